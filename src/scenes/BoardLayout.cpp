@@ -139,6 +139,20 @@ Point BoardLayout::Home(int seat) const {
   return {centre_.x + cell_ * d * out.x, centre_.y + cell_ * d * out.y};
 }
 
+Point BoardLayout::At(const rules::Square& square) const {
+  switch (square.kind) {
+    case rules::Square::Kind::Loop:
+      return Loop(square.index);
+    case rules::Square::Kind::HomeColumn:
+      return HomeColumn(square.position, square.index);
+    case rules::Square::Kind::Home:
+      return Home(square.position);
+    case rules::Square::Kind::None:
+      break;
+  }
+  return centre_;
+}
+
 Point BoardLayout::YardCentre(int seat) const {
   assert(seat >= 0 && seat < seats_);
   Point dir = YardDirection(seat);

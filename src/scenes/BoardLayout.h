@@ -1,7 +1,7 @@
 // BoardLayout: design-space geometry of the four-seat and six-seat boards (pure, no engine, no SDL).
 #pragma once
 
-#include <array>
+#include "rules/BoardGeometry.h"
 
 namespace scenes {
 
@@ -14,7 +14,7 @@ struct Point {
   float x = 0, y = 0;
 };
 
-enum class BoardKind { FourSeat, SixSeat };
+using BoardKind = rules::BoardKind;
 
 // Both boards follow one scheme. The board has one arm per seat; each arm is three squares wide and
 // six long, and the arms meet round a centre (a 3x3 square for four seats, a hexagon of side three
@@ -56,6 +56,7 @@ class BoardLayout {
   Point HomeColumn(int seat, int step) const;   // step 0 next to the loop ... 4 next to home
   float ArmRotation(int seat) const;            // tilt of the squares of seat's arm
   Point Home(int seat) const;                   // the seat's home square (in the "Center" group)
+  Point At(const rules::Square& square) const;  // any square the rules core names (None: centre)
   Point YardSlot(int seat, int slot) const;     // slot 0..3: where a pawn waits in the yard
   Point YardCentre(int seat) const;
   float yardSize() const { return yardSize_; }  // side (four seats) or diameter (six) of a yard
