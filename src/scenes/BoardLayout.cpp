@@ -56,10 +56,10 @@ BoardLayout BoardLayout::For(BoardKind kind) {
     b.yardDistance_ = 4.5f * std::sqrt(2.0f);  // the 6x6 corner square's centre
     b.yardSize_ = 6 * b.cell_;
     b.slotOffset_ = 1.15f;
-    b.width_ = b.height_ = 15 * b.cell_;
+    b.width_ = b.height_ = 15 * b.cell_ + 2 * 16;  // the 15x15 cross and its frame
   } else {
     b.seats_ = 6;
-    b.cell_ = 54;
+    b.cell_ = 53;
     b.apothem_ = 1.5f * std::sqrt(3.0f);  // hexagon of side 3
     b.armAngle0_ = -30;                   // so that yard 0 lies straight down
     b.yardDistance_ = 7.6f;
@@ -78,7 +78,7 @@ BoardLayout BoardLayout::For(BoardKind kind) {
       halfW = std::max(halfW, std::abs(y.x - b.centre_.x) + b.yardSize_ / 2);
       halfH = std::max(halfH, std::abs(y.y - b.centre_.y) + b.yardSize_ / 2);
     }
-    float margin = 0.3f * b.cell_;
+    float margin = 0.45f * b.cell_;  // room for the plate's rim
     b.width_ = 2 * (halfW + margin);
     b.height_ = 2 * (halfH + margin);
   }

@@ -47,7 +47,7 @@ class BoardLayout {
   float squareSize() const { return cell_; }       // side of one square
   float pawnSize() const { return cell_ * 0.82f; }  // a pawn standing alone on a square
   Point centre() const { return centre_; }         // centre of the board
-  float width() const { return width_; }           // bounding box of the whole board art
+  float width() const { return width_; }           // bounding box of the whole board art, frame included
   float height() const { return height_; }
 
   // Squares, in design space. Out-of-range arguments are the caller's bug (asserted).
