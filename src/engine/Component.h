@@ -76,6 +76,7 @@ class Component : public Tracked {
     bool enableNotified = false;  // OnEnable ran without a matching OnDisable yet
     bool started = false;
     bool destroyPending = false;
+    bool destroyNotified = false;
   };
   State& state() { return state_; }
   void Bind(GameObject* owner, uint64_t id);

@@ -3,10 +3,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
 struct World;
+class Component;
 
 class Engine {
  public:
@@ -51,10 +53,10 @@ class Engine {
  private:
   Engine();
   ~Engine();
-  void RunStarts();
-  void RunFixedUpdates();
-  void RunUpdates();
-  void RunLateUpdates();
+  void RunStarts(const std::vector<Component*>& active);
+  void RunFixedUpdates(const std::vector<Component*>& active);
+  void RunUpdates(const std::vector<Component*>& active);
+  void RunLateUpdates(const std::vector<Component*>& active);
 
   std::unique_ptr<World> world_;
   double fixedAccumulator_ = 0;

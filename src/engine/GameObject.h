@@ -43,8 +43,8 @@ class GameObject : public Tracked {
   void SetSiblingIndex(int index);
   GameObject* root();
 
-  // Relative lookup by names separated by '/', "Entry/value"; the first child of each name wins;
-  // inactive children count. nullptr if there is none.
+  // Relative lookup by names separated by '/', "Entry/value"; same-named siblings are tried in
+  // order and the first full match wins; inactive objects count. nullptr if there is none.
   GameObject* child(std::string_view path) const;
   // From the scene roots: "UI Root/Camera/ExitPanel"; active or not; nullptr if none.
   static GameObject* Find(std::string_view path);
@@ -108,7 +108,8 @@ class GameObject : public Tracked {
   static void Destroy(GameObject* object);
   // Keeps the object's root, and so the object, across SceneManager::Load.
   static void DontDestroyOnLoad(GameObject* object);
-  bool keptOnLoad() const { return keepOnLoad_; }
+  // True when its root is kept across loads.
+  bool keptOnLoad() const;
   bool destroyPending() const { return destroyPending_; }
 
   // Engine bookkeeping; not for game code.

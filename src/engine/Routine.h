@@ -38,8 +38,10 @@ struct RoutineTask {
   bool cancelled = false;
   bool resuming = false;
 
+  // The wait is over (never in the frame it began).
   bool ready() const;
-  void Wait(std::coroutine_handle<> at, WaitKind kind);
+  // Resumes the innermost frame up to its next wait or its end; reports an exception that escaped.
+  void Step();
   // Ends the routine now, or right after its current step when it is running.
   void Cancel();
   void DestroyFrames();
