@@ -50,6 +50,7 @@ void RoutineTask::Step() {
 
 void RoutineTask::Cancel() {
   cancelled = true;
+  owner = nullptr;  // the owner may be on its way out
   if (!resuming) DestroyFrames();
 }
 
@@ -114,11 +115,8 @@ void WaitAwaiter::await_suspend(Routine::CoHandle h) {
 WaitAwaiter WaitSeconds(float seconds) { return {detail::WaitKind::ScaledTime, seconds, {}}; }
 WaitAwaiter WaitRealSeconds(float seconds) { return {detail::WaitKind::RealTime, seconds, {}}; }
 WaitAwaiter NextFrame() { return {detail::WaitKind::Frame, 0, {}}; }
-WaitAwaiter WaitUntil(std::function<bool()> predicate) {
-  return {detail::WaitKind::Until, 0, std::move(predicate)};
-}
-WaitAwaiter WaitWhile(std::function<bool()> predicate) {
-  return {detail::WaitKind::While, 0, std::move(predicate)};
+WaitAwaiter MakePredicateWait(detail::WaitKind kind, std::function<bool()> predicate) {
+  return {kind, 0, std::move(predicate)};
 }
 
 bool RoutineHandle::running() const {

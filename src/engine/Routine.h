@@ -5,6 +5,11 @@
 //   }
 //   StartRoutine(Blink(GetComponent<Sprite>()));
 //
+// GCC 12 destroys a lambda (or any aggregate) written inside a co_await expression twice. A lambda
+// given to WaitUntil/WaitWhile there may capture only trivially destructible things (handles, plain
+// values, pointers); anything else (a std::string, a shared_ptr) is refused at compile time: name the
+// lambda on its own line first and pass it by name.
+//
 // A routine is started by Component::StartRoutine and belongs to that component. It runs at once up to
 // its first wait; each wait then lasts at least until the next frame's routine pass. Take parameters
 // by value and hold handles, not pointers or references, across a co_await: the frame is destroyed
@@ -16,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace engine {
 
@@ -119,10 +125,23 @@ WaitAwaiter WaitSeconds(float seconds);
 WaitAwaiter WaitRealSeconds(float seconds);
 // Resumes in the next frame's routine pass.
 WaitAwaiter NextFrame();
+WaitAwaiter MakePredicateWait(detail::WaitKind kind, std::function<bool()> predicate);
+
+template <class F>
+constexpr bool kSafeInCoAwait = !std::is_rvalue_reference_v<F&&> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
+
 // Checked once per frame (from the next frame on); resumes when the predicate holds.
-WaitAwaiter WaitUntil(std::function<bool()> predicate);
+template <class F>
+WaitAwaiter WaitUntil(F&& predicate) {
+  static_assert(kSafeInCoAwait<F>, "name this predicate before the co_await (GCC 12 destroys it twice)");
+  return MakePredicateWait(detail::WaitKind::Until, std::function<bool()>(std::forward<F>(predicate)));
+}
 // Resumes when the predicate stops holding.
-WaitAwaiter WaitWhile(std::function<bool()> predicate);
+template <class F>
+WaitAwaiter WaitWhile(F&& predicate) {
+  static_assert(kSafeInCoAwait<F>, "name this predicate before the co_await (GCC 12 destroys it twice)");
+  return MakePredicateWait(detail::WaitKind::While, std::function<bool()>(std::forward<F>(predicate)));
+}
 
 // What StartRoutine gives back; StopRoutine with it cancels the routine.
 class RoutineHandle {
