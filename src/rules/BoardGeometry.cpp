@@ -8,18 +8,11 @@
 namespace rules {
 namespace {
 
-constexpr BoardGeometry kFour{BoardKind::FourSeat, 4, 52, 50, 57};
-constexpr BoardGeometry kSix{BoardKind::SixSeat, 6, 78, 76, 83};
-
 constexpr std::array<int, 8> kSafeFour{0, 8, 13, 21, 26, 34, 39, 47};
 constexpr std::array<int, 12> kSafeSix{0, 8, 13, 21, 26, 34, 39, 47, 52, 60, 65, 73};
 constexpr int kStarOffset = 8;
 
 }  // namespace
-
-const BoardGeometry& Geometry(BoardKind kind) {
-    return kind == BoardKind::FourSeat ? kFour : kSix;
-}
 
 BoardKind BoardFor(int players) {
     return players < 5 ? BoardKind::FourSeat : BoardKind::SixSeat;
@@ -30,13 +23,6 @@ int BoardPositionOfSeat(int players, int seat) {
     if (players == 2) return seat * 2;
     return seat;
 }
-
-int RouteLength(BoardKind kind, GameMode mode) {
-    const int full = Geometry(kind).fullRouteLength;
-    return mode == GameMode::quick ? full - kQuickCut : full;
-}
-
-int HomeIndex(BoardKind kind, GameMode mode) { return RouteLength(kind, mode) - 1; }
 
 std::span<const int> SafeRouteIndices(BoardKind kind) {
     if (kind == BoardKind::FourSeat) return kSafeFour;
@@ -68,17 +54,6 @@ Square SquareAt(BoardKind kind, int position, int routeIndex) {
     const int column = routeIndex - g.lastLoopIndex - 1;
     if (column < kHomeColumnLength) return {Square::Kind::HomeColumn, column, position};
     return {Square::Kind::Home, 0, position};
-}
-
-int LoopSquareAt(BoardKind kind, int position, int routeIndex) {
-    const BoardGeometry& g = Geometry(kind);
-    if (routeIndex < 0 || routeIndex > g.lastLoopIndex) return -1;
-    return (position * kStartSpacing + routeIndex) % g.loopLength;
-}
-
-int LoopDistance(BoardKind kind, int from, int to) {
-    const int n = Geometry(kind).loopLength;
-    return ((to - from) % n + n) % n;
 }
 
 }  // namespace rules

@@ -38,7 +38,12 @@ struct BoardGeometry {
     int fullRouteLength;  // 57 or 83
 };
 
-const BoardGeometry& Geometry(BoardKind kind);
+inline constexpr BoardGeometry kFourSeatBoard{BoardKind::FourSeat, 4, 52, 50, 57};
+inline constexpr BoardGeometry kSixSeatBoard{BoardKind::SixSeat, 6, 78, 76, 83};
+
+constexpr const BoardGeometry& Geometry(BoardKind kind) {
+    return kind == BoardKind::FourSeat ? kFourSeatBoard : kSixSeatBoard;
+}
 
 // The board a match of `players` (2..6) uses.
 BoardKind BoardFor(int players);
@@ -48,10 +53,12 @@ BoardKind BoardFor(int players);
 int BoardPositionOfSeat(int players, int seat);
 
 // Number of squares of a route in this mode (57 / 51 on the four-seat board, 83 / 77 on six).
-int RouteLength(BoardKind kind, GameMode mode);
+constexpr int RouteLength(BoardKind kind, GameMode mode) {
+    return Geometry(kind).fullRouteLength - (mode == GameMode::quick ? kQuickCut : 0);
+}
 
 // Last route index, where a pawn has arrived (56 / 50 four-seat, 82 / 76 six-seat).
-int HomeIndex(BoardKind kind, GameMode mode);
+constexpr int HomeIndex(BoardKind kind, GameMode mode) { return RouteLength(kind, mode) - 1; }
 
 // Safe squares as route indices of any seat's own route, ascending (start square 0 included).
 std::span<const int> SafeRouteIndices(BoardKind kind);
@@ -79,9 +86,18 @@ struct Square {
 Square SquareAt(BoardKind kind, int position, int routeIndex);
 
 // Loop square of that route index, or -1 when the index is not on the loop.
-int LoopSquareAt(BoardKind kind, int position, int routeIndex);
+constexpr int LoopSquareAt(BoardKind kind, int position, int routeIndex) {
+    const BoardGeometry& g = Geometry(kind);
+    if (routeIndex < 0 || routeIndex > g.lastLoopIndex) return -1;
+    const int square = position * kStartSpacing + routeIndex;  // both terms below the loop length
+    return square >= g.loopLength ? square - g.loopLength : square;
+}
 
-// Forward walking distance on the loop from square `from` to square `to` (0..loopLength-1).
-int LoopDistance(BoardKind kind, int from, int to);
+// Forward walking distance (0..loopLength-1) on the loop from square `from` to square `to`.
+// Precondition: both are loop squares (0..loopLength-1).
+constexpr int LoopDistance(BoardKind kind, int from, int to) {
+    const int d = to - from;
+    return d < 0 ? d + Geometry(kind).loopLength : d;
+}
 
 }  // namespace rules
