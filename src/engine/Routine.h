@@ -8,7 +8,8 @@
 // GCC 12 destroys a lambda (or any aggregate) written inside a co_await expression twice. A lambda
 // given to WaitUntil/WaitWhile there may capture only trivially destructible things (handles, plain
 // values, pointers); anything else (a std::string, a shared_ptr) is refused at compile time: name the
-// lambda on its own line first and pass it by name.
+// lambda on its own line first and pass it by name. The same holds for a lambda or aggregate
+// written as an argument of a sub-routine inside `co_await Sub(...)`.
 //
 // A routine is started by Component::StartRoutine and belongs to that component. It runs at once up to
 // its first wait; each wait then lasts at least until the next frame's routine pass. Take parameters
