@@ -54,6 +54,8 @@ double BareFloat(const Json& object, std::string_view key);
 // exponent for ordinary magnitudes (12.5, 100, 0.1), bools as "True" / "False".
 std::string IntText(long long value);
 std::string FloatText(double value);
+// A float is printed as the shortest text that reads back as that float (0.1f gives "0.1").
+std::string FloatText(float value);
 std::string BoolText(bool value);
 
 // A request object whose values are all JSON strings, keys in the order given.

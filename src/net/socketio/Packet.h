@@ -104,6 +104,6 @@ Decoded<SioPacket> DecodeSio(std::string_view text);
 Decoded<OpenInfo> DecodeOpen(std::string_view json);
 // Splits an Event packet's array into name and arguments; refuses a non-array, an empty array or a
 // name that is not a string.
-Decoded<Event> ToEvent(const SioPacket& packet);
+Decoded<Event> ToEvent(SioPacket packet);
 
 }  // namespace net::socketio

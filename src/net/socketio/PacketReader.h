@@ -14,8 +14,9 @@ class PacketReader {
  public:
   enum class Kind {
     Frame,    // `frame` holds a decoded packet to act on
-    Skipped,  // consumed and dropped (binary attachments, noop); `reason` says why, for the log
-    Fatal,    // the stream cannot go on: close the connection; `reason` says why
+    Skipped,  // consumed and dropped as the protocol allows (binary attachments); `reason` for the log
+    Invalid,  // malformed or not allowed here; `reason` says why. Nothing was consumed beyond this
+              // message, so the caller may drop it and go on, or close the connection.
   };
   struct Result {
     Kind kind = Kind::Skipped;
@@ -26,9 +27,12 @@ class PacketReader {
   // `maxPayload` bounds one message's size (0 = no bound).
   explicit PacketReader(std::size_t maxPayload = 0) : maxPayload_(maxPayload) {}
 
-  // Feeds one complete websocket message. A binary event (5N-) or binary ack (6N-) is dropped
-  // together with the N binary messages that follow it; a binary message outside such a run, a
-  // malformed text frame, or a message over the bound is Fatal.
+  // Feeds one complete websocket message. A binary event (5N-) or binary ack (6N-) is Skipped
+  // together with the N binary messages that follow it. A binary message outside such a run, a
+  // text frame that is not valid UTF-8 or does not decode, or a message over the bound is Invalid.
+  // A message (type 4) text frame arriving while attachments are still awaited abandons them (the
+  // frame itself is decoded normally) so one lost frame cannot wedge the stream; heartbeat frames
+  // leave the count alone.
   Result Feed(std::string_view message, bool binary);
 
   // Binary frames still to be swallowed for the current binary packet.

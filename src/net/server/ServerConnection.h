@@ -1,0 +1,48 @@
+// One websocket peer of the server: Engine.IO heartbeat, the CONNECT handshake and event intake.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "net/server/ServerCore.h"
+#include "net/socketio/PacketReader.h"
+
+namespace net::server {
+
+class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
+ public:
+  ServerConnection(ServerCore& core, ConnectionId id, std::shared_ptr<transport::Pipe> pipe,
+                   std::map<std::string, std::string> query);
+
+  // Sends the open packet and starts the heartbeat and the read loop.
+  void Start();
+  void Send(std::shared_ptr<const std::string> frame);
+  // Ends the connection: optionally sends the Socket.IO disconnect first, then the websocket
+  // close. Reports the departure once.
+  void Close(const std::string& reason, bool sendDisconnect);
+  bool IsJoined() const { return joined_; }
+  ConnectionId Id() const { return id_; }
+
+ private:
+  void OnMessage(std::string_view message, bool binary);
+  void OnFrame(socketio::Frame& frame);
+  void OnSio(socketio::SioPacket& packet);
+  void OnConnectPacket(const socketio::SioPacket& packet);
+  void SchedulePing();
+  void OnPong();
+  void Refuse(const std::string& why);
+
+  ServerCore& core_;
+  ConnectionId id_;
+  std::shared_ptr<transport::Pipe> pipe_;
+  socketio::PacketReader reader_;
+  transport::asio::steady_timer pingTimer_;
+  transport::asio::steady_timer pongTimer_;
+  transport::asio::steady_timer connectTimer_;
+  ConnectionInfo info_;
+  bool joined_ = false;
+  bool closed_ = false;
+  bool awaitingPong_ = false;
+};
+
+}  // namespace net::server

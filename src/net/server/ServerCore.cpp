@@ -1,0 +1,151 @@
+// The server's shared state and its I/O-thread operations.
+#include "net/server/ServerCore.h"
+
+#include "net/Log.h"
+#include "net/server/HttpSession.h"
+#include "net/server/ServerConnection.h"
+
+namespace net::server {
+
+using namespace transport;
+
+namespace {
+
+template <class Handler, class... Args>
+void RunGuarded(const std::string& what, const Handler& handler, Args&&... args) {
+  try {
+    handler(std::forward<Args>(args)...);
+  } catch (const PayloadError& e) {
+    LogWarning("[NET] Handler for " + what + " failed: " + e.what());
+  } catch (const nlohmann::json::exception& e) {
+    LogWarning("[NET] Handler for " + what + " failed: " + e.what());
+  } catch (const std::exception& e) {
+    LogError("[NET] Handler for " + what + " failed: " + e.what());
+  }
+}
+
+}  // namespace
+
+ServerCore::ServerCore(SocketIOServerSettings s)
+    : settings(std::move(s)), work(asio::make_work_guard(ioc)), acceptor(ioc) {
+  thread = std::thread([this, done = std::move(threadDone)]() mutable {
+    ioc.run();
+    done.set_value();
+  });
+}
+
+void ServerCore::PostToOwner(std::function<void()> job) {
+  auto guarded = [this, job = std::move(job)] {
+    if (!shuttingDown) job();
+  };
+  if (settings.post) {
+    settings.post(std::move(guarded));
+  } else {
+    ownQueue.Post(std::move(guarded));
+  }
+}
+
+void ServerCore::StartAccepting() {
+  acceptor.async_accept(asio::make_strand(ioc), [this](error_code ec, tcp::socket socket) {
+    OnAccept(ec, std::move(socket));
+  });
+}
+
+void ServerCore::OnAccept(error_code ec, tcp::socket socket) {
+  if (stopped || !acceptor.is_open()) return;
+  if (ec) {
+    LogWarning("[NET] Accept failed: " + ec.message());
+  } else {
+    socket.set_option(tcp::no_delay(true), ec);
+    if (tls) {
+      std::make_shared<HttpSession<beast::ssl_stream<beast::tcp_stream>>>(
+          *this, beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls))
+          ->Run();
+    } else {
+      std::make_shared<HttpSession<beast::tcp_stream>>(*this, beast::tcp_stream(std::move(socket)))->Run();
+    }
+  }
+  StartAccepting();
+}
+
+void ServerCore::Adopt(std::shared_ptr<Pipe> pipe, std::map<std::string, std::string> query) {
+  if (stopped) return pipe->Close(1001);
+  const ConnectionId id = nextId++;
+  auto connection = std::make_shared<ServerConnection>(*this, id, std::move(pipe), std::move(query));
+  connections[id] = connection;
+  connection->Start();
+}
+
+void ServerCore::Joined(const ConnectionInfo& info) {
+  {
+    std::lock_guard lock(mutex);
+    joined[info.id] = info;
+  }
+  Log("[NET] Connection " + std::to_string(info.id) + " joined from " + info.remoteAddress);
+  if (onConnect) {
+    PostToOwner([this, info] { RunGuarded("connect", onConnect, info); });
+  }
+}
+
+void ServerCore::Gone(ConnectionId id, bool wasJoined, const std::string& reason) {
+  connections.erase(id);
+  {
+    std::lock_guard lock(mutex);
+    joined.erase(id);
+    for (auto it = groups.begin(); it != groups.end();) {
+      it->second.erase(id);
+      it = it->second.empty() ? groups.erase(it) : std::next(it);
+    }
+  }
+  Log("[NET] Connection " + std::to_string(id) + " closed: " + reason);
+  if (wasJoined && onDisconnect) {
+    PostToOwner([this, id, reason] { RunGuarded("disconnect", onDisconnect, id, reason); });
+  }
+}
+
+void ServerCore::RouteEvent(ServerEvent event) {
+  auto found = onEvent.find(event.name);
+  const std::function<void(const ServerEvent&)>* handler = found != onEvent.end() ? &found->second : nullptr;
+  if (handler == nullptr && onAny) handler = &onAny;
+  if (handler == nullptr) {
+    Log("[NET] No handler for event " + event.name + " (dropped)");
+    return;
+  }
+  auto shared = std::make_shared<const ServerEvent>(std::move(event));
+  PostToOwner([handler, shared] { RunGuarded(shared->name, *handler, *shared); });
+}
+
+void ServerCore::ServeHttp(HttpRequest request, std::function<void(HttpResponse)> reply) {
+  if (!onHttp) return reply({404, "text/plain; charset=utf-8", "Not Found", {}});
+  auto once = std::make_shared<std::atomic<bool>>(false);
+  HttpResponder responder = [reply = std::move(reply), once](HttpResponse response) {
+    if (!once->exchange(true)) reply(std::move(response));
+  };
+  auto shared = std::make_shared<const HttpRequest>(std::move(request));
+  PostToOwner([this, shared, responder] {
+    try {
+      onHttp(*shared, responder);
+    } catch (const std::exception& e) {
+      LogError("[NET] HTTP handler for " + shared->path + " failed: " + e.what());
+      responder({500, "text/plain; charset=utf-8", "Internal Server Error", {}});
+    }
+  });
+}
+
+void ServerCore::SendTo(ConnectionId id, std::shared_ptr<const std::string> frame, const char* what) {
+  auto found = connections.find(id);
+  if (found == connections.end() || !found->second->IsJoined()) {
+    Log(std::string("[NET] ") + what + " to connection " + std::to_string(id) + " dropped: not connected");
+    return;
+  }
+  found->second->Send(std::move(frame));
+}
+
+void ServerCore::CloseAll() {
+  error_code ignored;
+  acceptor.close(ignored);
+  auto open = connections;
+  for (auto& [id, connection] : open) connection->Close("server shutting down", false);
+}
+
+}  // namespace net::server

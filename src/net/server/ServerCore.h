@@ -1,0 +1,75 @@
+// The server's shared state: settings, handlers, connections and groups. Internal to src/net.
+#pragma once
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+#include <unordered_map>
+
+#include "net/SocketIOServer.h"
+#include "net/transport/Beast.h"
+#include "net/transport/Pipe.h"
+
+namespace net::server {
+
+class ServerConnection;
+
+struct ServerCore {
+  explicit ServerCore(SocketIOServerSettings s);
+  virtual ~ServerCore() = default;
+
+  SocketIOServerSettings settings;
+
+  // Handlers: set before Start(), read-only afterwards.
+  std::function<void(const ConnectionInfo&)> onConnect;
+  std::function<void(ConnectionId, const std::string&)> onDisconnect;
+  std::unordered_map<std::string, std::function<void(const ServerEvent&)>> onEvent;
+  std::function<void(const ServerEvent&)> onAny;
+  std::function<void(const HttpRequest&, HttpResponder)> onHttp;
+
+  transport::asio::io_context ioc;
+  transport::asio::executor_work_guard<transport::asio::io_context::executor_type> work;
+  std::optional<transport::ssl::context> tls;
+  transport::tcp::acceptor acceptor;
+  std::atomic<std::uint16_t> port{0};
+  std::atomic<bool> stopped{false};
+  std::atomic<bool> shuttingDown{false};
+  std::atomic<ConnectionId> nextId{1};
+  MainQueue ownQueue;
+  std::promise<void> threadDone;
+  std::future<void> exited = threadDone.get_future();
+  std::thread thread;
+
+  // I/O thread only: the connections that are open (joined or not yet).
+  std::unordered_map<ConnectionId, std::shared_ptr<ServerConnection>> connections;
+
+  // Any thread, under `mutex`: who has joined, and the groups.
+  mutable std::mutex mutex;
+  std::unordered_map<ConnectionId, ConnectionInfo> joined;
+  std::unordered_map<std::string, std::set<ConnectionId>> groups;
+
+  // Runs `job` where the owner wants handlers run; skipped once the server is being destroyed.
+  void PostToOwner(std::function<void()> job);
+
+  // --- I/O thread ---
+  void StartAccepting();
+  // Takes over an upgraded websocket.
+  void Adopt(std::shared_ptr<transport::Pipe> pipe, std::map<std::string, std::string> query);
+  // Called by a connection when it joins (CONNECT accepted) and when it is gone.
+  void Joined(const ConnectionInfo& info);
+  void Gone(ConnectionId id, bool wasJoined, const std::string& reason);
+  void RouteEvent(ServerEvent event);
+  // Hands a plain HTTP request to the hook and the response back to the I/O thread.
+  void ServeHttp(HttpRequest request, std::function<void(HttpResponse)> reply);
+  void SendTo(ConnectionId id, std::shared_ptr<const std::string> frame, const char* what);
+  void CloseAll();
+
+ private:
+  void OnAccept(transport::error_code ec, transport::tcp::socket socket);
+};
+
+}  // namespace net::server
