@@ -107,7 +107,8 @@ engine::Routine GameManager::PushTokenStartup(engine::Handle<GameManager> self) 
     check->error = std::move(e);
     check->done = true;
   });
-  co_await engine::WaitUntil([check] { return check->done; });
+  auto checked = [check] { return check->done; };
+  co_await engine::WaitUntil(checked);
   if (!self) co_return;
 
   if (check->error) {
@@ -120,7 +121,8 @@ engine::Routine GameManager::PushTokenStartup(engine::Handle<GameManager> self) 
     engine::Log("✅ Firebase ready");
     engine::Platform::Get().push().SetTokenRegistrationOnInitEnabled(true);
     auto answer = RequestPushToken();
-    co_await engine::WaitUntil([answer] { return answer->done; });
+    auto answered = [answer] { return answer->done; };
+    co_await engine::WaitUntil(answered);
     if (!self) co_return;
     if (!answer->token) {
       engine::LogError("❌ Token error: " + answer->error);
@@ -221,11 +223,14 @@ bool GameManager::CanOpenKycPanel() const {
 float GameManager::ConvertToDecimal(float amount) {
   const int savedMode = std::fegetround();
   std::fesetround(FE_TONEAREST);
-  const float cents = std::nearbyint(amount * 100.0f);  // halves go to the even neighbour
-  std::fesetround(savedMode);
+  // The volatile steps keep the arithmetic inside the round-to-nearest window.
+  volatile float input = amount;
+  volatile float cents = std::nearbyint(input * 100.0f);  // halves go to the even neighbour
   // Dividing gives the float nearest to the two-decimal value (2.68); multiplying by 0.01f would
   // give 2.6799998, which then travels to the server as that text.
-  return cents / 100.0f;
+  volatile float result = cents / 100.0f;
+  std::fesetround(savedMode);
+  return result;
 }
 
 void GameManager::TurnOnProfilePanel() { StartRoutine(ProfilePanelRoutine(engine::Handle<GameManager>(this))); }

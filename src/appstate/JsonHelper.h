@@ -7,22 +7,22 @@
 
 #include <nlohmann/json.hpp>
 
-#include "appstate/PayloadError.h"
+#include "net/Json.h"
 
 struct JsonHelper {
   // Reads {"Items": [...]}. Text that does not parse, a missing "Items", or an element of the wrong
-  // form throws PayloadError (a handler reading an answer stops there).
+  // form throws net::PayloadError (a handler reading an answer stops there).
   template <class T>
   static std::vector<T> FromJson(std::string_view json) {
     nlohmann::json wrapper = nlohmann::json::parse(json, nullptr, false);
-    if (wrapper.is_discarded()) throw PayloadError("text is not JSON");
+    if (wrapper.is_discarded()) throw net::PayloadError("text is not JSON");
     auto items = wrapper.is_object() ? wrapper.find("Items") : wrapper.end();
     if (!wrapper.is_object() || items == wrapper.end() || !items->is_array())
-      throw PayloadError("no \"Items\" array");
+      throw net::PayloadError("no \"Items\" array");
     try {
       return items->template get<std::vector<T>>();
     } catch (const nlohmann::json::exception& e) {
-      throw PayloadError(std::string("bad item: ") + e.what());
+      throw net::PayloadError(std::string("bad item: ") + e.what());
     }
   }
 
