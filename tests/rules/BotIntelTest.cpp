@@ -61,6 +61,18 @@ TEST(BotIntel, KillDistanceMatchesTheOppositeSeatFormula) {
     }
 }
 
+// On the six-seat board the neighbour's start is 13 squares on: the distance comes from the loop.
+TEST(BotIntel, KillOnTheSixSeatBoardUsesTheRealLoopDistance) {
+    MatchState state = Match(6, GameMode::classic, false, true);
+    Place(state, 0, {20, 0, 0, 0});  // loop square 20
+    Place(state, 1, {5, 0, 0, 0});   // position 1: loop square 18
+    SeededRandom random(1);
+    BotMemory memory;
+    const BotPlan plan = GetSteps(state, 1, BotMode::Hard, memory, random);
+    EXPECT_EQ(plan.strategy, BotStrategy::Kill);
+    EXPECT_EQ(plan.value, 2);
+}
+
 TEST(BotIntel, KillPrefersTheMostAdvancedTarget) {
     MatchState state = VersusComputer();
     Place(state, 0, {30, 31, 0, 0});
