@@ -1,0 +1,63 @@
+// BotIntel: the rules core's plan applied to the scene's pawns and the app state's dice queue.
+#include "board/BotIntel.h"
+
+#include <cstdio>
+
+#include "appstate/GameManager.h"
+#include "board/BotModeSetting.h"
+#include "board/LudoPawnController.h"
+#include "board/LudoPlayerController.h"
+#include "board/MatchSnapshot.h"
+#include "board/RoundControllerBase.h"
+#include "engine/Log.h"
+
+namespace {
+
+std::string TwoDecimals(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+}  // namespace
+
+void BotIntel::Awake() { ClaimSingleton(false); }
+
+std::string BotIntel::ModeStr() const {
+  GameManager* gm = GameManager::Instance();
+  return GetBotModeName(gm ? gm->BotMode : std::string());
+}
+
+rules::BotProgress BotIntel::Progress() const {
+  RoundControllerBase* round = RoundControllerBase::Instance();
+  if (!round || round->playerCount < 2) return {};
+  rules::MatchState state = SnapshotMatch(*round);
+  return rules::GameProgress(state, state.turnSeat);
+}
+
+float BotIntel::GetGameProgress() const { return static_cast<float>(Progress().gameProgress); }
+float BotIntel::GetDeficit() const { return static_cast<float>(Progress().deficit); }
+
+void BotIntel::GetSteps() {
+  GameManager* gm = GameManager::Instance();
+  RoundControllerBase* round = RoundControllerBase::Instance();
+  if (!gm || !round) return;
+  gm->BotMoves1 = gm->BotMoves2 = gm->BotMoves3 = rules::kNoPlannedValue;
+  for (LudoPawnController* p : Pawns)
+    if (p) p->IntelBotmove = false;
+  if (round->playerCount < 2 || round->TurnId < 0) return;
+  rules::MatchState state = SnapshotMatch(*round);
+  const rules::BotMode mode = rules::ParseBotMode(gm->BotMode);
+  lastPlan = rules::GetSteps(state, round->TurnId, mode, memory, round->Random());
+  if (!lastPlan.HasPlan()) return;
+  if (mode != rules::BotMode::Hard) {
+    engine::Log("[BOT] mode=" + std::string(rules::BotModeName(mode)) + " gp=" +
+                TwoDecimals(lastPlan.progress.gameProgress) + " deficit=" + TwoDecimals(lastPlan.progress.deficit) +
+                " smart=" + TwoDecimals(lastPlan.weights.smart) + " playSmart=" + (lastPlan.playSmart ? "True" : "False"));
+  }
+  LudoPlayerController* seat = round->TurnSeat();
+  if (!seat) return;
+  for (LudoPawnController* p : seat->AllPawns())
+    if (p->pawnIndex == lastPlan.pawn) p->IntelBotmove = true;
+  gm->BotMoves1 = lastPlan.value;
+}

@@ -1,0 +1,208 @@
+// LudoDiceController: roll requests, the computer's delay, and settling the value of a seat's die.
+#include "board/LudoDiceController.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "appstate/GameManager.h"
+#include "board/BotIntel.h"
+#include "rules/BotDicePlan.h"
+#include "board/BotModeSetting.h"
+#include "board/LudoPlayerController.h"
+#include "board/MatchRules.h"
+#include "board/RoundControllerBase.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Widgets.h"
+
+namespace {
+
+const char* BoolText(bool b) { return b ? "True" : "False"; }
+bool IsFace(int v) { return v >= 1 && v <= 6; }
+
+std::string TwoDecimals(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+}  // namespace
+
+void LudoDiceController::Awake() {
+  if (!diceRoll) diceRoll = gameObject()->child("diceRoll");
+  if (!diceValue) diceValue = gameObject()->child("diceValue");
+  if (!diceInit) diceInit = gameObject()->child("diceInit");
+  OnDisable_DiceInit();
+  Dice_Init();
+  if (engine::Button* tap = tapTarget()) {
+    tap->AddOnClick([h = engine::Handle<LudoDiceController>(this)] {
+      if (h) h->Dice_Roll();
+    });
+  }
+}
+
+RoundControllerBase* LudoDiceController::Round() const {
+  auto* self = const_cast<LudoDiceController*>(this);
+  if (!self->RoundController) self->RoundController = RoundControllerBase::Instance();
+  return self->RoundController;
+}
+
+engine::Button* LudoDiceController::tapTarget() const {
+  return diceInit ? diceInit->GetComponent<engine::Button>() : nullptr;
+}
+
+engine::Sprite* LudoDiceController::valueSprite() const {
+  return diceValue ? diceValue->GetComponent<engine::Sprite>() : nullptr;
+}
+
+void LudoDiceController::SetAlpha(engine::GameObject* object, float alpha) {
+  if (!object) return;
+  for (auto* w : object->GetComponents<engine::Widget>()) w->SetAlpha(alpha);
+}
+
+bool LudoDiceController::rollShowing() const { return diceRoll && diceRoll->activeSelf(); }
+
+void LudoDiceController::Update() {
+  RoundControllerBase* round = Round();
+  if (!round || round->playerCount < 5 || !diceRoll) return;
+  if (auto* s = diceRoll->GetComponent<engine::Sprite>()) s->SetEnabled(!round->IsAnyPanelOpen());
+}
+
+// ---- Faces
+
+void LudoDiceController::Dice_Init() {
+  if (diceInit) diceInit->SetActive(true);
+  if (diceRoll) diceRoll->SetActive(false);
+  SetAlpha(diceValue, 1);
+  if (diceValue) diceValue->SetActive(false);
+  isRolled = false;
+}
+
+void LudoDiceController::OnEnable_DiceInit() {
+  SetAlpha(diceInit, 1);
+  Dice_Init();
+}
+
+void LudoDiceController::OnDisable_DiceInit() { SetAlpha(diceInit, 0.5f); }
+
+void LudoDiceController::DiceValue_Disable() {
+  if (diceInit) diceInit->SetActive(false);
+  if (diceRoll) diceRoll->SetActive(false);
+  if (diceValue) diceValue->SetActive(true);
+  SetAlpha(diceValue, 0.5f);
+  isRolled = false;
+}
+
+void LudoDiceController::Active_DiceInit_Click() {
+  if (engine::Button* tap = tapTarget()) tap->isEnabled = true;
+}
+
+void LudoDiceController::NoneActive_DiceInit_Click() {
+  if (engine::Button* tap = tapTarget()) tap->isEnabled = false;
+}
+
+std::string LudoDiceController::GetBotMode() const {
+  GameManager* gm = GameManager::Instance();
+  return GetBotModeName(gm ? gm->BotMode : std::string());
+}
+
+// ---- Rolling
+
+void LudoDiceController::Dice_Roll() {
+  if (isRolling) return;
+  isRolling = true;
+  RoundControllerBase* round = Round();
+  GameManager* gm = GameManager::Instance();
+  if (isBotDice && !isRolled && round && gm) {
+    CancelInvoke();
+    rules::DelayRange range = rules::BotRollDelay(rules::ParseBotMode(gm->BotMode), gm->BotMoves1);
+    float delay = round->RandomRange(static_cast<float>(range.min), static_cast<float>(range.max));
+    Invoke([h = engine::Handle<LudoDiceController>(this)] {
+      if (h) h->Rool();
+    }, delay);
+    return;
+  }
+  Rool();
+}
+
+void LudoDiceController::Rool() {
+  GameManager* gm = GameManager::Instance();
+  if (!gm || gm->EndGame || !isTurn || isRolled || rollShowing()) return;
+  if (diceInit) diceInit->SetActive(false);
+  if (diceRoll) diceRoll->SetActive(true);
+  RoundControllerBase* round = Round();
+  if (round && IsOnlineWifi(gm->_Wifi) && round->TurnId == 0) round->Roll_Event();
+}
+
+// ---- Settling
+
+int LudoDiceController::DrawComputerValue() {
+  GameManager* gm = GameManager::Instance();
+  rules::RandomSource& r = Round()->Random();
+  rules::DicePlanQueue queue;
+  queue.botMoves = {gm->BotMoves1, gm->BotMoves2, gm->BotMoves3};
+  queue.notAllowedSteps = {gm->NotAllowedsteps1, gm->NotAllowedsteps2, gm->NotAllowedsteps3, gm->NotAllowedsteps4};
+  const rules::BotMode mode = rules::ParseBotMode(gm->BotMode);
+  const std::string modeName(rules::BotModeName(mode));
+  int v;
+  if (!DicePlanSteers(*gm)) {
+    // Fair dice wherever money or an opponent presented as a person is involved.
+    v = rules::FairDieValue(r);
+    queue.Clear();
+    engine::Log("[BOT] fair dice = " + std::to_string(v) + " mode=" + modeName);
+  } else {
+    BotIntel* bot = BotIntel::Instance();
+    const rules::BotProgress progress = bot ? bot->Progress() : rules::BotProgress{};
+    rules::ComputerRoll roll = rules::DrawComputerDie(mode, queue, progress, r);
+    v = roll.value;
+    if (roll.planned)
+      engine::Log("[BOT] used planned dice = " + std::to_string(v) + " mode=" + modeName);
+    else
+      engine::Log("[BOT] random dice = " + std::to_string(v) + " mode=" + modeName + " gp=" +
+                  TwoDecimals(static_cast<float>(progress.gameProgress)));
+  }
+  gm->BotMoves1 = queue.botMoves[0];
+  gm->BotMoves2 = queue.botMoves[1];
+  gm->BotMoves3 = queue.botMoves[2];
+  if (!IsFace(v)) v = r.UniformInt(1, 6);
+  return v;
+}
+
+void LudoDiceController::Dice_RandomValue() {
+  GameManager* gm = GameManager::Instance();
+  RoundControllerBase* round = Round();
+  if (!gm || !round) return;
+  engine::Log(std::string("Wifi=") + std::string(WifiName(gm->_Wifi)) + " isBotDice=" + BoolText(isBotDice) +
+              " isMyDice=" + BoolText(isMyDice) + " BotMode=" + gm->BotMode);
+  int v = value;
+  if (isBotDice) {
+    v = DrawComputerValue();
+  } else if (gm->_Wifi == WIFI::vsComputer || gm->_Wifi == WIFI::offline) {
+    // Pass and play draws each seat's value on the device, like the human's value against the
+    // computer.
+    v = rules::FairDieValue(round->Random());
+    engine::Log("Real Player value " + std::to_string(v));
+  }
+  // Online, private-room and jackpot dice keep the value the server sent with the turn or roll.
+  Settle(v);
+}
+
+void LudoDiceController::Settle(int v) {
+  RoundControllerBase* round = Round();
+  rules::SettledDie settled = history_.Settle(v, round->Random());
+  diceHistory.push_back(v);
+  if (diceHistory.size() >= 2) diceHistory.clear();
+  if (settled.invalidReplaced)
+    engine::LogWarning("Dice value invalid (" + std::to_string(v) + ") → fallback");
+  v = settled.value;
+  engine::Log("FINAL DICE = " + std::to_string(v));
+  value = v;
+  round->MoveSteps = v;
+  LudoPlayerController* seat = round->TurnSeat();
+  if (seat) seat->MoveSteps = v;
+  if (engine::Sprite* face = valueSprite()) face->spriteName = "Dice" + std::to_string(v);
+  if (diceValue) diceValue->SetActive(true);
+  if (seat) seat->CheckMove();
+  isRolled = true;
+}

@@ -1,0 +1,58 @@
+// LudoPathController: one square of the board; holds the pawns resting on it and takes the taps.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Transform.h"
+
+class LudoPawnController;
+class RoundControllerBase;
+
+class LudoPathController : public engine::Component {
+ public:
+  // Pawns resting here, in order of arrival. The pawns belong to their seats.
+  std::vector<LudoPawnController*> Pawns;
+  // Drawing depth of a pawn resting alone here; a walking pawn is drawn at depth 3.
+  int PawnDepth = 2;
+  // A safe (star) square: landing here never captures.
+  bool IsStarPos = false;
+  RoundControllerBase* RoundController = nullptr;
+
+  // Horizontal offsets from the centre, per number of pawns (2..7) sharing the square; the array
+  // for n pawns is deltaWidth[n - 2].
+  static const std::array<std::vector<float>, 6> deltaWidth;
+
+  // Requests a layout of the pawns here; it runs 0.2 s later on the list as it is then.
+  void CheckPawns();
+  // The player tapped this square (or the automatic move chose the pawn on it): moves one pawn of
+  // the turn seat; online also reports the move.
+  void OnClick();
+  // Plays a move the server reported: the first pawn of the turn seat that can move, no seat-0
+  // test, nothing sent.
+  void OnlineClick();
+  // A pawn has just arrived on this square, which is the last of its route: scoring and ranking.
+  void OnFinalPath();
+  // The same, told which pawn arrived (a quick-mode route ends on a shared loop square, where only
+  // that pawn is done).
+  void OnFinalPath(LudoPawnController* arrived);
+
+  // A home square: a child of the board group named "Center".
+  bool IsHomeSquare() const;
+  // Where a pawn resting here stands, in world units.
+  engine::Vec3 Position() const;
+  // The layout now, without the 0.2 s wait (the wait's end calls this).
+  void LayoutPawns();
+  // Offset of pawn i of n sharing the square (x, y), in board units; eight or more pawns are laid
+  // out in rows of at most seven.
+  static engine::Vec3 SharedOffset(int index, int count);
+
+  void Start() override;
+
+ private:
+  RoundControllerBase* Round();
+  // Steps 1, 3, 4 and 6 of a tap; `onlyLocalSeat` adds the seat-0 test of online modes.
+  LudoPawnController* MoveFirstMovablePawn(bool onlyLocalSeat);
+  void SnapLonePawn();
+};

@@ -1,0 +1,376 @@
+// LudoPawnController: leaving the yard, the walk, capture, arrival home and instant placement.
+#include "board/LudoPawnController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "appstate/GameManager.h"
+#include "board/LudoPathController.h"
+#include "board/LudoPlayerController.h"
+#include "board/MatchRules.h"
+#include "board/RoundControllerBase.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Prefab.h"
+#include "engine/Time.h"
+#include "engine/Widgets.h"
+
+namespace {
+
+const char* BoolText(bool b) { return b ? "True" : "False"; }
+
+void Vibrate() {
+  if (GameManager* gm = GameManager::Instance()) gm->Vibrating();
+}
+
+// Moves and scales a pawn over time; one per pawn, driven by the pawn's Update.
+struct Motion {
+  engine::Vec3 from, to;
+  float elapsed = 0, duration = 0;
+  bool active = false;
+};
+
+}  // namespace
+
+// Per-pawn motion state lives in a small component so the header stays free of it.
+class PawnMotion : public engine::Component {
+ public:
+  Motion slide, scale;
+  void Update() override {
+    float dt = engine::Time::deltaTime();
+    Step(slide, dt, [this](engine::Vec3 v) { transform().SetWorldPosition(v); });
+    Step(scale, dt, [this](engine::Vec3 v) { transform().localScale = v; });
+  }
+
+ private:
+  template <class F>
+  static void Step(Motion& m, float dt, F apply) {
+    if (!m.active) return;
+    m.elapsed += dt;
+    float t = m.duration <= 0 ? 1 : std::min(1.0f, m.elapsed / m.duration);
+    apply(engine::Lerp(m.from, m.to, t));
+    if (t >= 1) m.active = false;
+  }
+};
+
+void LudoPawnController::Awake() {
+  if (!gameObject()->GetComponent<PawnMotion>()) gameObject()->AddComponent<PawnMotion>();
+  initPosition = transform().localPosition;
+  tokenScale = is6p ? engine::Vec3{1, 1, 1} : engine::Vec3{1.11f, 1.11f, 1.11f};
+  tokenScale_init = is6p ? engine::Vec3{1, 1, 1} : engine::Vec3{1.06f, 1.06f, 1};
+  Init_Paths();
+}
+
+void LudoPawnController::Start() {
+  if (particle_capture && !captureEffect_) {
+    engine::GameObject* fx = engine::Instantiate(particle_capture, gameObject());
+    if (fx) {
+      fx->transform().localPosition = {};
+      fx->SetActive(false);
+      captureEffect_ = fx;
+    }
+  }
+  Round();
+  if (engine::Button* tap = TapTarget()) {
+    tap->onClick.clear();
+    tap->AddOnClick([h = engine::Handle<LudoPawnController>(this)] {
+      if (h) h->StartMove();
+    });
+  }
+  StartRoutine(DisableTapAfterStart(engine::Handle<LudoPawnController>(this)));
+}
+
+engine::Routine LudoPawnController::DisableTapAfterStart(engine::Handle<LudoPawnController> self) {
+  co_await engine::WaitSeconds(1.2f);
+  if (!self || !self->isBot) co_return;
+  if (engine::Button* tap = self->TapTarget()) tap->onClick.clear();
+  self->tweenPositionDuration = 0.2f;
+  self->tweenScaleDuration = 0.1f;
+}
+
+void LudoPawnController::Update() {
+  if (!animPlaying_) return;
+  animClock_ += engine::Time::deltaTime();
+  if (engine::GameObject* h = Highlight()) {
+    float s = 1.0f + 0.12f * (0.5f + 0.5f * std::sin(animClock_ * 8.0f));
+    h->transform().localScale = {s, s, 1};
+  }
+}
+
+RoundControllerBase* LudoPawnController::Round() const {
+  auto* self = const_cast<LudoPawnController*>(this);
+  if (!self->RoundController) self->RoundController = RoundControllerBase::Instance();
+  return self->RoundController;
+}
+
+LudoPlayerController* LudoPawnController::Seat() const {
+  RoundControllerBase* round = Round();
+  if (!round || turnId < 0 || turnId >= static_cast<int>(round->PlayerControllers.size())) return nullptr;
+  return round->PlayerControllers[turnId];
+}
+
+engine::Button* LudoPawnController::TapTarget() const { return gameObject()->GetComponent<engine::Button>(); }
+
+engine::GameObject* LudoPawnController::Highlight() const {
+  const auto& kids = gameObject()->children();
+  return kids.empty() ? nullptr : kids.front();
+}
+
+LudoPathController* LudoPawnController::CurrentSquare() const {
+  if (currentPath < 0 || currentPath >= static_cast<int>(real_paths.size())) return nullptr;
+  return real_paths[currentPath];
+}
+
+void LudoPawnController::SetTapEnabled(bool on) {
+  if (engine::Button* tap = TapTarget()) tap->isEnabled = on;
+}
+
+void LudoPawnController::Init_Paths() {
+  real_paths = paths;
+  GameManager* gm = GameManager::Instance();
+  if (gm && gm->_GameMode == GameMode::quick && real_paths.size() > 6) real_paths.resize(real_paths.size() - 6);
+}
+
+bool LudoPawnController::IsMovePossible() const {
+  RoundControllerBase* round = Round();
+  if (!round) return false;
+  return currentPath + round->MoveSteps < static_cast<int>(real_paths.size());
+}
+
+void LudoPawnController::InitializeAnim() {
+  animPlaying_ = true;
+  animClock_ = 0;
+}
+
+void LudoPawnController::StopAnim() {
+  animPlaying_ = false;
+  if (engine::GameObject* h = Highlight()) h->transform().localScale = {1, 1, 1};
+}
+
+void LudoPawnController::SlideTo(engine::Vec3 world, float seconds) {
+  auto* m = gameObject()->GetComponent<PawnMotion>();
+  m->slide = {transform().worldPosition(), world, 0, seconds, true};
+  if (seconds <= 0) m->Update();
+}
+
+void LudoPawnController::ScaleTo(engine::Vec3 from, engine::Vec3 to, float seconds) {
+  auto* m = gameObject()->GetComponent<PawnMotion>();
+  m->scale = {from, to, 0, seconds, true};
+  transform().localScale = from;
+}
+
+void LudoPawnController::PlaceOn(LudoPathController* square) {
+  auto* m = gameObject()->GetComponent<PawnMotion>();
+  m->slide.active = false;
+  transform().SetWorldPosition(square->Position());
+  square->Pawns.push_back(this);
+  transform().depth = square->PawnDepth;
+  square->CheckPawns();
+}
+
+// ---- Yard
+
+void LudoPawnController::InitStartMove() {
+  if (real_paths.empty()) return;
+  currentPath = 0;
+  PlaceOn(real_paths.front());
+  SetTapEnabled(false);
+}
+
+void LudoPawnController::StartMove() {
+  GameManager* gm = GameManager::Instance();
+  RoundControllerBase* round = Round();
+  if (!gm || !round) return;
+  if (gm->Pawnmoved || !isMinePawn || round->TurnId != turnId || round->MoveSteps != 6) return;
+  LudoPlayerController* seat = Seat();
+  if (!seat || std::find(seat->PawnsStatic.begin(), seat->PawnsStatic.end(), this) == seat->PawnsStatic.end())
+    return;
+  engine::Log("Move-Start");
+  if (IsOnlineWifi(gm->_Wifi)) {
+    if (turnId != 0) return;
+    auto it = std::find(seat->PawnsStatic.begin(), seat->PawnsStatic.end(), this);
+    round->Move_StartToken_Event(static_cast<int>(it - seat->PawnsStatic.begin()));
+  }
+  // One move per roll: a second tap during the slide out of the yard must not start another pawn.
+  gm->Pawnmoved = true;
+  LeaveYardSteps();
+}
+
+void LudoPawnController::OnlineStartMove() {
+  RoundControllerBase* round = Round();
+  LudoPlayerController* seat = Seat();
+  if (!round || !seat || round->TurnId != turnId || round->MoveSteps != 6) return;
+  if (std::find(seat->PawnsStatic.begin(), seat->PawnsStatic.end(), this) == seat->PawnsStatic.end()) return;
+  if (GameManager* gm = GameManager::Instance()) gm->Pawnmoved = true;
+  LeaveYardSteps();
+}
+
+void LudoPawnController::LeaveYardSteps() {
+  RoundControllerBase* round = Round();
+  round->PlaySound(clips::token_start);
+  Vibrate();
+  transform().localScale = tokenScale;
+  if (LudoPlayerController* seat = Seat()) seat->ControlPawnsArray(this);
+  StartRoutine(LeaveYard(engine::Handle<LudoPawnController>(this)));
+}
+
+engine::Routine LudoPawnController::LeaveYard(engine::Handle<LudoPawnController> self) {
+  if (self->real_paths.empty()) co_return;
+  self->transform().localPosition = self->initPosition;
+  self->SlideTo(self->real_paths.front()->Position(), self->tweenPositionDuration);
+  self->walking_ = true;
+  co_await engine::WaitSeconds(self->tweenPositionDuration);
+  if (!self) co_return;
+  self->walking_ = false;
+  self->currentPath = 0;
+  self->PlaceOn(self->real_paths.front());
+  self->SetTapEnabled(false);
+  if (RoundControllerBase* round = self->Round()) round->Initialize_Dices();
+}
+
+// ---- The walk
+
+void LudoPawnController::Move() {
+  GameManager* gm = GameManager::Instance();
+  RoundControllerBase* round = Round();
+  if (!gm || !round) return;
+  engine::Log(std::string("Move called-->") + BoolText(gm->Pawnmoved));
+  moveSteps = round->MoveSteps;
+  round->TurnOff();
+  StartRoutine(OnMove(engine::Handle<LudoPawnController>(this), moveSteps));
+}
+
+engine::Routine LudoPawnController::OnMove(engine::Handle<LudoPawnController> self, int steps) {
+  const int start = self->currentPath + 1;
+  const int final = self->currentPath + steps;
+  if (final >= static_cast<int>(self->real_paths.size())) {
+    if (RoundControllerBase* round = self->Round()) round->Initialize_Dices();
+    co_return;
+  }
+  self->walking_ = true;
+  for (int i = start; i <= final; ++i) {
+    self->currentPath += 1;
+    self->Round()->PlaySound(clips::token_walk);
+    LudoPathController* square = self->real_paths[i];
+    self->SlideTo(square->Position(), self->tweenPositionDuration);
+    self->ScaleTo(self->tokenScale, {1.5f, 1.5f, 1}, self->tweenScaleDuration);
+    co_await engine::WaitSeconds(self->tweenScaleDuration);
+    if (!self) co_return;
+    self->ScaleTo({1.5f, 1.5f, 1}, self->tokenScale, self->tweenScaleDuration);
+    co_await engine::WaitSeconds(self->tweenScaleDuration);
+    if (!self) co_return;
+    self->transform().rotation = square->transform().rotation;
+    engine::Log("ccc--path--->>> " + std::to_string(self->real_paths[final]->Pawns.size()) + "\n d - " +
+                self->gameObject()->name());
+  }
+  self->walking_ = false;
+  self->ArriveOn(self->real_paths[final]);
+}
+
+void LudoPawnController::ArriveOn(LudoPathController* square) {
+  RoundControllerBase* round = Round();
+  GameManager* gm = GameManager::Instance();
+  if (square->IsStarPos) {
+    round->PlaySound(clips::star_path);
+  } else if (square->Pawns.size() == 1) {
+    if (LudoPlayerController* seat = Seat()) seat->SetQuickModeMarker(false);
+    Vibrate();
+    LudoPawnController* other = square->Pawns.front();
+    if (other->turnId != turnId) Capture(other, square);
+  }
+  PlaceOn(square);
+  const bool lastSquare = square == real_paths.back();
+  const bool quick = gm && gm->_GameMode == GameMode::quick;
+  // A quick-mode route stops short of the home column: its last square counts as home.
+  if (lastSquare && (square->IsHomeSquare() || quick)) {
+    round->PlaySound(clips::token_finish);
+    Vibrate();
+    if (particle_arrive) {
+      if (engine::GameObject* fx = engine::Instantiate(particle_arrive, gameObject())) {
+        fx->transform().localPosition = {};
+        Invoke([h = engine::Handle<engine::GameObject>(fx)] {
+          if (h) engine::GameObject::Destroy(h.get());
+        }, 1.5f);
+      }
+    }
+    square->OnFinalPath(this);
+  }
+  round->Initialize_Dices();
+}
+
+// ---- Capture
+
+void LudoPawnController::Capture(LudoPawnController* victim, LudoPathController* square) {
+  RoundControllerBase* round = Round();
+  GameManager* gm = GameManager::Instance();
+  LudoPlayerController* mover = Seat();
+  LudoPlayerController* loser = victim->Seat();
+  round->PlaySound(clips::token_cut);
+  Vibrate();
+  if (mover) mover->captured_opponent += 1;
+
+  victim->transform().localScale = tokenScale_init;
+  victim->transform().rotation = 0;
+  const int walked = victim->currentPath;
+  victim->currentPath = 0;
+  victim->Init_Paths();
+  const bool jackpot = gm && gm->_Wifi == WIFI::jackpot;
+  if (jackpot) {
+    engine::Vec3 yard = victim->initPosition;
+    auto* parent = victim->gameObject()->parent();
+    engine::Vec3 world = yard;
+    if (parent) {
+      engine::Vec3 keep = victim->transform().localPosition;
+      victim->transform().localPosition = yard;
+      world = victim->transform().worldPosition();
+      victim->transform().localPosition = keep;
+    }
+    victim->SlideTo(world, victim->tweenPositionDuration);
+  } else if (!victim->real_paths.empty()) {
+    LudoPathController* start = victim->real_paths.front();
+    victim->SlideTo(start->Position(), victim->tweenPositionDuration);
+    start->Pawns.push_back(victim);
+    start->CheckPawns();
+    victim->SetTapEnabled(false);
+  }
+  if (mover) {
+    mover->Score += gm ? gm->KillPoint : 0;
+    mover->RefreshScore();
+  }
+  round->MoveSteps = 6;
+
+  if (engine::GameObject* fx = captureEffect_.get()) {
+    fx->SetActive(true);
+    Invoke([h = engine::Handle<engine::GameObject>(fx)] {
+      if (h) h->SetActive(false);
+    }, 3.0f);
+  }
+  if (jackpot && loser) {
+    victim->SetTapEnabled(true);
+    std::erase(loser->PawnsMoved, victim);
+    loser->PawnsStatic.push_back(victim);
+  }
+  std::erase(square->Pawns, victim);
+  if (loser) {
+    loser->captured_mine += 1;
+    loser->Score -= walked;
+    loser->RefreshScore();
+  }
+}
+
+// ---- Instant placement
+
+void LudoPawnController::DirectMove() {
+  engine::Log(std::to_string(currentPath));
+  if (currentPath < 0 || currentPath >= static_cast<int>(real_paths.size())) return;
+  PlaceOn(real_paths[currentPath]);
+}
+
+void LudoPawnController::DirectMove_Completed() {
+  if (real_paths.empty()) return;
+  currentPath = static_cast<int>(real_paths.size()) - 1;
+  LudoPathController* square = real_paths.back();
+  PlaceOn(square);
+  if (square->IsHomeSquare()) square->OnFinalPath(this);
+}

@@ -1,0 +1,88 @@
+// RoundControllerBase: the part of the match round controller that the board pieces rely on.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "appstate/Records.h"
+#include "engine/Singleton.h"
+#include "rules/RandomSource.h"
+
+class LudoPlayerController;
+
+// Sound clips of the round, played through its sound player.
+namespace clips {
+inline constexpr std::string_view token_start = "token_start";
+inline constexpr std::string_view token_walk = "token_walk";
+inline constexpr std::string_view star_path = "star_path";
+inline constexpr std::string_view token_cut = "token_cut";
+inline constexpr std::string_view token_finish = "token_finish";
+inline constexpr std::string_view quick_move = "quick_move";
+inline constexpr std::string_view arrow = "arrow";
+inline constexpr std::string_view timer_warning = "timer_warning";
+}  // namespace clips
+
+// One per game scene, on the scene object "LudoRoundController" (a per-scene singleton). The
+// squares, dice, pawns and seats read its turn state and call back into it; the match round
+// (LudoRoundController) implements the operations. Tests of the pieces plug in a small stand-in.
+class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
+ public:
+  // Index in PlayerControllers of the seat whose turn it is; -1 before the first turn.
+  int TurnId = -1;
+  // Value of the current roll; 0 before the roll. A value above 5 keeps the turn.
+  int MoveSteps = 0;
+  int playerCount = 0;
+  // The seats of this match in seat order; index 0 is the local user. Seats live as long as the
+  // scene, like the controller.
+  std::vector<LudoPlayerController*> PlayerControllers;
+  // One profile record per seat, same order.
+  std::vector<UserDetail> UserDetails;
+
+  // A turn has been played out (a pawn's move ended, or nothing could move): ends it and starts
+  // the next, unless the turn seat's isCheckInit() holds.
+  virtual void Initialize_Dices() = 0;
+  // Switches off the seat at TurnId when TurnId is a valid index.
+  virtual void TurnOff() = 0;
+  // A seat finished (quick mode: a pawn home; otherwise its last pawn home).
+  virtual void OnRank(int winner) = 0;
+  // Pass and play: a seat brought its last pawn home; play goes on for the other places.
+  virtual void OnSeatFinished(int seat) = 0;
+  // Online: the local user chose track pawn / yard pawn `tokenIndex` (index in the seat's list).
+  virtual void Move_Token_Event(int tokenIndex) = 0;
+  virtual void Move_StartToken_Event(int tokenIndex) = 0;
+  // Online: the local user rolls the first seat's die.
+  virtual void Roll_Event() = 0;
+  // The user switched automatic play of their own seat.
+  virtual void ChangeAutoStatus(bool isAuto) = 0;
+  // The user leaves the match (sets EndGame, tells the server).
+  virtual void LeaveGame() = 0;
+  // Seconds left on the match clock (the seat forfeiting after three lost turns sets 2, so the
+  // match ends at once on the clock's terms).
+  virtual void SetPlayTime(int seconds) = 0;
+  // Some panel of the game screen is open (hides the roll animation on the six-seat board).
+  virtual bool IsAnyPanelOpen() const { return false; }
+  // Plays one of `clips` through the round's sound player when the sound setting is on.
+  virtual void PlaySound(std::string_view clip);
+
+  // The match's one source of randomness (dice, computer player, clock delays). Seeded from the
+  // epoch clock when the controller is made; tests and tools call Seed before the first turn.
+  rules::RandomSource& Random() { return *random_; }
+  void Seed(std::uint32_t seed);
+  void SetRandomSource(std::unique_ptr<rules::RandomSource> source) { random_ = std::move(source); }
+  // Uniform float in [lo, hi).
+  float RandomRange(float lo, float hi);
+
+  // The seat at TurnId, or nullptr when TurnId is not a seat.
+  LudoPlayerController* TurnSeat() const;
+
+  // Claims the per-scene singleton; a later controller destroys its own object.
+  void Awake() override;
+
+ protected:
+  RoundControllerBase();
+
+ private:
+  std::unique_ptr<rules::RandomSource> random_;
+};
