@@ -1,8 +1,7 @@
 // Request payload building and the text forms of numbers and flags.
 #include "appstate/JsonRequest.h"
 
-#include <charconv>
-#include <cmath>
+#include "net/Json.h"
 
 JsonRequest::JsonRequest() : json_(nlohmann::ordered_json::object()) {}
 
@@ -25,17 +24,8 @@ JsonRequest& JsonRequest::Add(std::string_view key, float value) { return Add(ke
 
 JsonRequest& JsonRequest::Add(std::string_view key, bool value) { return Add(key, BoolText(value)); }
 
-std::string JsonRequest::IntText(int value) { return std::to_string(value); }
+std::string JsonRequest::IntText(int value) { return net::IntText(value); }
 
-std::string JsonRequest::FloatText(float value) {
-  // Fixed notation keeps large amounts readable as plain decimals (1000000, not 1e+06) while
-  // still giving the shortest digits that round-trip.
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  if (result.ec != std::errc()) return std::isnan(value) ? "NaN" : "0";
-  std::string text(buffer, result.ptr);
-  if (text == "-0") text = "0";
-  return text;
-}
+std::string JsonRequest::FloatText(float value) { return net::FloatText(value); }
 
-std::string JsonRequest::BoolText(bool value) { return value ? "True" : "False"; }
+std::string JsonRequest::BoolText(bool value) { return net::BoolText(value); }

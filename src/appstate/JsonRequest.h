@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "net/Json.h"
 
 // Numbers and flags go out as decimal text, never as bare JSON values:
 //   Add("userid", 12)     -> "userid": "12"
@@ -23,17 +23,18 @@ class JsonRequest {
   JsonRequest& Add(std::string_view key, float value);
   JsonRequest& Add(std::string_view key, bool value);
 
-  const nlohmann::ordered_json& json() const { return json_; }
+  const net::Json& json() const { return json_; }
   // The payload's JSON text as sent.
   std::string dump() const { return json_.dump(); }
 
   // The text forms used above, for callers that build text themselves.
   static std::string IntText(int value);
-  // Shortest decimal text that reads back as the same float, with no exponent: 12.5, 100, 0.0001.
+  // Shortest decimal text that reads back as the same float, with no exponent for ordinary
+  // magnitudes: 12.5, 100, 0.0001, 1000000.
   static std::string FloatText(float value);
   // "True" or "False".
   static std::string BoolText(bool value);
 
  private:
-  nlohmann::ordered_json json_;
+  net::Json json_;
 };
