@@ -1,0 +1,203 @@
+// FrontEnd: the frame loop (paced by vsync or waiting), scripted screenshots and the run modes.
+#include "frontend/FrontEnd.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+
+namespace frontend {
+
+std::unique_ptr<FrontEnd> FrontEnd::Create(LaunchOptions::Video video, int width, int height, std::string& error) {
+  std::unique_ptr<FrontEnd> fe(new FrontEnd());
+  fe->display_ = video == LaunchOptions::Video::Window ? Display::OpenWindow(width, height, error)
+                                                       : Display::OpenHeadless(width, height, error);
+  if (!fe->display_) return nullptr;
+  fe->renderer_ = std::make_unique<Renderer>(fe->display_->renderer());
+  fe->input_ = std::make_unique<InputRouter>(*fe->renderer_);
+  fe->sound_ = std::make_unique<SoundPlayer>();
+  return fe;
+}
+
+FrontEnd::~FrontEnd() {
+  // Textures belong to the renderer of the display: drop them first.
+  sound_.reset();
+  input_.reset();
+  renderer_.reset();
+  display_.reset();
+}
+
+void FrontEnd::PumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_WINDOWEVENT) {
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          int w = 0, h = 0;
+          display_->OutputSize(w, h);
+          renderer_->SetOutputSize(w, h);
+          exposed_ = true;
+          break;
+        }
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+          exposed_ = true;
+          minimized_ = false;
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          minimized_ = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (!engine::Engine::Get().applicationPaused()) engine::Engine::Get().SetApplicationPaused(true);
+          continue;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (engine::Engine::Get().applicationPaused()) engine::Engine::Get().SetApplicationPaused(false);
+          continue;
+        default:
+          break;
+      }
+    }
+    if (!input_->Handle(e)) closed_ = true;
+  }
+}
+
+bool FrontEnd::Frame(float dt, bool draw) {
+  if (!display_->headless()) PumpEvents();
+  if (closed_) return false;
+  engine::Engine::Get().Tick(dt);
+  sound_->Update();
+  input_->SyncTextEntry();
+  if (draw && !minimized_) {
+    bool drew = renderer_->Render(input_->look(), exposed_);
+    exposed_ = false;
+    if (drew) display_->Present();
+  }
+  return !closed_ && !engine::Engine::Get().quitRequested();
+}
+
+void FrontEnd::Redraw() { renderer_->Render(input_->look(), true); }
+
+bool WritePng(const engine::Image& image, const std::string& path) {
+  std::vector<uint8_t> png = engine::EncodePNG(image);
+  std::ofstream out(path, std::ios::binary);
+  if (png.empty() || !out) {
+    engine::LogError("[FRONTEND] could not write screenshot " + path);
+    return false;
+  }
+  out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  return bool(out);
+}
+
+namespace {
+
+// Watches for the moment a scripted screenshot waits for.
+class ShotTrigger {
+ public:
+  explicit ShotTrigger(const LaunchOptions& o) : o_(o) {}
+  bool armed() const { return !o_.whenActive.empty() || !o_.whenSound.empty(); }
+  // True on the frame the picture should be taken.
+  bool Check() {
+    if (!armed()) return false;
+    if (fireAt_ < 0 && Seen()) fireAt_ = engine::Time::time() + o_.after;
+    return fireAt_ >= 0 && engine::Time::time() >= fireAt_;
+  }
+
+ private:
+  bool Seen() {
+    if (!o_.whenActive.empty()) {
+      engine::GameObject* g = engine::GameObject::Find(o_.whenActive);
+      if (g && g->activeInHierarchy()) return true;
+    }
+    if (!o_.whenSound.empty()) {
+      for (engine::GameObject* root : engine::GameObject::Roots())
+        for (engine::AudioSource* a : root->GetComponentsInChildren<engine::AudioSource>(true)) {
+          int& seen = serials_[a->id()];
+          bool fresh = a->playSerial() != seen;
+          seen = a->playSerial();
+          if (fresh && a->isPlaying() && (a->lastClip() == o_.whenSound || a->clip == o_.whenSound)) return true;
+        }
+    }
+    return false;
+  }
+  const LaunchOptions& o_;
+  float fireAt_ = -1;
+  std::map<uint64_t, int> serials_;
+};
+
+void WaitUntil(Uint64 deadline) {
+  Uint64 freq = SDL_GetPerformanceFrequency();
+  for (;;) {
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (now >= deadline) return;
+    Uint64 ms = (deadline - now) * 1000 / freq;
+    SDL_Delay(Uint32(std::max<Uint64>(1, ms)));
+  }
+}
+
+}  // namespace
+
+int RunFrontEnd(const LaunchOptions& o, const std::function<bool(const LaunchOptions&)>& startApp) {
+  if (o.help) {
+    engine::Log(LaunchUsage());
+    return 0;
+  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    engine::LogError(std::string("[FRONTEND] SDL failed: ") + SDL_GetError());
+    return 1;
+  }
+  int code = 0;
+  {
+    std::string error;
+    std::unique_ptr<FrontEnd> fe = FrontEnd::Create(o.video, o.width, o.height, error);
+    if (!fe) {
+      engine::LogError("[FRONTEND] " + error);
+      SDL_Quit();
+      return 1;
+    }
+    if (!startApp(o)) {
+      SDL_Quit();
+      return 1;
+    }
+    bool fixed = o.fixedStep();
+    bool shooting = !o.screenshot.empty();
+    ShotTrigger trigger(o);
+    Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter();
+    bool shot = false;
+    for (int frame = 1;; ++frame) {
+      Uint64 start = SDL_GetPerformanceCounter();
+      float dt = fixed ? 1.0f / 60 : std::clamp(float(start - last) / freq, 0.0f, 0.1f);
+      last = start;
+      bool lastFrame = o.frames >= 0 && frame >= o.frames;
+      // Scripted pictures draw only the frame they keep; everything else draws every frame.
+      bool running = fe->Frame(dt, !shooting);
+      if (shooting && (trigger.Check() || lastFrame || !running)) {
+        if (trigger.armed() && !trigger.Check()) {
+          engine::LogWarning("[FRONTEND] the awaited moment did not come; picture of the last frame");
+          code = 2;
+        }
+        fe->Redraw();
+        std::optional<engine::Image> img = fe->Capture();
+        if (!img || !WritePng(*img, o.screenshot)) code = 1;
+        else engine::Log("[FRONTEND] screenshot " + o.screenshot + " at frame " + std::to_string(frame));
+        shot = true;
+      }
+      if (shot || !running || lastFrame) break;
+      if (!fixed) {
+        int fps = std::max(1, engine::Engine::Get().targetFrameRate);
+        WaitUntil(start + freq / Uint64(fps));
+      }
+    }
+    if (!engine::Engine::Get().quitRequested()) engine::Engine::Get().Quit();
+  }
+  SDL_Quit();
+  return code;
+}
+
+}  // namespace frontend

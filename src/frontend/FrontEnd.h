@@ -1,0 +1,57 @@
+// FrontEnd: one display, renderer, input and sound around the engine's frame loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Image.h"
+#include "frontend/Display.h"
+#include "frontend/InputRouter.h"
+#include "frontend/LaunchOptions.h"
+#include "frontend/Renderer.h"
+#include "frontend/SoundPlayer.h"
+
+namespace frontend {
+
+class FrontEnd {
+ public:
+  // Opens the display (window or off-screen) and the audio; nullptr with `error` when it cannot.
+  static std::unique_ptr<FrontEnd> Create(LaunchOptions::Video video, int width, int height, std::string& error);
+  ~FrontEnd();
+
+  // One frame: window events, an engine tick of dt seconds, sounds, drawing (when `draw`) and
+  // presenting. Returns false once the program should end (window closed or quit requested).
+  bool Frame(float dt, bool draw = true);
+  // Draws the current scene now, whatever changed.
+  void Redraw();
+  // The picture of the last drawn frame.
+  std::optional<engine::Image> Capture() const { return display_->ReadPixels(); }
+
+  Display& display() { return *display_; }
+  Renderer& renderer() { return *renderer_; }
+  InputRouter& input() { return *input_; }
+  SoundPlayer& sound() { return *sound_; }
+
+ private:
+  FrontEnd() = default;
+  void PumpEvents();
+
+  std::unique_ptr<Display> display_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<InputRouter> input_;
+  std::unique_ptr<SoundPlayer> sound_;
+  bool closed_ = false;
+  bool exposed_ = true;
+  bool minimized_ = false;
+};
+
+// The program: parses nothing, runs `options` to the end and returns the exit code. `startApp`
+// builds the app's first objects and loads its first scene (called once the display is open).
+int RunFrontEnd(const LaunchOptions& options, const std::function<bool(const LaunchOptions&)>& startApp);
+
+// Writes the picture as PNG; false (after a log line) when it cannot.
+bool WritePng(const engine::Image& image, const std::string& path);
+
+}  // namespace frontend

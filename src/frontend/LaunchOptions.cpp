@@ -1,0 +1,129 @@
+// LaunchOptions: the command-line parser.
+#include "frontend/LaunchOptions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+namespace frontend {
+namespace {
+
+bool ToInt(const std::string& s, int& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool ToFloat(const std::string& s, float& out) {
+  try {
+    size_t used = 0;
+    out = std::stof(s, &used);
+    return used == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+std::vector<std::string> SplitComma(const std::string& s) {
+  std::vector<std::string> out;
+  std::stringstream in(s);
+  std::string item;
+  while (std::getline(in, item, ',')) out.push_back(item);
+  return out;
+}
+
+bool OneOf(const std::string& v, std::initializer_list<const char*> allowed) {
+  return std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return v == a; });
+}
+
+}  // namespace
+
+std::string LaunchUsage() {
+  return "usage: ludo [--headless] [--frames N] [--screenshot FILE.png] [--size WxH]\n"
+         "            [--scene menu|game] [--seats 2-6] [--mode classic|quick|arrow]\n"
+         "            [--play computer|offline] [--difficulty easy|medium|hard] [--colour blue|red|...]\n"
+         "            [--names A,B,...] [--seed N] [--autoplay] [--timescale X] [--mute]\n"
+         "            [--when-active PATH | --when-sound CLIP] [--after SECONDS]\n";
+}
+
+std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string& error) {
+  LaunchOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.video = LaunchOptions::Video::Headless;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--mute") {
+      o.mute = true;
+    } else if (a == "--frames") {
+      if (!value(v)) return std::nullopt;
+      if (!ToInt(v, o.frames) || o.frames < 0) return error = "--frames needs a whole number", std::nullopt;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return std::nullopt;
+    } else if (a == "--size") {
+      if (!value(v)) return std::nullopt;
+      size_t x = v.find('x');
+      if (x == std::string::npos || !ToInt(v.substr(0, x), o.width) || !ToInt(v.substr(x + 1), o.height) ||
+          o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192)
+        return error = "--size needs WIDTHxHEIGHT", std::nullopt;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return std::nullopt;
+      if (!OneOf(o.scene, {"menu", "game"})) return error = "--scene is menu or game", std::nullopt;
+    } else if (a == "--seats") {
+      if (!value(v)) return std::nullopt;
+      if (!ToInt(v, o.seats) || o.seats < 2 || o.seats > 6) return error = "--seats is 2 to 6", std::nullopt;
+    } else if (a == "--mode") {
+      if (!value(o.mode)) return std::nullopt;
+      if (!OneOf(o.mode, {"classic", "quick", "arrow"})) return error = "--mode is classic, quick or arrow", std::nullopt;
+    } else if (a == "--play") {
+      if (!value(o.play)) return std::nullopt;
+      if (!OneOf(o.play, {"computer", "offline"})) return error = "--play is computer or offline", std::nullopt;
+    } else if (a == "--difficulty") {
+      if (!value(v)) return std::nullopt;
+      std::transform(v.begin(), v.end(), v.begin(), ::tolower);
+      if (!OneOf(v, {"easy", "medium", "hard"})) return error = "--difficulty is easy, medium or hard", std::nullopt;
+      v[0] = char(::toupper(v[0]));
+      o.difficulty = v;
+    } else if (a == "--colour" || a == "--color") {
+      if (!value(o.colour)) return std::nullopt;
+      if (!OneOf(o.colour, {"blue", "red", "green", "yellow", "purple", "orange"}))
+        return error = "--colour is blue, red, green, yellow, purple or orange", std::nullopt;
+    } else if (a == "--names") {
+      if (!value(v)) return std::nullopt;
+      o.names = SplitComma(v);
+    } else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      int seed = 0;
+      if (!ToInt(v, seed) || seed < 0) return error = "--seed needs a whole number", std::nullopt;
+      o.seed = unsigned(seed);
+    } else if (a == "--timescale") {
+      if (!value(v)) return std::nullopt;
+      if (!ToFloat(v, o.timeScale) || o.timeScale <= 0 || o.timeScale > 100)
+        return error = "--timescale needs a number above 0", std::nullopt;
+    } else if (a == "--when-active") {
+      if (!value(o.whenActive)) return std::nullopt;
+    } else if (a == "--when-sound") {
+      if (!value(o.whenSound)) return std::nullopt;
+    } else if (a == "--after") {
+      if (!value(v)) return std::nullopt;
+      if (!ToFloat(v, o.after) || o.after < 0) return error = "--after needs seconds", std::nullopt;
+    } else {
+      error = "unknown option " + a;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace frontend

@@ -1,0 +1,111 @@
+// Renderer: draws the engine's scene tree (labels, sprites, textures, controls) with SDL, letterboxed.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Handle.h"
+#include "engine/Widgets.h"
+#include "frontend/SpriteAtlas.h"
+#include "frontend/TextRenderer.h"
+
+namespace frontend {
+
+// Where the 1080x1920 design screen lands in the output: uniformly scaled, centred, bars around.
+struct Viewport {
+  int outputWidth = 540, outputHeight = 960;
+  float scale = 0.5f;  // output pixels per design unit
+  float offsetX = 0, offsetY = 0;
+
+  static Viewport Fit(int outputWidth, int outputHeight);
+  SDL_FPoint ToScreen(float worldX, float worldY) const;
+  // Output pixels to world units (design space, y up).
+  SDL_FPoint ToWorld(float screenX, float screenY) const;
+  SDL_Rect designRect() const;
+};
+
+// The look of what the pointer holds down: the front end's input code sets it each frame.
+struct PointerLook {
+  engine::Handle<engine::Button> pressed;  // drawn pressed while the pointer is on it
+};
+
+class Renderer {
+ public:
+  struct Stats {
+    int widgets = 0;     // widgets visited
+    int drawCalls = 0;   // textured quads and shapes submitted
+    bool redrawn = false;
+  };
+  // A row of an open chooser's list, for the input code to hit.
+  struct PopupRow {
+    engine::Handle<engine::Popup> popup;
+    int index = 0;
+    SDL_FRect worldRect{};  // x, y lower-left, in world units
+  };
+
+  explicit Renderer(SDL_Renderer* renderer);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Call when the output size changes (the art is redrawn at the new pixel scale).
+  void SetOutputSize(int width, int height);
+  const Viewport& viewport() const { return viewport_; }
+
+  // Lays out the frame from the scene tree and draws it when it differs from the last drawn one
+  // (or always when force). Returns whether it drew; the caller presents.
+  bool Render(const PointerLook& pointer, bool force = false);
+  const Stats& stats() const { return stats_; }
+  const std::vector<PopupRow>& popupRows() const { return popupRows_; }
+
+  SpriteAtlas& atlas() { return atlas_; }
+  TextRenderer& text() { return text_; }
+
+ private:
+  struct Item;   // one textured quad, radial fan or filled rectangle of the frame
+  struct Look;   // what ancestors do to a widget: pressed/disabled tint, press scale, clip
+  const Look& LookOf(engine::GameObject* object);
+  void Collect(const PointerLook& pointer);
+  void CollectSprite(engine::Sprite& s, const Look& look);
+  void CollectLabel(engine::Label& l, const Look& look);
+  void CollectTexture(engine::Texture& t, const Look& look);
+  void CollectToggle(engine::Toggle& t, const Look& look);
+  void CollectInput(engine::Input& in, const Look& look);
+  void CollectPopup(engine::Popup& p, const Look& look);
+  void CollectPopupList(engine::Popup& p);
+  void AddQuad(SDL_Texture* tex, SDL_FRect src, float cx, float cy, float w, float h, float angle,
+               SDL_Color mod, const Look& look);
+  void AddSpriteEntry(const SpriteAtlas::Entry& e, float cx, float cy, float w, float h, float angle,
+                      SDL_Color mod, const Look& look, bool flipX, bool flipY);
+  void AddText(const TextRenderer::Request& req, float cx, float cy, float boxW, float angle,
+               float worldScale, float alpha, TextRenderer::Align align, const Look& look);
+  SDL_Texture* ImageTexture(const std::shared_ptr<engine::Image>& image);
+  uint64_t Hash() const;
+  void Submit();
+  void EndFrame();
+
+  SDL_Renderer* sdl_;
+  Viewport viewport_;
+  SpriteAtlas atlas_;
+  TextRenderer text_;
+  std::vector<Item> items_;
+  std::vector<PopupRow> popupRows_;
+  std::unordered_map<engine::GameObject*, std::unique_ptr<Look>> looks_;
+  PointerLook pointer_;
+  struct CachedImage {
+    std::shared_ptr<engine::Image> keep;
+    SDL_Texture* texture = nullptr;
+    int lastUse = 0;
+  };
+  std::map<const engine::Image*, CachedImage> images_;
+  uint64_t lastHash_ = 0;
+  int frame_ = 0;
+  Stats stats_;
+};
+
+}  // namespace frontend

@@ -1,0 +1,120 @@
+// SoundPlayer: synthesized clips on mixer channels, one channel per sounding source.
+#include "frontend/SoundPlayer.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <set>
+
+#include "appstate/GameManager.h"
+#include "engine/Audio.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+
+namespace frontend {
+
+SoundPlayer::SoundPlayer() {
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    engine::Log(std::string("[FRONTEND] no audio device (") + SDL_GetError() + "): sounds are off");
+    return;
+  }
+  if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+    engine::Log(std::string("[FRONTEND] audio could not open (") + Mix_GetError() + "): sounds are off");
+    return;
+  }
+  open_ = true;
+  Mix_AllocateChannels(16);
+  for (const std::string& name : SynthClipNames()) Chunk(name);
+}
+
+SoundPlayer::~SoundPlayer() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  for (auto& [name, l] : clips_)
+    if (l->chunk) Mix_FreeChunk(l->chunk);
+  Mix_CloseAudio();
+}
+
+bool SoundPlayer::SoundSettingOn() {
+  GameManager* gm = GameManager::Instance();
+  return !gm || gm->settingData.sound;
+}
+
+Mix_Chunk* SoundPlayer::Chunk(std::string_view clip) {
+  std::string name = ResolveClipName(clip);
+  auto it = clips_.find(name);
+  if (it != clips_.end()) return it->second->chunk;
+  auto l = std::make_unique<Loaded>();
+  l->clip = Synthesize(name, 44100);
+  l->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(l->clip.samples.data()),
+                               Uint32(l->clip.samples.size() * sizeof(int16_t)));
+  Mix_Chunk* c = l->chunk;
+  clips_.emplace(name, std::move(l));
+  return c;
+}
+
+int SoundPlayer::Start(std::string_view clip, float volume, bool loop) {
+  ++played_;
+  if (!open_) return -1;
+  Mix_Chunk* c = Chunk(clip);
+  if (!c) return -1;
+  int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+  if (channel >= 0) Mix_Volume(channel, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  return channel;
+}
+
+void SoundPlayer::Play(std::string_view clip, float volume) {
+  if (SoundSettingOn()) Start(clip, volume, false);
+}
+
+void SoundPlayer::Update() {
+  std::set<uint64_t> alive;
+  bool soundOn = SoundSettingOn();
+  for (engine::GameObject* root : engine::GameObject::Roots()) {
+    for (engine::AudioSource* src : root->GetComponentsInChildren<engine::AudioSource>(true)) {
+      if (!src->isActiveAndEnabled()) continue;
+      uint64_t id = src->id();
+      alive.insert(id);
+      int serial = src->playSerial();
+      auto& seen = seenSerial_[id];
+      if (seen != serial) {
+        seen = serial;
+        if (src->isPlaying() && !src->mute && soundOn) {
+          std::string clip = src->lastClip().empty() ? src->clip : src->lastClip();
+          auto old = playing_.find(id);
+          if (old != playing_.end() && src->loop && old->second.channel >= 0) Mix_HaltChannel(old->second.channel);
+          int channel = Start(clip, src->volume, src->loop);
+          playing_[id] = {channel, channel >= 0 ? Mix_GetChunk(channel) : nullptr};
+          continue;
+        }
+        if (src->isPlaying() && !src->loop) src->MarkFinished();  // silenced: over at once
+      }
+      auto p = playing_.find(id);
+      if (p == playing_.end()) continue;
+      bool ours = p->second.channel >= 0 && open_ && Mix_Playing(p->second.channel) &&
+                  Mix_GetChunk(p->second.channel) == p->second.chunk;
+      if (!src->isPlaying() || src->mute || !soundOn) {
+        if (ours) Mix_HaltChannel(p->second.channel);
+        playing_.erase(p);
+      } else if (!ours) {
+        if (!src->loop) src->MarkFinished();
+        playing_.erase(p);
+      }
+    }
+  }
+  for (auto it = playing_.begin(); it != playing_.end();) {
+    if (alive.count(it->first)) {
+      ++it;
+      continue;
+    }
+    // The source went away: a looping clip must not outlive it.
+    if (open_ && it->second.channel >= 0 && Mix_GetChunk(it->second.channel) == it->second.chunk &&
+        Mix_Playing(it->second.channel))
+      Mix_HaltChannel(it->second.channel);
+    it = playing_.erase(it);
+  }
+  for (auto it = seenSerial_.begin(); it != seenSerial_.end();)
+    it = alive.count(it->first) ? std::next(it) : seenSerial_.erase(it);
+}
+
+}  // namespace frontend
