@@ -1,0 +1,112 @@
+// ludo-server: runs the game server, or with "admin" the operators' commands on its data folder.
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "net/Log.h"
+#include "server/AdminCommands.h"
+#include "server/LudoServer.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: ludo-server --port PORT --data DIR [--config FILE] [--host HOST]\n"
+    "       ludo-server admin --data DIR [--config FILE] COMMAND ...\n"
+    "       ludo-server --help\n"
+    "\n"
+    "Runs the reference game server: Socket.IO over websocket on ws://HOST:PORT/socket.io/, and on the\n"
+    "same port plain HTTP for uploaded pictures (/files/TOKEN.png|jpg) and a local stand-in for the\n"
+    "payout paths /cashfree/add_beneficiary, /cashfree/add_upi_beneficiary, /cashfree/transfer_balance.\n"
+    "\n"
+    "  --port PORT     port to listen on; 0 picks a free one\n"
+    "  --data DIR      data folder: ludo.db (SQLite, write-ahead log) and uploads/; created when missing\n"
+    "  --config FILE   settings (JSON); every key is optional, defaults suit local play (see docs/server.md)\n"
+    "  --host HOST     address to listen on (default 127.0.0.1, loopback only; overrides the file's \"host\")\n"
+    "  --help          this text\n"
+    "\n"
+    "The first line on standard output is \"listening on HOST:PORT\". Logs go to standard error.\n"
+    "SIGINT or SIGTERM stops the server; every answered money event is already committed.\n"
+    "\n";
+
+server::LudoServer* gServer = nullptr;
+
+void OnSignal(int) {
+  if (gServer) gServer->RequestStop();
+}
+
+struct Options {
+  std::string port, data, config, host;
+};
+
+bool Parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return false;
+    std::string v = argv[++i];
+    if (a == "--port") o.port = v;
+    else if (a == "--data") o.data = v;
+    else if (a == "--config") o.config = v;
+    else if (a == "--host") o.host = v;
+    else return false;
+  }
+  return !o.port.empty() && !o.data.empty();
+}
+
+int RunServer(const Options& o) {
+  char* end = nullptr;
+  long port = std::strtol(o.port.c_str(), &end, 10);
+  if (end != o.port.c_str() + o.port.size() || port < 0 || port > 65535) {
+    std::cerr << "ludo-server: --port must be a number from 0 to 65535\n";
+    return 2;
+  }
+  server::ServerConfig config = server::DefaultConfig();
+  if (!o.config.empty()) {
+    auto loaded = server::LoadConfig(o.config);
+    if (!loaded) {
+      std::cerr << "ludo-server: " << loaded.reason() << "\n";
+      return 2;
+    }
+    config = loaded.value();
+  }
+  if (!o.host.empty()) config.host = o.host;
+  auto created = server::LudoServer::Create(config, o.data, static_cast<std::uint16_t>(port));
+  if (!created) {
+    std::cerr << "ludo-server: " << created.reason() << "\n";
+    return 1;
+  }
+  server::LudoServer& s = *created.value();
+  if (!s.Start()) {
+    std::cerr << "ludo-server: cannot listen on " << config.host << ":" << port << "\n";
+    return 1;
+  }
+  gServer = &s;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::cout << "listening on " << config.host << ":" << s.Port() << std::endl;
+  net::Log("[SERVER] listening on " + config.host + ":" + std::to_string(s.Port()) + ", data in " + o.data);
+  s.Run();
+  gServer = nullptr;
+  net::Log("[SERVER] stopped");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::cout << kUsage << server::AdminUsage();
+    return 0;
+  }
+  if (!args.empty() && args[0] == "admin") {
+    return server::RunAdmin(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+  }
+  Options options;
+  if (!Parse(argc, argv, options)) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  return RunServer(options);
+}

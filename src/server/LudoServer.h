@@ -1,0 +1,73 @@
+// The game server process: opens the store in the data folder, listens on the Socket.IO
+// transport, keeps one session per connection and runs every handler on one thread (the thread
+// that calls Run), so handlers and storage never run in parallel.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "net/MainQueue.h"
+#include "net/SocketIOServer.h"
+#include "server/Result.h"
+#include "server/ServerClock.h"
+#include "server/ServerConfig.h"
+
+namespace server {
+
+class SqliteStore;
+class UploadStore;
+class Accounts;
+class Wallet;
+class GoogleVerifier;
+class SessionRegistry;
+class Router;
+class Outbox;
+struct ServerContext;
+
+// The database file inside the data folder.
+std::filesystem::path DatabasePath(const std::filesystem::path& dataDir);
+std::filesystem::path UploadsPath(const std::filesystem::path& dataDir);
+// The Google verifier the settings ask for.
+std::unique_ptr<GoogleVerifier> MakeGoogleVerifier(const ServerConfig& config);
+
+class LudoServer {
+ public:
+  // Opens (creating) the data folder and its store. Listens nowhere yet.
+  static Result<std::unique_ptr<LudoServer>> Create(ServerConfig config, const std::filesystem::path& dataDir,
+                                                    std::uint16_t port, Clock clock = SystemClock());
+  ~LudoServer();
+
+  // Binds the port; false when it cannot (the transport has logged why).
+  bool Start();
+  std::uint16_t Port() const;
+  // Runs handlers on the calling thread until RequestStop().
+  void Run();
+  // Runs the handlers waiting now (or within `wait`); for callers that drive their own loop.
+  int RunOnce(std::chrono::milliseconds wait);
+  // Safe from any thread and from a signal handler.
+  void RequestStop() { stopping_.store(true); }
+
+ private:
+  LudoServer() = default;
+  void Wire();
+
+  ServerConfig config_;
+  Clock clock_;
+  std::unique_ptr<SqliteStore> store_;
+  std::unique_ptr<UploadStore> uploads_;
+  std::unique_ptr<GoogleVerifier> google_;
+  std::unique_ptr<Accounts> accounts_;
+  std::unique_ptr<Wallet> wallet_;
+  std::unique_ptr<SessionRegistry> sessions_;
+  net::MainQueue queue_;
+  std::unique_ptr<net::SocketIOServer> transport_;
+  std::unique_ptr<Outbox> outbox_;
+  std::unique_ptr<ServerContext> ctx_;
+  std::unique_ptr<Router> router_;
+  std::atomic<bool> stopping_{false};
+};
+
+}  // namespace server

@@ -1,0 +1,54 @@
+// What every handler group works with: settings, storage, services, the open sessions and the
+// outbox, plus the shared steps of a handler (answer, refuse, find the signed-in account).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "net/Json.h"
+#include "server/Accounts.h"
+#include "server/ServerClock.h"
+#include "server/ServerConfig.h"
+#include "server/Session.h"
+#include "server/UploadStore.h"
+#include "server/Wallet.h"
+
+namespace server {
+
+// One request being handled.
+struct Request {
+  Session& session;
+  std::string event;
+  std::string answer;  // the event name the answer goes out under
+  const net::Json& payload;
+};
+
+struct ServerContext {
+  const ServerConfig& config;
+  Store& store;
+  Clock clock;
+  Outbox& outbox;
+  SessionRegistry& sessions;
+  Accounts& accounts;
+  Wallet& wallet;
+  UploadStore& uploads;
+  // Base of the addresses handed out for pictures: "http://127.0.0.1:8470".
+  std::string publicBase;
+
+  // Sends `payload` as the answer to `req`.
+  void Reply(const Request& req, const net::Json& payload) const;
+  // Answers {"result":"failed","message":...} and logs the refusal.
+  void Refuse(const Request& req, const std::string& message) const;
+  // {"result":"success"} followed by nothing; handlers add their keys.
+  static net::Json Success();
+  // The account the connection is signed in as, when the payload's user key (if the request has
+  // one: pass its name) names that account. Otherwise refuses the request and returns nullopt.
+  std::optional<AccountId> Self(const Request& req, std::string_view userKey = "userid") const;
+  // Like Self, then loads the account.
+  std::optional<Account> SelfAccount(const Request& req, std::string_view userKey = "userid") const;
+  // The full address of an uploaded picture.
+  std::string AddressOf(const Upload& upload) const;
+};
+
+}  // namespace server

@@ -1,0 +1,144 @@
+// The records the server keeps: accounts, ledger rows, deposit and withdrawal requests, identity
+// submissions, uploads, game records and the operators' audit trail.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "server/Money.h"
+
+namespace server {
+
+using AccountId = std::int64_t;
+// Seconds since 1970-01-01 UTC.
+using EpochSeconds = std::int64_t;
+
+// What the player reports about their own play; descriptive only, never money.
+struct PlayerStats {
+  std::int64_t onlinePlayed = 0, onlineWon = 0;
+  std::int64_t friendPlayed = 0, friendWon = 0;
+  std::int64_t tokensMine = 0, tokensOpponents = 0;
+  std::int64_t streakCurrent = 0, streakBest = 0;
+};
+
+// Where the player's payouts go, as the player saved them.
+struct PayoutDetails {
+  std::string bankId;
+  std::string upiId, upiName;
+  std::string accHolder, bankName, accNumber, ifsc;
+};
+
+// Identity-verification status as the protocol writes it.
+namespace kyc {
+inline constexpr const char* kNone = "";
+inline constexpr const char* kPending = "0";
+inline constexpr const char* kVerified = "1";
+inline constexpr const char* kRejected = "2";
+}  // namespace kyc
+
+struct Account {
+  AccountId id = 0;
+  std::string username;
+  std::string phone;          // empty for Google accounts
+  std::string googleSubject;  // verified Google identity; empty for phone accounts
+  std::string email, photoUrl, state;
+  std::string referralCode;
+  AccountId referredBy = 0;   // 0 when nobody referred this account
+  std::string passwordHash;   // Argon2id string; empty for Google accounts
+  bool banned = false;
+  int level = 1;
+  PlayerStats stats;
+  std::string deviceToken;
+  std::string kycStatus = kyc::kNone;
+  PayoutDetails payout;
+  EpochSeconds createdAt = 0;
+};
+
+struct LedgerEntry {
+  std::int64_t id = 0;
+  AccountId account = 0;
+  BalanceKind kind = BalanceKind::Points;
+  Paisa amount = 0;       // signed, never 0
+  std::string reason;     // "deposit", "withdraw_hold", "signup_bonus", "admin_credit", ...
+  std::string reference;  // what the row belongs to: "deposit:12", "withdrawal:3", ...
+  std::string key;        // unique natural key: the same money event can never be written twice
+  EpochSeconds time = 0;
+};
+
+namespace request_status {
+inline constexpr const char* kPending = "Pending";
+inline constexpr const char* kApproved = "Approved";
+inline constexpr const char* kRejected = "Rejected";
+}  // namespace request_status
+
+struct Deposit {
+  std::int64_t id = 0;
+  AccountId account = 0;
+  std::string orderId, txnId;
+  Paisa amount = 0;
+  std::string method, senderTitle, senderNumber;
+  std::string screenshotToken;  // the upload that proves the transfer
+  std::string status = request_status::kPending;
+  EpochSeconds createdAt = 0, decidedAt = 0;
+  std::string note;
+};
+
+struct Withdrawal {
+  std::int64_t id = 0;
+  AccountId account = 0;
+  Paisa amount = 0;
+  Paisa fromWinnings = 0, fromPoints = 0;  // how the hold was taken
+  std::string method;
+  std::string accountTitle, walletNumber, bankName, accountNumber, ifsc, upiId, bankId;
+  std::string status = request_status::kPending;
+  EpochSeconds createdAt = 0, decidedAt = 0;
+  std::string note;
+};
+
+struct KycSubmission {
+  std::int64_t id = 0;
+  AccountId account = 0;
+  std::string documentNumber, firstName, lastName, dob, documentType;
+  std::string frontToken, backToken;  // uploads of the document photos (back may be empty)
+  std::string status = kyc::kPending;
+  EpochSeconds createdAt = 0, decidedAt = 0;
+  std::string note;
+};
+
+namespace upload_kind {
+inline constexpr const char* kAvatar = "avatar";      // shown to other players
+inline constexpr const char* kDocument = "document";  // payment proof or identity document: owner and operators only
+}  // namespace upload_kind
+
+struct Upload {
+  std::string token;     // unguessable, part of the picture's address
+  AccountId account = 0;
+  std::string kind;
+  std::string fileName;  // made by the server, inside the uploads folder
+  std::string mime;      // "image/png" or "image/jpeg"
+  std::int64_t size = 0;
+  EpochSeconds createdAt = 0;
+};
+
+struct GameRecord {
+  std::int64_t id = 0;
+  AccountId account = 0;
+  std::string username, creator;
+  int seatLimit = 2;
+  std::string type, gameMode;  // how it was played ("online", "vsComputer", ...), board mode
+  Paisa stake = 0, winMoney = 0;
+  std::string gameStatus;      // "Win" or "Lose"
+  std::string matchRef;        // the refereed match, empty for matches played on the device
+  EpochSeconds playedAt = 0;
+};
+
+struct AuditEntry {
+  std::int64_t id = 0;
+  std::string actor;   // "admin", "server"
+  std::string action;  // "deposit_approve", "ban", ...
+  std::string target;  // "account:7", "deposit:3"
+  std::string detail;
+  EpochSeconds time = 0;
+};
+
+}  // namespace server
