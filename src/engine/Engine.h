@@ -10,6 +10,7 @@ namespace engine {
 struct World;
 class Component;
 
+// Everything but Post runs on the main thread only; game code never sees another thread.
 class Engine {
  public:
   static Engine& Get();
@@ -36,6 +37,7 @@ class Engine {
 
   // For tests: destroys every object (kept ones too) with their OnDisable/OnDestroy, drops routines,
   // timers and posted work, sets time back to 0 and timeScale to 1. Registered scenes stay.
+  // Call between frames, never from inside one.
   void Reset();
 
   int targetFrameRate = 60;

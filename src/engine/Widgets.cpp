@@ -213,20 +213,25 @@ void Popup::Click() {
 
 namespace {
 
+bool ByDepth(const GameObject* a, const GameObject* b) { return a->transform().depth < b->transform().depth; }
+
 void CollectDrawn(GameObject* o, std::vector<Widget*>& out) {
   if (!o->activeSelf()) return;
   for (auto& c : o->components())
     if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->enabled()) out.push_back(w);
-  std::vector<GameObject*> kids = o->children();
-  std::stable_sort(kids.begin(), kids.end(),
-                   [](auto* a, auto* b) { return a->transform().depth < b->transform().depth; });
-  for (GameObject* k : kids) CollectDrawn(k, out);
+  const auto& kids = o->children();
+  if (std::is_sorted(kids.begin(), kids.end(), ByDepth)) {  // the usual case: no copy
+    for (GameObject* k : kids) CollectDrawn(k, out);
+    return;
+  }
+  std::vector<GameObject*> sorted = kids;
+  std::stable_sort(sorted.begin(), sorted.end(), ByDepth);
+  for (GameObject* k : sorted) CollectDrawn(k, out);
 }
 
 std::vector<GameObject*> SortedRoots() {
   std::vector<GameObject*> roots = GameObject::Roots();
-  std::stable_sort(roots.begin(), roots.end(),
-                   [](auto* a, auto* b) { return a->transform().depth < b->transform().depth; });
+  std::stable_sort(roots.begin(), roots.end(), ByDepth);
   return roots;
 }
 
