@@ -114,6 +114,7 @@ LudoPawnController* LudoPathController::MoveFirstMovablePawn(bool onlyLocalSeat)
     pawn->transform().depth = 3;
     gm->Pawnmoved = true;
     const int steps = round->MoveSteps;
+    round->NotifyMove({pawn->turnId, pawn->pawnIndex, steps, false});
     pawn->Move();
     std::erase(Pawns, pawn);
     CheckPawns();
@@ -159,8 +160,13 @@ void LudoPathController::OnFinalPath(LudoPawnController* arrived) {
   std::vector<LudoPawnController*> done = Pawns;
   if (!IsHomeSquare() && arrived) done = {arrived};
   LudoPawnController* first = done.front();
-  for (LudoPawnController* pawn : done)
-    if (LudoPlayerController* seat = pawn->Seat()) std::erase(seat->PawnsMoved, pawn);
+  for (LudoPawnController* pawn : done) {
+    LudoPlayerController* owner = pawn->Seat();
+    if (!owner) continue;
+    std::erase(owner->PawnsMoved, pawn);
+    auto& home = owner->PawnsCompleted;
+    if (std::find(home.begin(), home.end(), pawn) == home.end()) home.push_back(pawn);
+  }
   LudoPlayerController* seat = first->Seat();
   if (seat) seat->Score += gm->HomePoint;
   for (LudoPawnController* pawn : done)

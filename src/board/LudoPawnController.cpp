@@ -208,6 +208,7 @@ void LudoPawnController::OnlineStartMove() {
 
 void LudoPawnController::LeaveYardSteps() {
   RoundControllerBase* round = Round();
+  round->NotifyMove({turnId, pawnIndex, round->MoveSteps, true});
   round->PlaySound(clips::token_start);
   Vibrate();
   transform().localScale = tokenScale;

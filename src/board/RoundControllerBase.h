@@ -1,6 +1,7 @@
 // RoundControllerBase: the part of the match round controller that the board pieces rely on.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,6 +66,21 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
   virtual bool IsAnyPanelOpen() const { return false; }
   // Plays one of `clips` through the round's sound player when the sound setting is on.
   virtual void PlaySound(std::string_view clip);
+
+  // Observers for tools and tests (empty by default): every move as it starts, and the end of
+  // every turn before the next seat takes it (with the value the turn ended with: above 5 keeps
+  // the turn).
+  struct PlayedMove {
+    int seat = 0;           // seat index
+    int pawn = 0;           // pawn number within its seat (child order)
+    int die = 0;
+    bool leftYard = false;
+  };
+  std::function<void(const PlayedMove&)> onMovePlayed;
+  std::function<void(int seat, int turnDice)> onTurnEnded;
+  void NotifyMove(const PlayedMove& move) {
+    if (onMovePlayed) onMovePlayed(move);
+  }
 
   // The match's one source of randomness (dice, computer player, clock delays). Seeded from the
   // epoch clock when the controller is made; tests and tools call Seed before the first turn.

@@ -1,0 +1,69 @@
+// GameUIController: panel slides, the rules text, keep-awake and the warning banner loop.
+#include "round/GameUIController.h"
+
+#include "appstate/GameManager.h"
+#include "board/MatchRules.h"
+#include "engine/Animator.h"
+#include "engine/GameObject.h"
+#include "engine/Platform.h"
+#include "engine/Tween.h"
+#include "engine/Widgets.h"
+
+void GameUIController::Start() {
+  GameManager& gm = *GameManager::Instance();
+  if (gm._Wifi == WIFI::offline || gm._Wifi == WIFI::vsComputer)
+    for (engine::GameObject* b : chatButtons)
+      if (b) b->SetActive(false);
+  engine::Platform::Get().SetKeepAwake(true);
+  if (gm._Wifi == WIFI::online || gm._Wifi == WIFI::privateRoom)
+    StartRoutine(BannerLoop(engine::Handle<GameUIController>(this)));
+}
+
+engine::Routine GameUIController::BannerLoop(engine::Handle<GameUIController> self) {
+  while (self) {
+    if (self->warningBanner)
+      if (auto* a = self->warningBanner->GetComponent<engine::Animator>(); a && a->HasState("SlideIn")) a->Play("SlideIn");
+    co_await engine::WaitSeconds(300.0f);
+  }
+}
+
+void GameUIController::Slide(engine::GameObject* panel, bool in) {
+  if (!panel) return;
+  if (in) panel->SetActive(true);
+  if (auto* tween = panel->GetComponent<engine::TweenPosition>()) {
+    if (in) tween->PlayForward();
+    else tween->PlayReverse();
+  } else if (!in) {
+    panel->SetActive(false);
+  }
+  isOpenAnyPanel = in;
+}
+
+void GameUIController::OpenChat() { Slide(chatPanel, true); }
+void GameUIController::CloseChat() { Slide(chatPanel, false); }
+void GameUIController::OpenSettings() { Slide(settingsPanel, true); }
+void GameUIController::CloseSettings() { Slide(settingsPanel, false); }
+
+void GameUIController::OpenGameRule() {
+  if (rulesPanel) {
+    rulesPanel->SetActive(true);
+    if (engine::GameObject* text = rulesPanel->child("RulesText"))
+      if (auto* l = text->GetComponent<engine::Label>()) l->text = GameRulesText(*GameManager::Instance());
+  }
+  Slide(rulesPanel, true);
+}
+
+void GameUIController::CloseGameRule() { Slide(rulesPanel, false); }
+
+std::string GameUIController::GameRulesText(const GameManager& gm) {
+  std::string text =
+      "Roll the die and move a pawn that many squares. A six, capturing a pawn or bringing a pawn "
+      "home gives you another roll. A pawn alone on a square without a star is sent back when "
+      "another player's pawn lands on it; star squares are safe.";
+  if (DicePlanSteers(gm))
+    text += " In this free match against the computer, the computer's dice favour the moves it plans, "
+            "more so at a harder difficulty. Your own dice are fair random rolls.";
+  else
+    text += " Every die in this match, yours and your opponents', is a fair random roll.";
+  return text;
+}

@@ -1,0 +1,40 @@
+// GameUIController: the game screen's panels (chat, settings, rules) and its keep-awake and banner.
+#pragma once
+
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Routine.h"
+
+class GameManager;
+namespace engine {
+class GameObject;
+}
+
+// On the scene object "UI Root/Camera".
+class GameUIController : public engine::Component {
+ public:
+  engine::GameObject* chatPanel = nullptr;
+  engine::GameObject* settingsPanel = nullptr;
+  engine::GameObject* rulesPanel = nullptr;
+  engine::GameObject* chatButtons[2] = {nullptr, nullptr};
+  engine::GameObject* warningBanner = nullptr;
+  // Some panel of the game screen is open.
+  bool isOpenAnyPanel = false;
+
+  void OpenChat();
+  void CloseChat();
+  void OpenSettings();
+  void CloseSettings();
+  void OpenGameRule();
+  void CloseGameRule();
+
+  // The rules panel's text for the current match, saying in plain words how the dice are drawn.
+  static std::string GameRulesText(const GameManager& gm);
+
+  void Start() override;
+
+ private:
+  static engine::Routine BannerLoop(engine::Handle<GameUIController> self);
+  void Slide(engine::GameObject* panel, bool in);
+};

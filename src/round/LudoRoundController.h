@@ -1,0 +1,193 @@
+// LudoRoundController: one match in the game scene, from seating to the result and the menu return.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "appstate/Records.h"
+#include "board/RoundControllerBase.h"
+#include "engine/Handle.h"
+#include "engine/Prefab.h"
+#include "engine/Routine.h"
+#include "net/Json.h"
+
+namespace engine {
+class GameObject;
+class Label;
+}  // namespace engine
+namespace net {
+class SocketIOClient;
+}
+class JsonRequest;
+
+// One per game scene (a per-scene singleton on the object "LudoRoundController"). The work is split
+// by concern: set-up and seating (LudoRoundSetup.cpp), the turn cycle (LudoRoundTurns.cpp), the
+// end of the match and the menu return (LudoRoundResults.cpp), the server's turn messages
+// (LudoRoundOnline.cpp) and connection resilience (LudoRoundResilience.cpp).
+class LudoRoundController : public RoundControllerBase {
+ public:
+  static LudoRoundController* Instance();
+
+  // ---- Scene links (the game scene sets them before the controller wakes)
+  engine::GameObject* Loading = nullptr;
+  engine::Label* MyPoints = nullptr;
+  engine::Label* WinMoneyLabel = nullptr;
+  engine::GameObject* WinmoneyUI = nullptr;
+  engine::GameObject* BidsUI = nullptr;
+  engine::Label* prizePool = nullptr;
+  engine::GameObject* CoinEffect = nullptr;
+  engine::GameObject* Firework = nullptr;
+  engine::GameObject *Line4p = nullptr, *Board4p = nullptr, *Pawns4p = nullptr, *Yards4P = nullptr,
+                     *Paths4p = nullptr;
+  engine::GameObject *Line6p = nullptr, *Board6p = nullptr, *Pawns6p = nullptr, *Yards6P = nullptr,
+                     *Paths6p = nullptr, *DiceController = nullptr;
+  std::array<LudoPlayerController*, 4> players4p{};
+  std::array<LudoPlayerController*, 6> players6p{};
+  std::array<engine::Label*, 4> moverNameList{};
+  engine::GameObject* GameEndPopup = nullptr;
+  engine::GameObject* RankGrid = nullptr;
+  engine::Prefab RankItem;
+  engine::Label* winText = nullptr;
+  engine::GameObject* prizeDistribution = nullptr;
+  engine::Prefab prizeItem;
+  engine::GameObject* prizeTrans = nullptr;
+  engine::GameObject* DisconnectedPanel = nullptr;
+  engine::GameObject* ExitPanel = nullptr;
+
+  // ---- State
+  int firstTurnId = 0;
+  UserInfo firstUser;
+  std::vector<UserInfo> buffUsers;
+  std::string turnuser;
+  int diceNumber = 1;
+  int rollEvent = 0;
+  // Finishing order as board positions (the seats' TurnId), best first.
+  std::vector<int> Ranking;
+  std::shared_ptr<net::SocketIOClient> socket;
+  std::string socketID;
+  float turnTimeoutSeconds = 12;
+  bool alreadyPlayedTimer = false;
+  bool isConnected = true;
+  std::string outerid, outerName, ActualPoint;
+  bool _justReconnected = false;
+  double _reconnectGraceUntil = 0;
+
+  // ---- Set-up (LudoRoundSetup.cpp)
+  void ReArray();
+  void GetUserInfo(const std::string& userid);
+  void GetUserInfoResult(const net::Json& evt);
+  void HideLoader();
+  // Shows the loading cover for `seconds` (the match clock's resume uses 4 s).
+  void ShowLoaderFor(float seconds);
+  void DisableEvents();
+
+  // ---- Turns (LudoRoundTurns.cpp)
+  void OnNext_Turn();
+  void Initialize_Dices() override;
+  void TurnOff() override;
+  void SetTurnUser();
+  void AssignTurnToUser(const std::string& userid, int diceValue);
+  void UpdatePawnPositions(int playerIndex, const std::vector<std::string>& moved,
+                           const std::vector<std::string>& statics, const std::vector<std::string>& completed);
+  void StartTurnTimer();
+  void StopTurnTimer();
+  void PlayTimer();
+  void StopPlay();
+  void Replay();
+  void showOuters(const std::string& id);
+  void hidenOuters(const std::string& id);
+  void SetPlayTime(int seconds) override;
+
+  // ---- Online requests (LudoRoundOnline.cpp)
+  void Roll_Event() override;
+  void Move_StartToken_Event(int tokenIndex) override;
+  void Move_Token_Event(int tokenIndex) override;
+  void ChangeAutoStatus(bool isAuto) override;
+
+  // ---- Results (LudoRoundResults.cpp)
+  void OnRank(int winner) override;
+  void OnSeatFinished(int seat) override;
+  void ShowGameOverScreen();
+  void ShowRankResult(const std::string& outerid);
+  void OnGetEndGameResult(const net::Json& evt);
+  void CloseRankingPanel();
+  void ClickExitGame();
+  void ClickYes();
+  void ClickNo();
+  void UserForceLeaveGame();
+  void LeaveGame() override;
+  void ExitGameScene();
+  void CancelGame();
+  void GameForceEnd();
+  void OnGetLeaveRoomResult(const net::Json& evt);
+  void OnGetExitGame(const net::Json& evt);
+  void GetUpdateUserInfoResult(const net::Json& evt);
+  void Click_PrizePool();
+  void Click_Gotit();
+  void AddGameHistory(float point, const std::string& status);
+  void UpdateUserInfo(float money);
+  void UpdateJackpotInfo();
+  // Counts the MyPoints label up from `current` to `target` in 0.8 s.
+  void Count(float target, float current);
+  // The prize of each place: more than two players [WinAmt_4_1, WinAmt_4_2, WinAmt_4_3, 0], two
+  // players [RoomWinMoney, 0]; a place beyond the list wins 0.
+  std::vector<float> PrizeList() const;
+  float PrizeOf(int place) const;
+  // The result panel is showing.
+  bool resultShown() const;
+
+  // ---- Hooks for the online and resilience issues (LudoRoundOnline.cpp, LudoRoundResilience.cpp)
+  // Registers the match handlers of the server events on `socket` (each id kept for DisableEvents).
+  void RegisterMatchHandlers();
+  // The heartbeat (every match) and the connection watch (online), started when the controller starts.
+  void StartHeartbeat();
+  void StartConnectionWatch();
+
+  // The result has been shown (ShowRankResult ran).
+  bool matchOver() const { return matchOver_; }
+
+  bool IsAnyPanelOpen() const override;
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+ private:
+  // Set-up steps.
+  void LayOutBoard();
+  void LayOutFourSeatBoard();
+  void LayOutSixSeatBoard();
+  void SetUpDice();
+  void SetUpMode();
+  void NameSeats();
+  void AddSeat(LudoPlayerController* seat);
+  void SetUpComputerPlayer();
+  // Emits through the socket when there is one (dropped with a log line when not connected).
+  void Emit(std::string_view event, const JsonRequest& request);
+  int SeatOfUser(const std::string& userid) const;
+  int SeatIndexOfPosition(int position) const;
+  LudoPlayerController* LocalSeat() const;
+  void PauseSeats();
+  void BuildRankRows();
+  void ReportLocalResult(int place);
+  void StartStopAll();
+
+  static engine::Routine LoaderRoutine(engine::Handle<LudoRoundController> self, float seconds);
+  static engine::Routine TurnTimeoutRoutine(engine::Handle<LudoRoundController> self, float seconds);
+  static engine::Routine PlayTimerRoutine(engine::Handle<LudoRoundController> self);
+  static engine::Routine StopAllRoutine(engine::Handle<LudoRoundController> self);
+  static engine::Routine CountRoutine(engine::Handle<LudoRoundController> self, float target, float current);
+  static engine::Routine MenuReturnRoutine(engine::Handle<LudoRoundController> self);
+
+  engine::RoutineHandle turnTimer_;
+  engine::RoutineHandle playTimer_;
+  std::vector<std::pair<std::string, std::uint64_t>> handlers_;
+  bool matchOver_ = false;
+  bool resultReported_ = false;
+  bool claimed_ = false;
+};

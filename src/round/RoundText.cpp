@@ -1,0 +1,25 @@
+// RoundText: number texts of the game screen.
+#include "round/RoundText.h"
+
+#include <cmath>
+
+#include "appstate/JsonRequest.h"
+
+std::string ThousandsNoDecimals(float amount) {
+  long long v = std::llround(static_cast<double>(amount));
+  bool negative = v < 0;
+  std::string digits = std::to_string(negative ? -v : v);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return negative ? "-" + out : out;
+}
+
+std::string FloatText(float amount) { return JsonRequest::FloatText(amount); }
+
+std::string RankWord(int place) {
+  static const char* kWords[] = {"1st", "2nd", "3rd", "4th"};
+  return kWords[place < 0 ? 0 : place > 3 ? 3 : place];
+}
