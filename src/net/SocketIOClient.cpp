@@ -302,6 +302,7 @@ struct SocketIOClient::Impl : std::enable_shared_from_this<Impl> {
   }
 
   void OnConnectError(const sio::SioPacket& packet) {
+    if (link != Link::Joining) return LogWarning("[NET] Dropped a malformed frame: CONNECT_ERROR after CONNECT");
     std::string message = packet.data.is_object() ? packet.data.value("message", "refused") : packet.data.is_string() ? packet.data.get<std::string>() : "refused";
     LogWarning("[NET] Server refused the connection: " + message);
     // Like the official client: a refusal is final until the owner connects again.

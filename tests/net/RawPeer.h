@@ -12,6 +12,7 @@
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
 namespace nettest {
@@ -50,6 +51,30 @@ inline void WriteBinary(RawWs& ws, const std::string& bytes) {
   ws.text(true);
 }
 
+// Sends a websocket upgrade request by hand and returns the status and body of the answer (Beast's
+// own synchronous handshake drops the body of a refusal).
+inline std::pair<int, std::string> ProbeUpgrade(unsigned short port, const std::string& target) {
+  namespace http = beast::http;
+  asio::io_context ioc;
+  tcp::socket socket(ioc);
+  beast::error_code ec;
+  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+  if (ec) return {0, ""};
+  SetReadTimeout(socket, 3000);
+  http::request<http::empty_body> req{http::verb::get, target, 11};
+  req.set(http::field::host, "127.0.0.1");
+  req.set(http::field::connection, "Upgrade");
+  req.set(http::field::upgrade, "websocket");
+  req.set(http::field::sec_websocket_version, "13");
+  req.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+  http::write(socket, req, ec);
+  beast::flat_buffer buffer;
+  http::response<http::string_body> res;
+  http::read(socket, buffer, res, ec);
+  if (ec) return {0, ""};
+  return {res.result_int(), res.body()};
+}
+
 // A blocking websocket client with a read time-out.
 class RawClient {
  public:
@@ -59,13 +84,11 @@ class RawClient {
     ws_.next_layer().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
     if (ec) return;
     SetReadTimeout(ws_.next_layer(), 3000);
-    ws_.handshake(response_, "127.0.0.1:" + std::to_string(port), target, ec);
+    ws_.handshake("127.0.0.1:" + std::to_string(port), target, ec);
     upgraded_ = !ec;
   }
 
   bool Upgraded() const { return upgraded_; }
-  int Status() const { return response_.result_int(); }
-  std::string ResponseBody() const { return response_.body(); }
 
   std::string Read(bool& ok) { return ReadMessage(ws_, ok); }
   std::string Read() {
@@ -98,7 +121,6 @@ class RawClient {
  private:
   asio::io_context ioc_;
   RawWs ws_;
-  websocket::response_type response_;
   bool upgraded_ = false;
 };
 

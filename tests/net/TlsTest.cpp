@@ -1,0 +1,90 @@
+// wss:// between our client and our server, with verification on.
+#include <gtest/gtest.h>
+
+#include "NetTestUtil.h"
+#include "TestCerts.h"
+#include "net/SocketIOClient.h"
+#include "net/SocketIOServer.h"
+
+using namespace net;
+using namespace nettest;
+
+namespace {
+
+class Tls : public ::testing::Test {
+ protected:
+  void Serve(const std::string& cert, const std::string& key) {
+    SocketIOServerSettings settings;
+    settings.certFile = cert;
+    settings.keyFile = key;
+    server = std::make_unique<SocketIOServer>(settings);
+    server->On("echo", [this](const ServerEvent& e) { server->Emit(e.from, "echo", e.payload); });
+    ASSERT_TRUE(server->Start());
+    ASSERT_TRUE(server->Tls());
+  }
+
+  // Connects once (no retries) and reports whether it joined; `error` gets the failure text.
+  bool TryConnect(const std::string& host, const TlsSettings& tls, std::string& error) {
+    SocketIOClientSettings settings;
+    settings.url = "wss://" + host + ":" + std::to_string(server->Port());
+    settings.tls = tls;
+    settings.reconnection = false;
+    SocketIOClient client(settings);
+    bool echoed = false;
+    client.On("connect", [&](const Json&) { client.Emit("echo", Json("over tls")); });
+    client.On("echo", [&](const Json& p) { echoed = p == Json("over tls"); });
+    client.On("connect_error", [&](const Json& p) { error = p.value("message", "?"); });
+    client.Connect();
+    PumpUntil([&] {
+      server->Poll();
+      client.Poll();
+    }, [&] { return echoed || !error.empty(); });
+    return echoed;
+  }
+
+  LogCollector log;
+  TestCerts certs;
+  std::unique_ptr<SocketIOServer> server;
+};
+
+TEST_F(Tls, ConnectsWhenTheCaIsTrustedAndTheNameMatches) {
+  ASSERT_TRUE(certs.ok);
+  Serve(certs.certFile, certs.keyFile);
+  std::string error;
+  TlsSettings trusted;
+  trusted.caFile = certs.caFile;
+  EXPECT_TRUE(TryConnect("localhost", trusted, error)) << error;
+  EXPECT_TRUE(TryConnect("127.0.0.1", trusted, error)) << error;
+}
+
+TEST_F(Tls, RefusesAnUntrustedOrMisnamedCertificate) {
+  ASSERT_TRUE(certs.ok);
+  Serve(certs.otherCertFile, certs.otherKeyFile);
+  TlsSettings trusted;
+  trusted.caFile = certs.caFile;
+  std::string error;
+  EXPECT_FALSE(TryConnect("localhost", trusted, error));  // certificate names other.example only
+  EXPECT_NE(error.find("TLS handshake"), std::string::npos) << error;
+
+  server.reset();
+  Serve(certs.certFile, certs.keyFile);
+  error.clear();
+  EXPECT_FALSE(TryConnect("localhost", TlsSettings{}, error));  // CA not trusted
+  EXPECT_NE(error.find("TLS handshake"), std::string::npos) << error;
+
+  error.clear();
+  TlsSettings unchecked;
+  unchecked.verifyPeer = false;
+  EXPECT_TRUE(TryConnect("localhost", unchecked, error)) << error;
+}
+
+TEST_F(Tls, ServerWithUnreadableCertificateDoesNotStart) {
+  SocketIOServerSettings settings;
+  settings.certFile = "/nonexistent/cert.pem";
+  settings.keyFile = "/nonexistent/key.pem";
+  SocketIOServer broken(settings);
+  EXPECT_FALSE(broken.Start());
+  EXPECT_TRUE(log.Contains("[NET] Server TLS not configured")) << log.All();
+}
+
+}  // namespace
