@@ -147,6 +147,9 @@ class LudoRoundController : public RoundControllerBase {
   void StartHeartbeat();
   void StartConnectionWatch();
 
+  // Sees every request the round sends (before the socket, which drops it when not connected);
+  // for tools and tests.
+  std::function<void(std::string_view event, const net::Json& payload)> onEmit;
   // The result has been shown (ShowRankResult ran).
   bool matchOver() const { return matchOver_; }
 

@@ -15,6 +15,7 @@
 #include "rules/OnlineIndex.h"
 
 void LudoRoundController::Emit(std::string_view event, const JsonRequest& request) {
+  if (onEmit) onEmit(event, request.json());
   if (!socket) return;
   socket->Emit(event, request.json());
 }

@@ -1,0 +1,136 @@
+// GameScene: the game screen's panels: top bar, result panel, prize pool, exit confirmation,
+// profile popup, disconnected panel, loading cover, chat/settings/rules panels.
+#include <string>
+
+#include "engine/Animator.h"
+#include "engine/GameObject.h"
+#include "engine/Tween.h"
+#include "engine/Widgets.h"
+#include "scenes/GameScene.h"
+#include "scenes/MenuSceneWidgets.h"
+
+namespace scenes {
+namespace {
+
+using engine::GameObject;
+using ui::AddLabel;
+using ui::AddSprite;
+using ui::MakeButton;
+using ui::Node;
+
+GameObject* Modal(GameObject* camera, const std::string& name, float w, float h) {
+  GameObject* panel = Node(name, camera);
+  panel->transform().depth = 50;
+  auto* dim = Node("Blackbg", panel)->AddComponent<engine::Sprite>();
+  dim->spriteName = "black";
+  dim->width = 1080;
+  dim->height = 1920;
+  dim->color = {0, 0, 0, 0.6f};
+  dim->blocksInput = true;
+  AddSprite(Node("Window", panel), "panel_window", w, h);
+  panel->SetActive(false);
+  return panel;
+}
+
+GameObject* Grid(GameObject* parent, const std::string& name, float y, float cellW, float cellH) {
+  GameObject* o = Node(name, parent, 0, y);
+  auto* grid = o->AddComponent<engine::Grid>();
+  grid->columns = 1;
+  grid->cellWidth = cellW;
+  grid->cellHeight = cellH;
+  return o;
+}
+
+void BuildTopBar(GameObject* camera) {
+  GameObject* bar = Node("TopBar", camera, 0, 880);
+  AddSprite(bar, "top_bar", 1080, 140);
+  MakeButton(bar, "ExitButton", "button_red", "EXIT", -440, 0, 160, 80, 30);
+  AddLabel(Node("MyPoints", bar, -220, 0), "0", 34, ui::kGold, true);
+  GameObject* win = Node("WinmoneyUI", bar, 20, 0);
+  AddLabel(Node("Winmoney", win), "0", 30, ui::kWhite, true);
+  GameObject* bids = Node("BidsUI", bar, 180, 0);
+  AddLabel(Node("Bids", bids), "0", 30, ui::kWhite, true);
+  MakeButton(bar, "PrizePoolButton", "button_gold", "", 330, 0, 120, 80, 24);
+  AddLabel(Node("prizePool", bar, 330, -50), "PKR 0", 22, ui::kWhite);
+  AddLabel(Node("WinMoneyLabel", bar, 20, -50), "0", 22, ui::kWhite);
+  MakeButton(bar, "RulesButton", "button_blue", "?", 450, 0, 80, 80, 34);
+  GameObject* clock = Node("MatchClock", camera, 0, 770);
+  AddSprite(clock, "clock_bg", 260, 70);
+  AddLabel(Node("TimerText", clock), "00 : 00", 36, ui::kWhite, true);
+  clock->SetActive(false);
+}
+
+}  // namespace
+
+void BuildPanels(GameObject* camera) {
+  BuildTopBar(camera);
+
+  // Result panel with its row template.
+  GameObject* end = Modal(camera, "GameEndPopup", 900, 1200);
+  GameObject* anim = Node("PopupAnimation", end);
+  auto* animator = anim->AddComponent<engine::Animator>();
+  animator->AddState({"PopupOpen", 0.3f, false, ""});
+  animator->AddState({"PopupClose", 0.3f, false, ""});
+  AddLabel(Node("Title", anim, 0, 520), "RESULT", 56, ui::kGold, true, true);
+  AddLabel(Node("winText", anim, 0, 420), "", 48, ui::kGold, true, true);
+  Grid(anim, "RankGrid", 300, 820, 150);
+  MakeButton(anim, "CloseButton", "button_green", "CONTINUE", 0, -500, 360, 100, 36);
+  AddSprite(Node("Firework", end, 0, 300), "firework", 900, 600)->gameObject()->SetActive(false);
+  AddSprite(Node("CoinEffect", camera, -220, 880), "coin_effect", 160, 160)->gameObject()->SetActive(false);
+
+  // Prize-pool panel.
+  GameObject* prize = Modal(camera, "PrizeDistribution", 760, 900);
+  AddLabel(Node("Title", prize, 0, 380), "PRIZE POOL", 48, ui::kGold, true, true);
+  GameObject* fee = Node("EntryFee", prize, 0, 280);
+  AddLabel(Node("Caption", fee, -150, 0), "Entry fee", 32, ui::kWhite);
+  AddLabel(Node("value", fee, 150, 0), "PKR 0", 32, ui::kGold, true);
+  Grid(prize, "PrizeTrans", 160, 680, 90);
+  MakeButton(prize, "GotItButton", "button_green", "GOT IT", 0, -380, 300, 90, 34);
+
+  // Exit confirmation.
+  GameObject* exit = Modal(camera, "ExitPanel", 800, 460);
+  AddLabel(Node("Text", exit, 0, 90), "Do you want to leave the match?", 38, ui::kWhite, true);
+  MakeButton(exit, "Yes", "button_red", "YES", -170, -110, 260, 100, 36);
+  MakeButton(exit, "No", "button_green", "NO", 170, -110, 260, 100, 36);
+
+  // Profile popup of a seat.
+  GameObject* profile = Modal(camera, "UserProfilePanel", 760, 560);
+  AddLabel(Node("Name", profile, 0, 150), "", 44, ui::kGold, true);
+  AddLabel(Node("Info", profile, 0, 40), "", 32, ui::kWhite, false, false, 680);
+  MakeButton(profile, "Close", "button_blue", "CLOSE", 0, -180, 280, 90, 34);
+
+  // Disconnected panel.
+  GameObject* lost = Modal(camera, "DisconnectedPanel", 800, 420);
+  AddLabel(Node("MyConnectError", lost, 0, 80), "Connection lost. Reconnecting...", 34, ui::kWhite, true);
+  AddLabel(Node("OpponentConnectError", lost, 0, 80), "An opponent lost the connection.", 34, ui::kWhite, true);
+  AddLabel(Node("Timer", lost, 0, -40), "", 34, ui::kGold, true);
+
+  // Side panels that slide in.
+  for (const char* name : {"ChatPanel", "SettingsPanel", "RulesPanel"}) {
+    GameObject* panel = Node(name, camera, 1080, 0);
+    panel->transform().depth = 40;
+    AddSprite(panel, "side_panel", 760, 1500);
+    auto* slide = panel->AddComponent<engine::TweenPosition>();
+    slide->from = {1080, 0, 0};
+    slide->to = {160, 0, 0};
+    slide->duration = 0.25f;
+    slide->SetEnabled(false);
+    MakeButton(panel, "Close", "button_blue", "CLOSE", 0, -650, 280, 90, 34);
+    panel->SetActive(false);
+  }
+  AddLabel(Node("RulesText", camera->child("RulesPanel"), 0, 200), "", 30, ui::kWhite, false, false, 680);
+  MakeButton(camera, "ChatButton0", "button_blue", "CHAT", -440, -880, 160, 80, 28);
+  MakeButton(camera, "ChatButton1", "button_blue", "EMOJI", 440, -880, 160, 80, 28);
+  GameObject* banner = Node("WarningBanner", camera, 0, 700);
+  AddLabel(banner, "Play fair: leaving a running match counts as a loss.", 26, ui::kWhite);
+  banner->AddComponent<engine::Animator>()->AddState({"SlideIn", 0.5f, false, ""});
+
+  // Loading cover, on top of everything while the match is set up.
+  GameObject* loading = Node("Loading", camera);
+  loading->transform().depth = 100;
+  auto* cover = AddSprite(loading, "screen_bg", 1080, 1920);
+  cover->blocksInput = true;
+  AddLabel(Node("Text", loading), "Loading...", 48, ui::kWhite, true);
+}
+
+}  // namespace scenes
