@@ -1,0 +1,25 @@
+// MenuScene: the menu scene's content. For now its first (and only) screen is the mode panel:
+// pass and play or against the computer, difficulty, mode, seats, colours and names.
+#pragma once
+
+#include "appstate/Enums.h"
+
+class MultiplayerModeSettings;
+
+namespace scenes {
+
+// Registers "MenuScene" with the scene manager.
+void RegisterMenuScene();
+// Builds the scene's objects (the scene manager calls it on load). Makes the app state first
+// when this is the run's first scene.
+void BuildMenuScene();
+
+// The panel's way of play switched by its tabs: writes _Wifi, shows the difficulty row for matches
+// against the computer and refreshes the panel.
+void ChooseWayOfPlay(WIFI wifi);
+
+// Scene paths used by tests and scripted runs.
+inline constexpr const char* kModePanelPath = "UI Root/Camera/MultiplayerModePanel";
+inline constexpr const char* kMenuExitPanelPath = "UI Root/Camera/ExitPanel";
+
+}  // namespace scenes
