@@ -1,10 +1,12 @@
 // Admin commands: each command is a small function over the store and the wallet rules.
 #include "server/AdminCommands.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "server/LudoServer.h"
 #include "server/Secrets.h"
@@ -168,7 +170,12 @@ int LedgerCommand(AdminEnv& env) {
     found = txn.AccountById(*account).has_value();
     rows = txn.LedgerOf(*account);
     balances = BalancesOf(txn, *account);
-    audit = txn.AuditOf("account:" + env.words[1]);
+    std::set<std::string> targets = {"account:" + env.words[1]};
+    for (const Deposit& d : txn.DepositsOf(*account)) targets.insert("deposit:" + std::to_string(d.id));
+    for (const Withdrawal& w : txn.WithdrawalsOf(*account)) targets.insert("withdrawal:" + std::to_string(w.id));
+    for (const std::string& target : targets)
+      for (AuditEntry& a : txn.AuditOf(target)) audit.push_back(std::move(a));
+    std::sort(audit.begin(), audit.end(), [](const AuditEntry& x, const AuditEntry& y) { return x.id < y.id; });
     return Status::Ok();
   });
   if (!found) return Refused(env, Status::Refuse("unknown account " + env.words[1]));
@@ -176,7 +183,8 @@ int LedgerCommand(AdminEnv& env) {
     env.out << e.id << " " << PlainDateText(e.time) << " " << KindName(e.kind) << " " << (e.amount > 0 ? "+" : "")
             << RupeeText(e.amount) << " " << e.reason << " " << e.reference << " [" << e.key << "]\n";
   for (const AuditEntry& a : audit)
-    env.out << "audit " << PlainDateText(a.time) << " " << a.actor << " " << a.action << " " << a.detail << "\n";
+    env.out << "audit " << PlainDateText(a.time) << " " << a.actor << " " << a.action << " " << a.target << " "
+            << a.detail << "\n";
   env.out << "balances: points=" << RupeeText(balances.points) << " winnings=" << RupeeText(balances.winnings)
           << " bonus=" << RupeeText(balances.bonus) << "\n";
   return 0;

@@ -29,6 +29,7 @@ class ServerAccounts : public ::testing::Test {
 };
 
 TEST_F(ServerAccounts, RegisterThenSignInAgainOnANewConnection) {
+  LogLines log;
   auto first = Connected();
   EXPECT_EQ(Text(first->Ask("REQ_VALID_PHONE", Fields({{"phone", "03001112223"}}), "REQ_VALID_PHONE_RESULT"), "result"),
             "success");
@@ -63,6 +64,10 @@ TEST_F(ServerAccounts, RegisterThenSignInAgainOnANewConnection) {
   Json old = first->Ask("REQ_GET_COINS", Fields({{"userid", userid}}), "REQ_COIN_RESULT");
   EXPECT_EQ(Text(old, "result"), "failed");
   EXPECT_EQ(Text(old, "message"), "Please sign in first");
+  EXPECT_TRUE(log.Contains("[CONN] connection"));
+  EXPECT_FALSE(log.Contains("secret123"));
+  EXPECT_FALSE(log.Contains("device-1"));
+  EXPECT_FALSE(log.Contains("$argon2id$"));
 }
 
 TEST_F(ServerAccounts, WrongPasswordsAreRateLimitedPerPhoneNumber) {
