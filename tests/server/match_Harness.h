@@ -111,7 +111,8 @@ struct Harness {
     clock.Advance(ms);
     service->Tick();
   }
-  // Delivers queued events to scripted clients until nothing moves (bounded).
+  // Delivers queued events to scripted clients until nothing moves (bounded). Each delivery
+  // takes 10 ms of the clock (without running the timers), about what a board needs to react.
   void Pump(int limit = 200000);
   // Pumps, stepping the clock by `stepMs` whenever nothing is queued, until `done` or `maxMs`.
   template <class Done>
@@ -161,6 +162,7 @@ class ScriptedClient {
     h_.clients[conn] = this;
     connected = true;
     h_.service->SignedIn(conn, player);
+    resync_ = true;
     Send("RECONNECTED", Payload({{"roomid", roomId}, {"username", player.name}, {"userid", player.userid},
                                  {"old_socketID", "old"}}));
   }
@@ -198,11 +200,34 @@ class ScriptedClient {
     board = rules::NewMatch(setup);
     boardReady = true;
   }
-  void OnTurn(const std::string& holder, int die) {
+  // After a drop the board missed moves: rebuilt from the server's lists, as the client's
+  // position update does (list order is what the wire indices name).
+  void Resync(const net::Json& allusers) {
+    for (const net::Json& u : allusers) {
+      const int seat = SeatOf(u["userid"].get<std::string>());
+      if (seat < 0) continue;
+      rules::SeatState& s = board.seats[seat];
+      s.moved = {};
+      s.yard = {};
+      s.home = {};
+      int pawn = 0;
+      auto place = [&](const std::string& text, rules::PawnList& list, bool yard, bool home) {
+        for (int r : rules::ParsePositions(text).value_or(std::vector<int>{})) {
+          s.route[pawn] = static_cast<std::int8_t>(yard ? rules::kYard : home ? board.Home() : r);
+          list.PushBack(pawn++);
+        }
+      };
+      place(u["moved"].get<std::string>(), s.moved, false, false);
+      place(u["statics"].get<std::string>(), s.yard, true, false);
+      place(u["completed"].get<std::string>(), s.home, false, true);
+    }
+    resync_ = false;
+  }
+  void OnTurn(const std::string& holder, int die, int turn) {
     holder_ = holder;
     announcedDie_ = die;
-    if (holder == player.userid && !idle && rolledFor_ != turnCount_) {
-      rolledFor_ = turnCount_;
+    if (holder == player.userid && !idle && rolledFor_ != turn) {
+      rolledFor_ = turn;
       Send("REQ_ROLL_DICE", Payload({{"roomid", roomId}, {"roller", player.userid}, {"dice", std::to_string(die)}}));
     }
   }
@@ -214,7 +239,6 @@ class ScriptedClient {
     rules::MoveList moves = rules::LegalMoves(board, seat, die);
     if (moves.empty()) {
       lastDice_ = die;
-      ++turnCount_;
       AskTurn();
       return;
     }
@@ -237,7 +261,6 @@ class ScriptedClient {
     rules::MoveOutcome outcome = rules::ApplyMove(board, *move, rolledDie_);
     lastDice_ = rules::TurnDiceAfter(rolledDie_, &outcome);
     ++moves;
-    ++turnCount_;
     AskTurn();
   }
 
@@ -248,20 +271,19 @@ class ScriptedClient {
   int announcedDie_ = 0;
   int rolledDie_ = 0;
   int lastDice_ = 0;
-  int turnCount_ = 0;
   int rolledFor_ = -1;
   unsigned pick_ = 0;
+  bool resync_ = false;
 };
 
 inline void ScriptedClient::Receive(const Sent& m) {
   const net::Json& p = m.payload;
   if (m.event == "REQ_TURNUSER_RESULT" && Str(p, "result") == "success") {
     SetUpBoard(p["allusers"]);
-    ++turnCount_;
-    OnTurn(Str(p, "turnuser"), std::stoi(Str(p, "dice")));
+    if (resync_) Resync(p["allusers"]);
+    OnTurn(Str(p, "turnuser"), std::stoi(Str(p, "dice")), std::stoi(Str(p, "turn")));
   } else if (m.event == "REQ_NEXT_TURN") {
-    ++turnCount_;
-    OnTurn(Str(p, "turnuserid"), p["dicenumber"].get<int>());
+    OnTurn(Str(p, "turnuserid"), p["dicenumber"].get<int>(), std::stoi(Str(p, "turn")));
   } else if (m.event == "REQ_ROLL_DICE_RESULT" && p.contains("roller")) {
     OnRoll(Str(p, "roller"), std::stoi(Str(p, "dice")));
   } else if (m.event == "REQ_MOVE_TOKEN_RESULT" && p.contains("mover")) {
@@ -279,6 +301,7 @@ inline void Harness::Pump(int limit) {
   for (int i = 0; i < limit && !out.queue.empty(); ++i) {
     Sent m = std::move(out.queue.front());
     out.queue.pop_front();
+    clock.Advance(10);
     auto it = clients.find(m.to);
     if (it != clients.end() && it->second->connected) it->second->Receive(m);
   }
@@ -317,10 +340,9 @@ inline std::string JoinTable(Harness& h, const TableConfig& table, std::vector<S
   return roomId;
 }
 
-// Opens every scripted board: each client asks for the first turn holder.
-inline void OpenBoards(Harness& h, std::vector<ScriptedClient*> players) {
+// Opens every scripted board: each client asks for the first turn holder (nothing delivered yet).
+inline void OpenBoards(Harness&, std::vector<ScriptedClient*> players) {
   for (ScriptedClient* c : players) c->AskTurn();
-  h.Pump();
 }
 
 }  // namespace server::match::test
