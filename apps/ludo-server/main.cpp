@@ -28,6 +28,22 @@ const char* kUsage =
     "\n"
     "The first line on standard output is \"listening on HOST:PORT\". Logs go to standard error.\n"
     "SIGINT or SIGTERM stops the server; every answered money event is already committed.\n"
+    "\n"
+    "Settings file (JSON, every key optional; unknown keys are refused; details in docs/server.md):\n"
+    "  host, public_url (base of picture addresses when reached under another name)\n"
+    "  game: commission, min_withdraw, max_withdraw, refer_bonus, signup_bonus, bot_status, botmode,\n"
+    "        killpoint, homepoint, appversion, fivemingame, classictime, privatetime,\n"
+    "        maintainance_mode, withdrawal_method, website_url, website_name\n"
+    "  links: whatsapp, telegram, instagram, linkedin, pinterest, github, facebook, youtube, twitter,\n"
+    "         primarycontact, secondrycontact, primarymail, support_mail\n"
+    "  support_links: facebook, instagram, whatsapp, youtube, website_url\n"
+    "  payment_methods: easypaisa | jazzcash | sadapay | bank: enabled, title, number, remarks\n"
+    "                   (bank also bank_name, iban)\n"
+    "  deposit: min, max          offers: [{bid_value, extra_amount}]   ad_pictures: [{img, link}]\n"
+    "  leaderboard_size           max_upload_bytes (at most 5 MiB)\n"
+    "  signin: max_failures, address_max_failures, window_seconds, lockout_seconds\n"
+    "  password_hash: opslimit, memlimit (Argon2id; 0 = interactive defaults)\n"
+    "  google: verifier (\"none\" refuses Google sign-in; \"test\" for tests), test_secret\n"
     "\n";
 
 server::LudoServer* gServer = nullptr;
