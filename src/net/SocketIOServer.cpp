@@ -61,6 +61,7 @@ bool SocketIOServer::Start() {
   }
   const tcp::endpoint endpoint = endpoints.begin()->endpoint();
   core.acceptor.open(endpoint.protocol(), ec);
+  if (!ec) SetCloseOnExec(core.acceptor.native_handle());
   if (!ec) core.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
   if (!ec) core.acceptor.bind(endpoint, ec);
   if (!ec) core.acceptor.listen(asio::socket_base::max_listen_connections, ec);

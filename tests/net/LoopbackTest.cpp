@@ -381,3 +381,17 @@ TEST_F(Loopback, DestroyingAClientMidConnectOrConnectedIsQuick) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Loopback, SpawnedProcessesInheritNoSockets) {
+  StartServer();
+  SocketIOClient& client = NewClient(FastClient(server->Port()));
+  client.Connect();
+  ASSERT_TRUE(Until([&] { return client.IsConnected() && joined.size() == 1; }));
+  // A child (the shell std::system starts) lists its own descriptors: none may be a socket, or a
+  // stopped server would keep its port held by whatever the owner spawned.
+  EXPECT_NE(std::system("ls -l /proc/$$/fd | grep -q socket"), 0);
+}
+
+}  // namespace

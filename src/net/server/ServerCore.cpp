@@ -57,6 +57,7 @@ void ServerCore::OnAccept(error_code ec, tcp::socket socket) {
     LogWarning("[NET] Accept failed: " + ec.message());
   } else {
     socket.set_option(tcp::no_delay(true), ec);
+    SetCloseOnExec(socket.native_handle());
     if (tls) {
       std::make_shared<HttpSession<beast::ssl_stream<beast::tcp_stream>>>(
           *this, beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls))

@@ -1,6 +1,8 @@
 // The Boost.Beast / Asio names the transports use, in one place.
 #pragma once
 
+#include <fcntl.h>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -24,6 +26,12 @@ using error_code = boost::beast::error_code;
 
 using PlainWs = websocket::stream<beast::tcp_stream>;
 using TlsWs = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+
+// Asio 1.74 opens sockets without close-on-exec; a process the owner spawns must not inherit them
+// (an inherited listening socket would keep the port "open" after we stop).
+inline void SetCloseOnExec(int fd) {
+  if (fd >= 0) ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+}
 
 // Closes that end a connection in the ordinary way (peer closed, we cancelled, TLS peer skipped
 // close_notify); they are not worth an error line.

@@ -101,6 +101,7 @@ class WsPipe : public Pipe, public std::enable_shared_from_this<WsPipe<Ws>> {
   void OnConnect(error_code ec) {
     if (ec) return Finish(ec, "TCP connect: " + ec.message());
     beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ec);
+    SetCloseOnExec(beast::get_lowest_layer(ws_).socket().native_handle());
     if constexpr (kTls) {
       error_code addressError;
       asio::ip::make_address(host_, addressError);
