@@ -52,6 +52,7 @@ SpriteArt BlankArt(float designWidth, float designHeight, float scale) {
 std::optional<SpriteArt> DrawSprite(std::string_view name, float scale) {
   if (name.empty()) return std::nullopt;
   if (auto a = DrawBoardSprite(name, scale)) return a;
+  if (auto a = DrawGameSprite(name, scale)) return a;
   if (auto a = DrawPieceSprite(name, scale)) return a;
   if (auto a = DrawPeopleSprite(name, scale)) return a;
   if (auto a = DrawUiSprite(name, scale)) return a;
@@ -59,7 +60,8 @@ std::optional<SpriteArt> DrawSprite(std::string_view name, float scale) {
 }
 
 int SpriteFrameCount(std::string_view name) {
-  if (name == "diceRoll") return 8;
+  if (name == "diceRoll" || name == "dice_roll") return 8;
+  if (name == "particle_arrive" || name == "particle_capture") return 8;
   if (name == "firework") return 12;
   return 0;
 }

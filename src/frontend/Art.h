@@ -49,11 +49,13 @@ SeatColour ColourByName(std::string_view name);
 SeatColour ColourByNumber(int playerType);
 std::string_view ColourName(int playerType);  // "blue" .. "orange"; "" when out of range
 
-// Painters of the groups above (ArtBoard.cpp, ArtPieces.cpp, ArtPeople.cpp, ArtUi.cpp).
+// Painters of the groups above (ArtBoard.cpp, ArtPieces.cpp, ArtPeople.cpp, ArtUi.cpp), and of
+// the game screen's own names (bars, trays, markers, effects; the squares' tap targets are clear).
 std::optional<SpriteArt> DrawBoardSprite(std::string_view name, float scale);
 std::optional<SpriteArt> DrawPieceSprite(std::string_view name, float scale);
 std::optional<SpriteArt> DrawPeopleSprite(std::string_view name, float scale);
 std::optional<SpriteArt> DrawUiSprite(std::string_view name, float scale);
+std::optional<SpriteArt> DrawGameSprite(std::string_view name, float scale);  // ArtGame.cpp
 
 // A blank picture of a design size at a scale (at least one pixel each way).
 SpriteArt BlankArt(float designWidth, float designHeight, float scale);

@@ -68,7 +68,7 @@ void FrontEnd::PumpEvents() {
 }
 
 bool FrontEnd::Frame(float dt, bool draw) {
-  if (!display_->headless()) PumpEvents();
+  PumpEvents();
   if (closed_) return false;
   engine::Engine::Get().Tick(dt);
   sound_->Update();
@@ -142,7 +142,8 @@ void WaitUntil(Uint64 deadline) {
 
 }  // namespace
 
-int RunFrontEnd(const LaunchOptions& o, const std::function<bool(const LaunchOptions&)>& startApp) {
+int RunFrontEnd(const LaunchOptions& o, const std::function<bool(const LaunchOptions&)>& startApp,
+                const std::function<void(const LaunchOptions&)>& afterFrame) {
   if (o.help) {
     engine::Log(LaunchUsage());
     return 0;
@@ -177,6 +178,7 @@ int RunFrontEnd(const LaunchOptions& o, const std::function<bool(const LaunchOpt
       bool lastFrame = o.frames >= 0 && frame >= o.frames;
       // Scripted pictures draw only the frame they keep; everything else draws every frame.
       bool running = fe->Frame(dt, !shooting);
+      if (afterFrame) afterFrame(o);
       if (shooting && (trigger.Check() || lastFrame || !running)) {
         if (trigger.armed() && !trigger.Check()) {
           engine::LogWarning("[FRONTEND] the awaited moment did not come; picture of the last frame");

@@ -49,7 +49,9 @@ class FrontEnd {
 
 // The program: parses nothing, runs `options` to the end and returns the exit code. `startApp`
 // builds the app's first objects and loads its first scene (called once the display is open).
-int RunFrontEnd(const LaunchOptions& options, const std::function<bool(const LaunchOptions&)>& startApp);
+// afterFrame (may be empty) runs after every frame's tick.
+int RunFrontEnd(const LaunchOptions& options, const std::function<bool(const LaunchOptions&)>& startApp,
+                const std::function<void(const LaunchOptions&)>& afterFrame = {});
 
 // Writes the picture as PNG; false (after a log line) when it cannot.
 bool WritePng(const engine::Image& image, const std::string& path);

@@ -69,6 +69,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       if (!ToInt(v, o.frames) || o.frames < 0) return error = "--frames needs a whole number", std::nullopt;
+      if (o.frames == 0) o.frames = -1;  // 0: until closed
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
     } else if (a == "--size") {

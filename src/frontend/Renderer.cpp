@@ -7,6 +7,7 @@
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "frontend/SpriteNames.h"
 
 namespace frontend {
 
@@ -206,14 +207,19 @@ void Renderer::CollectSprite(engine::Sprite& s, const Look& look) {
   if (s.spriteName.empty()) return;
   GameObject* o = s.gameObject();
   const engine::Transform& t = o->transform();
+  ResolvedSprite name = ResolveSprite(s);
+  if (!name.emoji.empty()) {
+    CollectEmoji(s, name.emoji, look);
+    return;
+  }
   float cycle = 0;
-  if (SpriteFrameCount(s.spriteName) > 0) {
+  if (int frames = SpriteFrameCount(name.art); frames > 0) {
     if (auto* anim = o->GetComponent<engine::Animator>(); anim && !anim->currentState().empty())
       cycle = std::min(anim->normalizedTime(), 0.999f);
     else
-      cycle = float(std::fmod(engine::Time::unscaledTime() * 16.0 / SpriteFrameCount(s.spriteName), 1.0));
+      cycle = float(std::fmod(engine::Time::unscaledTime() * 16.0 / frames, 1.0));
   }
-  const SpriteAtlas::Entry& e = atlas_.Frame(s.spriteName, cycle);
+  const SpriteAtlas::Entry& e = atlas_.Frame(name.art, cycle);
   engine::Vec3 p = t.worldPosition(), ws = t.worldScale();
   SDL_FPoint c = viewport_.ToScreen(p.x, p.y);
   float w = (s.width > 0 ? s.width : e.designWidth) * ws.x * viewport_.scale;
@@ -283,6 +289,17 @@ void Renderer::CollectSprite(engine::Sprite& s, const Look& look) {
     prev = next;
   }
   items_.push_back(std::move(it));
+}
+
+void Renderer::CollectEmoji(engine::Sprite& s, const std::string& glyph, const Look& look) {
+  const engine::Transform& t = s.gameObject()->transform();
+  engine::Vec3 p = t.worldPosition(), ws = t.worldScale();
+  SDL_FPoint c = viewport_.ToScreen(p.x, p.y);
+  float h = (s.height > 0 ? s.height : 80) * viewport_.scale;
+  TextRenderer::Request r;
+  r.text = glyph;
+  r.pixelSize = std::max(4, int(std::lround(h * 0.72f)));
+  AddText(r, c.x, c.y, 0, -t.worldRotation(), std::abs(ws.y), s.worldAlpha(), TextRenderer::Align::Center, look);
 }
 
 void Renderer::AddText(const TextRenderer::Request& req, float cx, float cy, float boxW, float angle,

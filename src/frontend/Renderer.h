@@ -73,6 +73,7 @@ class Renderer {
   void Collect(const PointerLook& pointer);
   void CollectSprite(engine::Sprite& s, const Look& look);
   void CollectLabel(engine::Label& l, const Look& look);
+  void CollectEmoji(engine::Sprite& s, const std::string& glyph, const Look& look);
   void CollectTexture(engine::Texture& t, const Look& look);
   void CollectToggle(engine::Toggle& t, const Look& look);
   void CollectInput(engine::Input& in, const Look& look);

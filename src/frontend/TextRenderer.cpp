@@ -131,7 +131,7 @@ std::vector<std::string> WrapText(std::string_view text, int maxWidth, int maxLi
         size_t sp = para.find(' ', w);
         std::string_view word = para.substr(w, sp == std::string_view::npos ? std::string_view::npos : sp - w);
         w = sp == std::string_view::npos ? para.size() + 1 : sp + 1;
-        if (word.empty() && sp != std::string_view::npos) continue;
+        if (word.empty()) continue;
         std::string candidate = current.empty() ? std::string(word) : current + " " + std::string(word);
         if (current.empty() || measure(candidate) <= maxWidth) {
           current = std::move(candidate);

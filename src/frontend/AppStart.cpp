@@ -1,0 +1,89 @@
+// AppStart: scene registration, the app state, and the scripted match set-up.
+#include "frontend/AppStart.h"
+
+#include <algorithm>
+
+#include "appstate/GameManager.h"
+#include "board/BotModeSetting.h"
+#include "board/LudoPlayerController.h"
+#include "engine/GameObject.h"
+#include "engine/Platform.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "round/LudoRoundController.h"
+#include "scenes/GameScene.h"
+#include "scenes/MenuScene.h"
+
+namespace frontend {
+namespace {
+
+int ColourNumber(const std::string& name) {
+  const char* names[6] = {"blue", "red", "green", "yellow", "purple", "orange"};
+  for (int i = 0; i < 6; ++i)
+    if (name == names[i]) return i + 1;
+  return 1;
+}
+
+GameManager& AppState() {
+  if (!GameManager::Instance()) engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+  return *GameManager::Instance();
+}
+
+// The round of the loaded game scene that has not started its first turn yet, seeded once.
+engine::Handle<LudoRoundController> seededRound;
+
+}  // namespace
+
+void ApplyScriptedMatch(const LaunchOptions& o) {
+  GameManager& gm = AppState();
+  gm._Wifi = o.play == "offline" ? WIFI::offline : WIFI::vsComputer;
+  gm._GameMode = o.mode == "quick" ? GameMode::quick : o.mode == "arrow" ? GameMode::arrow : GameMode::classic;
+  gm.speedMode = gm._GameMode == GameMode::quick;
+  gm._GamePlayType = static_cast<GamePlayType>(std::clamp(o.seats, 2, 6));
+  // Colours in order from the chosen one, within the first four on the four-seat board.
+  int first = ColourNumber(o.colour);
+  int n = (o.seats <= 4 && first <= 4) ? 4 : 6;
+  for (int k = 0; k < 6; ++k) gm.playerColors[k] = ((first - 1 + k) % n) + 1;
+  gm._PlayerType = static_cast<PlayerType>(gm.playerColors[0]);
+  gm.playerNames.clear();
+  for (int seat = 0; seat < 6; ++seat) {
+    if (seat < int(o.names.size()) && !o.names[seat].empty()) gm.playerNames.push_back(o.names[seat]);
+    else if (seat == 0) gm.playerNames.push_back("You");
+    else if (gm._Wifi == WIFI::vsComputer) gm.playerNames.push_back("Computer " + std::to_string(seat));
+    else gm.playerNames.push_back("Player " + std::to_string(seat + 1));
+  }
+  ChooseBotMode(gm, rules::ParseBotMode(o.difficulty));
+  gm.settingData.sound = !o.mute;
+  gm.Online_Bot_Mode = false;
+  gm.isPracticeMode = false;
+}
+
+bool StartApp(const LaunchOptions& o) {
+  engine::Platform::Get();  // folders and the log file first
+  scenes::RegisterMenuScene();
+  scenes::RegisterGameScene();
+  engine::Time::timeScale = o.timeScale;
+  if (o.scene == "game") {
+    ApplyScriptedMatch(o);
+    engine::SceneManager::Load("GameScene");
+  } else {
+    GameManager& gm = AppState();
+    if (o.mute) gm.settingData.sound = false;
+    engine::SceneManager::Load("MenuScene");
+  }
+  return true;
+}
+
+void AfterFrame(const LaunchOptions& o) {
+  LudoRoundController* round = LudoRoundController::Instance();
+  if (!round) return;
+  if (o.seed && seededRound.get() != round) {
+    seededRound = engine::Handle<LudoRoundController>(round);
+    round->Seed(*o.seed);
+  }
+  if (o.autoplay)
+    for (LudoPlayerController* seat : round->PlayerControllers)
+      if (seat) seat->isAUTO = true;
+}
+
+}  // namespace frontend
