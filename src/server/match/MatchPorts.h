@@ -87,6 +87,13 @@ class MoneyPort {
   virtual bool KeyWritten(const std::string& key) = 0;
 };
 
+// Where the game history of refereed matches goes: one entry per seat, written at settlement.
+class MatchHistory {
+ public:
+  virtual ~MatchHistory() = default;
+  virtual void Record(const std::vector<GameRecord>& games) = 0;
+};
+
 struct SeatRecord {
   AccountId account = 0;
   std::string userid;

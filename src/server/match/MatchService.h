@@ -27,6 +27,9 @@ class MatchService {
                rules::RandomSource& dice);
   ~MatchService();
 
+  // Refereed matches write their history entries here (none when never set).
+  void SetHistory(MatchHistory* history) { history_ = history; }
+
   // Call once before serving: finishes paying matches whose result was fixed, cancels every
   // other unfinished match with each entry fee returned, and reloads the open jackpot editions.
   void Recover();
@@ -121,6 +124,7 @@ class MatchService {
   void CancelMatch(Room& room, std::string_view why);
   bool RefundEntries(const MatchRecord& record);
   void RecordJackpotScores(const Room& room);
+  void RecordHistory(const Room& room, const net::Json& plan);
 
   // Play and presence (PlayHandlers.cpp)
   struct SeatRef {
@@ -162,6 +166,7 @@ class MatchService {
   MoneyPort& money_;
   MatchJournal& journal_;
   rules::RandomSource& dice_;
+  MatchHistory* history_ = nullptr;
   JackpotBook jackpots_;
   std::map<std::int64_t, std::unique_ptr<Room>> rooms_;
   std::unordered_map<AccountId, std::int64_t> roomOf_;

@@ -206,6 +206,7 @@ void MatchService::Settle(Room& room) {
   journal_.SetStatus(matchId, match_status::kSettling, plan.dump());
   const bool paid = PayPlan(matchId, plan);
   if (room.kind == RoomKind::Jackpot) RecordJackpotScores(room);
+  RecordHistory(room, plan);
   if (paid) journal_.SetStatus(matchId, match_status::kFinished, plan.dump());
   else net::LogError(Tag(matchId) + "a prize could not be paid; left settling for the next start");
   const net::Json end = GameEnd(room, plan);
@@ -215,6 +216,39 @@ void MatchService::Settle(Room& room) {
   }
   net::Log(Tag(matchId) + "settled: " + plan["reason"].get<std::string>());
   CloseRoom(room.id);
+}
+
+// One entry per seat: a place that pays records a "Win" with its prize, the others a "Lose"; in
+// a match that pays no place (a jackpot series match) the first place records the "Win".
+void MatchService::RecordHistory(const Room& room, const net::Json& plan) {
+  if (!history_) return;
+  const net::Json& places = plan["places"];
+  bool anyPrize = false;
+  for (const net::Json& row : places) anyPrize = anyPrize || row["prize"].get<Paisa>() > 0;
+  std::string creator;
+  for (const net::Json& row : places) {
+    if (row["account"].get<AccountId>() == room.creator) creator = row["username"].get<std::string>();
+  }
+  std::vector<GameRecord> games;
+  for (std::size_t place = 0; place < places.size(); ++place) {
+    const net::Json& row = places[place];
+    const Paisa prize = row["prize"].get<Paisa>();
+    const bool win = prize > 0 || (!anyPrize && place == 0 && !row["out"].get<bool>());
+    GameRecord g;
+    g.account = row["account"].get<AccountId>();
+    g.username = row["username"].get<std::string>();
+    g.creator = creator.empty() ? g.username : creator;
+    g.seatLimit = room.seatLimit;
+    g.type = std::string(WifiName(room.kind));
+    g.gameMode = std::string(ModeName(room.mode));
+    g.stake = room.entry;
+    g.winMoney = prize;
+    g.gameStatus = win ? "Win" : "Lose";
+    g.matchRef = MatchRef(room.matchId);
+    g.playedAt = clock_.NowMs() / 1000;
+    games.push_back(std::move(g));
+  }
+  history_->Record(games);
 }
 
 void MatchService::RecordJackpotScores(const Room& room) {
