@@ -5,6 +5,7 @@
 #include "server/Handlers.h"
 #include "server/HttpRoutes.h"
 #include "server/SqliteStore.h"
+#include "server/match/MatchModule.h"
 
 namespace server {
 
@@ -65,6 +66,8 @@ Result<std::unique_ptr<LudoServer>> LudoServer::Create(ServerConfig config, cons
   settings.host = s->config_.host;
   settings.port = port;
   settings.maxPayload = kMaxMessageBytes;
+  settings.pingIntervalMs = 5000;  // a silent drop is seen within 10 s, well inside the 60 s match window
+  settings.pingTimeoutMs = 5000;
   settings.post = s->queue_.AsPoster();
   s->transport_ = std::make_unique<net::SocketIOServer>(settings);
   s->outbox_ = std::make_unique<TransportOutbox>(*s->transport_);
@@ -72,6 +75,9 @@ Result<std::unique_ptr<LudoServer>> LudoServer::Create(ServerConfig config, cons
                                   *s->wallet_, *s->uploads_, ""});
   s->router_ = std::make_unique<Router>(*s->ctx_);
   AddAllHandlers(*s->router_, *s->ctx_);
+  auto match = match::RegisterMatchHandlers(*s->router_, *s->ctx_, DatabasePath(dataDir));
+  if (!match) return match.status();
+  s->match_ = std::move(match.value());
   s->Wire();
   return s;
 }
@@ -87,6 +93,7 @@ void LudoServer::Wire() {
     net::Log("[CONN] connection " + std::to_string(info.id) + " opened from " + info.remoteAddress);
   });
   transport_->OnDisconnect([this](net::ConnectionId id, const std::string& reason) {
+    match_->Disconnected(id);
     auto account = sessions_->Close(id);
     std::string who = account ? " (account " + std::to_string(*account) + ")" : "";
     net::Log("[CONN] connection " + std::to_string(id) + who + " closed: " + reason);
@@ -112,11 +119,18 @@ bool LudoServer::Start() {
 std::uint16_t LudoServer::Port() const { return transport_->Port(); }
 
 void LudoServer::Run() {
-  while (!stopping_.load()) queue_.WaitAndDrain(std::chrono::milliseconds(100));
+  while (!stopping_.load()) {
+    queue_.WaitAndDrain(std::chrono::milliseconds(100));
+    match_->Tick();
+  }
   transport_->Stop();
   queue_.Drain();
 }
 
-int LudoServer::RunOnce(std::chrono::milliseconds wait) { return queue_.WaitAndDrain(wait); }
+int LudoServer::RunOnce(std::chrono::milliseconds wait) {
+  int ran = queue_.WaitAndDrain(wait);
+  match_->Tick();
+  return ran;
+}
 
 }  // namespace server

@@ -26,6 +26,9 @@ class SessionRegistry;
 class Router;
 class Outbox;
 struct ServerContext;
+namespace match {
+class MatchModule;
+}
 
 // The database file inside the data folder.
 std::filesystem::path DatabasePath(const std::filesystem::path& dataDir);
@@ -67,6 +70,7 @@ class LudoServer {
   std::unique_ptr<Outbox> outbox_;
   std::unique_ptr<ServerContext> ctx_;
   std::unique_ptr<Router> router_;
+  std::unique_ptr<match::MatchModule> match_;
   std::atomic<bool> stopping_{false};
 };
 
