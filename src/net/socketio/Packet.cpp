@@ -175,7 +175,7 @@ Decoded<Frame> DecodeFrame(std::string_view text) {
   if (type < '0' || type > '6') return Refuse<Frame>("unknown Engine.IO packet type");
   Frame frame;
   frame.type = static_cast<EioType>(type);
-  frame.payload = std::string(text.substr(1));
+  if (frame.type != EioType::Message) frame.payload = std::string(text.substr(1));
   if (frame.type == EioType::Message) {
     auto sio = DecodeSio(text.substr(1));
     if (!sio) return Refuse<Frame>(sio.error);

@@ -50,8 +50,8 @@ struct SioPacket {
   Json data;
 };
 
-// One decoded text frame: its Engine.IO type, the raw text after the type character, and for
-// Message the Socket.IO packet inside it.
+// One decoded text frame: its Engine.IO type, the raw text after the type character (left empty
+// for Message, whose content is decoded into `sio` instead), and for Message the Socket.IO packet.
 struct Frame {
   EioType type = EioType::Noop;
   std::string payload;

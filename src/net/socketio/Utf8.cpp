@@ -2,6 +2,7 @@
 #include "net/socketio/Utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace net::socketio {
 
@@ -9,6 +10,14 @@ bool IsValidUtf8(std::string_view text) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto* end = p + text.size();
   while (p < end) {
+    // Game traffic is mostly ASCII: skip it eight bytes at a time.
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      p += 8;
+    }
+    if (p == end) break;
     const std::uint8_t c = *p;
     if (c < 0x80) {
       ++p;
