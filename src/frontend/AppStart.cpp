@@ -12,6 +12,7 @@
 #include "engine/Time.h"
 #include "round/LudoRoundController.h"
 #include "scenes/GameScene.h"
+#include "lobby/MultiplayerModeSettings.h"
 #include "scenes/MenuScene.h"
 
 namespace frontend {
@@ -31,6 +32,31 @@ GameManager& AppState() {
 
 // The round of the loaded game scene that has not started its first turn yet, seeded once.
 engine::Handle<LudoRoundController> seededRound;
+// The mode panel the command line's choices were shown on.
+engine::Handle<MultiplayerModeSettings> scriptedPanel;
+
+// Opens the mode panel on the command line's way of play, mode and seat count, as taps would.
+void ScriptMenu(const LaunchOptions& o) {
+  engine::GameObject* o2 = engine::GameObject::Find(scenes::kModePanelPath);
+  auto* panel = o2 ? o2->GetComponent<MultiplayerModeSettings>() : nullptr;
+  if (!panel || !panel->started() || scriptedPanel.get() == panel) return;
+  scriptedPanel = engine::Handle<MultiplayerModeSettings>(panel);
+  if (o.playGiven) scenes::ChooseWayOfPlay(o.play == "offline" ? WIFI::offline : WIFI::vsComputer);
+  auto press = [&](const std::string& path) {
+    if (engine::GameObject* b = o2->child(path))
+      if (auto* button = b->GetComponent<engine::Button>()) button->Click();
+  };
+  std::string group = o.play == "offline" && o.playGiven ? "offlinemodes" : "vscomputermodes";
+  if (o.modeGiven) {
+    std::string mode = o.mode == "quick" ? "QUICK" : o.mode == "arrow" ? "ARROW" : "CLASSIC";
+    press("Modes/Groups/" + group + "/" + mode);
+  }
+  if (o.seatsGiven) press("Players/PlayersNumber/" + std::to_string(o.seats));
+  for (size_t i = 0; i < o.names.size() && i < panel->SelectPlayer.size(); ++i)
+    if (engine::GameObject* sel = panel->SelectPlayer[i].get())
+      if (engine::GameObject* f = sel->child("PlayerName"))
+        if (auto* in = f->GetComponent<engine::Input>()) in->SetValue(o.names[i]);
+}
 
 }  // namespace
 
@@ -75,6 +101,7 @@ bool StartApp(const LaunchOptions& o) {
 }
 
 void AfterFrame(const LaunchOptions& o) {
+  if (o.scene == "menu") ScriptMenu(o);
   LudoRoundController* round = LudoRoundController::Instance();
   if (!round) return;
   if (o.seed && seededRound.get() != round) {

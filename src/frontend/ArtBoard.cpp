@@ -102,7 +102,7 @@ Vec2 Unit(Vec2 v) {
   return l > 0 ? Vec2{v.x / l, v.y / l} : Vec2{0, 1};
 }
 
-float TurnOf(const BoardLayout& L, int loopIndex) { return -L.LoopRotation(loopIndex); }
+float TurnOf(const BoardLayout& L, int loopIndex) { return -L.LoopTilt(loopIndex); }
 
 void DrawTrack(const BoardPainter& p, const std::array<int, 6>& colours) {
   const BoardLayout& L = p.L;
@@ -126,7 +126,7 @@ void DrawTrack(const BoardPainter& p, const std::array<int, 6>& colours) {
     Vec2 inward = Unit(p.Dir({-out.x, -out.y}));
     for (int step = 0; step < BoardLayout::kHomeColumnLength; ++step) {
       Vec2 c = p.Px(L.HomeColumn(seat, step));
-      Tile(p, c, -L.ArmRotation(seat), TileGradient(c, p.cell(), sc.light, sc.base), sc.dark);
+      Tile(p, c, -L.ArmTilt(seat), TileGradient(c, p.cell(), sc.light, sc.base), sc.dark);
     }
     // The tip square, where the seat turns into its home column.
     int tip = L.RouteLoopIndex(seat, L.loopLength() - 2);
@@ -230,7 +230,7 @@ std::vector<float> StarPlateField(const BoardPainter& p) {
   for (int seat = 0; seat < 6; ++seat) {
     Vec2 out = Unit(p.Dir(L.ArmOut(seat)));
     arms.push_back({{c.x + out.x * (apothem + 3 * cell), c.y + out.y * (apothem + 3 * cell)},
-                    -L.ArmRotation(seat)});
+                    -L.ArmTilt(seat)});
     yards.push_back({p.Px(L.YardCentre(seat)), p.U(L.yardSize()) / 2});
   }
   int W = p.cv.width(), H = p.cv.height();

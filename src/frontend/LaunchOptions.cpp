@@ -84,12 +84,15 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
     } else if (a == "--seats") {
       if (!value(v)) return std::nullopt;
       if (!ToInt(v, o.seats) || o.seats < 2 || o.seats > 6) return error = "--seats is 2 to 6", std::nullopt;
+      o.seatsGiven = true;
     } else if (a == "--mode") {
       if (!value(o.mode)) return std::nullopt;
       if (!OneOf(o.mode, {"classic", "quick", "arrow"})) return error = "--mode is classic, quick or arrow", std::nullopt;
+      o.modeGiven = true;
     } else if (a == "--play") {
       if (!value(o.play)) return std::nullopt;
       if (!OneOf(o.play, {"computer", "offline"})) return error = "--play is computer or offline", std::nullopt;
+      o.playGiven = true;
     } else if (a == "--difficulty") {
       if (!value(v)) return std::nullopt;
       std::transform(v.begin(), v.end(), v.begin(), ::tolower);

@@ -26,6 +26,8 @@ struct LaunchOptions {
   std::vector<std::string> names;   // seat names in seat order
   std::optional<unsigned> seed;     // the match's dice and computer choices
   bool autoplay = false;            // every seat plays by itself
+  // Which of seats, mode and play were given (the menu opens on them only then).
+  bool seatsGiven = false, modeGiven = false, playGiven = false;
   bool mute = false;
 
   // Take the screenshot as soon as the object at this path is active, or this clip starts

@@ -30,13 +30,17 @@ struct Renderer::Item {
 struct Renderer::Look {
   float tint = 1;   // multiplies red, green and blue
   float alpha = 1;  // multiplies alpha
-  float press = 1;  // shrink of a pressed button, about pivot
-  SDL_FPoint pivot{};
+  // Uniform scale and shift in output pixels: pressed buttons shrink, opening popups grow.
+  float press = 1;
+  float shiftX = 0, shiftY = 0;
   SDL_Rect clip{};  // everything is clipped at least to the design screen
 
-  SDL_FPoint Pressed(float x, float y) const {
-    if (press == 1) return {x, y};
-    return {pivot.x + (x - pivot.x) * press, pivot.y + (y - pivot.y) * press};
+  SDL_FPoint Pressed(float x, float y) const { return {x * press + shiftX, y * press + shiftY}; }
+  // Scales what lies below by k about `pivot` (a point before this look's own scale and shift).
+  void ScaleAbout(SDL_FPoint pivot, float k) {
+    shiftX += press * pivot.x * (1 - k);
+    shiftY += press * pivot.y * (1 - k);
+    press *= k;
   }
 };
 
@@ -59,7 +63,7 @@ bool HasOtherWidget(const engine::Widget& w) {
   return false;
 }
 
-bool HasLabelBelow(const GameObject* o) { return o->GetComponentInChildren<engine::Label>() != nullptr; }
+bool HasLabelBelow(const GameObject* o) { return o->GetComponentInChildren<engine::Label>(true) != nullptr; }
 
 uint64_t Mix(uint64_t h, uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
@@ -135,15 +139,29 @@ const Renderer::Look& Renderer::LookOf(GameObject* object) {
   for (const auto& c : object->components()) {
     auto* button = dynamic_cast<engine::Button*>(c.get());
     if (!button) continue;
-    if (!button->isEnabled) {
+    // A disabled control with a caption greys out; a bare tap target (a pawn, a square, a die)
+    // keeps its look, since the game shows whose turn it is in its own way.
+    if (!button->isEnabled && HasLabelBelow(object)) {
       look->tint *= 0.55f;
       look->alpha *= 0.9f;
     }
     if (button->isEnabled && pointer_.pressed.get() == button) {
       engine::Vec3 p = object->transform().worldPosition();
-      look->pivot = viewport_.ToScreen(p.x, p.y);
-      look->press *= 0.94f;
+      look->ScaleAbout(viewport_.ToScreen(p.x, p.y), 0.94f);
       look->tint *= 0.86f;
+    }
+  }
+  // The popup animation's states: the panel grows in and fades, or shrinks out.
+  if (auto* anim = object->GetComponent<engine::Animator>()) {
+    const std::string& state = anim->currentState();
+    float t = std::clamp(anim->normalizedTime(), 0.0f, 1.0f);
+    if ((state == "PopupOpen" || state == "PopupClose") && t < 1) {
+      bool open = state == "PopupOpen";
+      float u = open ? t : 1 - t;
+      float back = 1 + 2.70158f * std::pow(u - 1, 3.0f) + 1.70158f * std::pow(u - 1, 2.0f);  // ease out, overshoot
+      engine::Vec3 p = object->transform().worldPosition();
+      look->ScaleAbout(viewport_.ToScreen(p.x, p.y), 0.8f + 0.2f * (open ? back : u));
+      look->alpha *= std::min(1.0f, u * 2);
     }
   }
   return *looks_.emplace(object, std::move(look)).first->second;

@@ -62,6 +62,9 @@ class MultiplayerModeSettings : public engine::Component {
   // The seat colour shown by seat selector `seat` (the colour of that seat's board position).
   int ShownColour(int seat) const;
 
+  // The panel's buttons are bound (it has run its Start).
+  bool started() const { return started_; }
+
   void Awake() override;
   void Start() override;
   void OnEnable() override;

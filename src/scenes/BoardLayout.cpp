@@ -38,9 +38,9 @@ float NormalisedDegrees(float d) {
 }
 
 // Board centre on screen: the upper part, with a row of seat panels above and below the board.
-constexpr ScreenVec kBoardCentre{540, 930};
-constexpr float kTopPanelRow = 290;
-constexpr float kBottomPanelRow = 1570;
+constexpr ScreenVec kBoardCentre{540, 940};
+constexpr float kTopPanelRow = 310;
+constexpr float kBottomPanelRow = 1565;
 
 }  // namespace
 
@@ -50,7 +50,7 @@ BoardLayout BoardLayout::For(BoardKind kind) {
   b.centre_ = ToDesign(kBoardCentre);
   if (kind == BoardKind::FourSeat) {
     b.seats_ = 4;
-    b.cell_ = 68;
+    b.cell_ = 66;
     b.apothem_ = 1.5f;                        // half the 3x3 centre
     b.armAngle0_ = 0;                         // arm 0 points straight down
     b.yardDistance_ = 4.5f * std::sqrt(2.0f);  // the 6x6 corner square's centre
@@ -59,7 +59,7 @@ BoardLayout BoardLayout::For(BoardKind kind) {
     b.width_ = b.height_ = 15 * b.cell_ + 2 * 16;  // the 15x15 cross and its frame
   } else {
     b.seats_ = 6;
-    b.cell_ = 53;
+    b.cell_ = 52;
     b.apothem_ = 1.5f * std::sqrt(3.0f);  // hexagon of side 3
     b.armAngle0_ = -30;                   // so that yard 0 lies straight down
     b.yardDistance_ = 7.6f;
@@ -97,7 +97,7 @@ Point BoardLayout::YardDirection(int seat) const {
   return DesignDirection(Down(armAngle0_ + 360.0f / seats_ * (seat + 0.5f)));
 }
 
-float BoardLayout::ArmRotation(int seat) const {
+float BoardLayout::ArmTilt(int seat) const {
   assert(seat >= 0 && seat < seats_);
   // A clockwise screen angle is a negative design-space rotation.
   return NormalisedDegrees(-(armAngle0_ + 360.0f / seats_ * seat)) + 0.0f;
@@ -120,10 +120,10 @@ Point BoardLayout::Loop(int loopIndex) const {
   return ArmSquare(next, -1, 5);                   // the corner before the next start square
 }
 
-float BoardLayout::LoopRotation(int loopIndex) const {
+float BoardLayout::LoopTilt(int loopIndex) const {
   assert(loopIndex >= 0 && loopIndex < loopLength());
   int seat = loopIndex / kSquaresPerSeat, k = loopIndex % kSquaresPerSeat;
-  return ArmRotation(k <= 4 ? seat : (seat + 1) % seats_);
+  return ArmTilt(k <= 4 ? seat : (seat + 1) % seats_);
 }
 
 Point BoardLayout::HomeColumn(int seat, int step) const {

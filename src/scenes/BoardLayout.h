@@ -52,9 +52,14 @@ class BoardLayout {
 
   // Squares, in design space. Out-of-range arguments are the caller's bug (asserted).
   Point Loop(int loopIndex) const;
-  float LoopRotation(int loopIndex) const;      // the square's tilt (multiples of 90 on four seats)
   Point HomeColumn(int seat, int step) const;   // step 0 next to the loop ... 4 next to home
-  float ArmRotation(int seat) const;            // tilt of the squares of seat's arm
+  // Rotation of a square object, which a pawn resting on it takes: always upright (0), so that
+  // pawns stand up on every arm; the squares' tilt is only drawn (LoopTilt, ArmTilt).
+  float LoopRotation(int loopIndex) const { return 0 * loopIndex; }
+  float ArmRotation(int seat) const { return 0 * seat; }
+  // How the board picture turns a square: multiples of 90 on four seats, of 60 (plus 30) on six.
+  float LoopTilt(int loopIndex) const;
+  float ArmTilt(int seat) const;
   Point Home(int seat) const;                   // the seat's home square (in the "Center" group)
   Point At(const rules::Square& square) const;  // any square the rules core names (None: centre)
   Point YardSlot(int seat, int slot) const;     // slot 0..3: where a pawn waits in the yard
@@ -77,7 +82,7 @@ class BoardLayout {
   // Where the seat's panel (photo, name, clock, die) sits, beside its yard above or below the board.
   Point SeatPanel(int seat) const;
   static constexpr float kSeatPanelWidth = 340;
-  static constexpr float kSeatPanelHeight = 190;
+  static constexpr float kSeatPanelHeight = 170;
 
  private:
   BoardLayout() = default;

@@ -185,7 +185,19 @@ void ChooseWayOfPlay(WIFI wifi) {
   gm->Online_Bot_Mode = false;
   GameObject* panel = GameObject::Find(kModePanelPath);
   if (!panel) return;
-  if (GameObject* difficulty = panel->child("Difficulty")) difficulty->SetActive(wifi == WIFI::vsComputer);
+  if (GameObject* tab = panel->child(wifi == WIFI::offline ? "PlayTabs/Offline" : "PlayTabs/Computer"))
+    if (auto* t = tab->GetComponent<engine::Toggle>(); t && !t->value) t->Set(true);
+  // The rows flow from the top; the difficulty row is there only against the computer.
+  float y = 430;
+  for (const char* row : {"Difficulty", "Modes", "Players", "Seats"}) {
+    GameObject* o = panel->child(row);
+    if (!o) continue;
+    bool on = std::string(row) != "Difficulty" || wifi == WIFI::vsComputer;
+    o->SetActive(on);
+    if (!on) continue;
+    o->transform().localPosition.y = y;
+    y -= 170;
+  }
   if (auto* settings = panel->GetComponent<MultiplayerModeSettings>()) settings->Refresh();
   // The pass-and-play buttons show the chosen mode too.
   const char* labels[3] = {"CLASSIC", "QUICK", "ARROW"};
