@@ -134,12 +134,20 @@ void LudoPathController::OnClick() {
   if (gm->Pawnmoved || Pawns.empty() || round->MoveSteps == 0) return;
   const bool online = IsOnlineWifi(gm->_Wifi);
   if (online && std::none_of(Pawns.begin(), Pawns.end(), [](auto* p) { return p->turnId == 0; })) return;
-  LudoPawnController* moved = MoveFirstMovablePawn(online);
-  if (moved && online && round->TurnId == 0 && !round->PlayerControllers.empty()) {
+  if (online) {
+    // Online the server is the referee: the choice goes to it, and the pawn walks on every board,
+    // this one included, when the server echoes the move back (OnlineClick).
+    if (round->TurnId != 0 || round->PlayerControllers.empty()) return;
     const auto& list = round->PlayerControllers[0]->PawnsMoved;
-    auto it = std::find(list.begin(), list.end(), moved);
-    round->Move_Token_Event(it == list.end() ? -1 : static_cast<int>(it - list.begin()));
+    for (LudoPawnController* pawn : Pawns) {
+      if (pawn->turnId != 0 || !pawn->IsMovePossible()) continue;
+      auto it = std::find(list.begin(), list.end(), pawn);
+      if (it != list.end()) round->Move_Token_Event(static_cast<int>(it - list.begin()));
+      return;
+    }
+    return;
   }
+  MoveFirstMovablePawn(false);
   SnapLonePawn();
 }
 

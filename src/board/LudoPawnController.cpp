@@ -188,9 +188,11 @@ void LudoPawnController::StartMove() {
     return;
   engine::Log("Move-Start");
   if (IsOnlineWifi(gm->_Wifi)) {
+    // The pawn leaves the yard when the server echoes the move back (OnlineStartMove).
     if (turnId != 0) return;
     auto it = std::find(seat->PawnsStatic.begin(), seat->PawnsStatic.end(), this);
     round->Move_StartToken_Event(static_cast<int>(it - seat->PawnsStatic.begin()));
+    return;
   }
   // One move per roll: a second tap during the slide out of the yard must not start another pawn.
   gm->Pawnmoved = true;

@@ -23,6 +23,9 @@ namespace net {
 class SocketIOClient;
 }
 class JsonRequest;
+namespace online {
+struct SeatReport;
+}
 
 // One per game scene (a per-scene singleton on the object "LudoRoundController"). The work is split
 // by concern: set-up and seating (LudoRoundSetup.cpp), the turn cycle (LudoRoundTurns.cpp), the
@@ -102,11 +105,43 @@ class LudoRoundController : public RoundControllerBase {
   void hidenOuters(const std::string& id);
   void SetPlayTime(int seconds) override;
 
-  // ---- Online requests (LudoRoundOnline.cpp)
+  // ---- Online requests and the server's turn messages (LudoRoundOnline.cpp)
   void Roll_Event() override;
   void Move_StartToken_Event(int tokenIndex) override;
   void Move_Token_Event(int tokenIndex) override;
   void ChangeAutoStatus(bool isAuto) override;
+  void OnGetTurnUser(const net::Json& evt);
+  void OnGetNextTurn(const net::Json& evt);
+  void OnGetRollDiceResult(const net::Json& evt);
+  void OnGetMoveTokenResult(const net::Json& evt);
+  void OnGetAUTOResult(const net::Json& evt);
+  void OnTurnTimerUpdate(const net::Json& evt);
+  void OnTurnSkipped(const net::Json& evt);
+  void OnPlayerOut(const net::Json& evt);
+
+  // GAME_END's "ranking" (players best first, each with its "userid"), when the server sends one,
+  // becomes Ranking as board positions, seats it leaves out following in seat order; false (and
+  // Ranking untouched) when there is none or it names no seat.
+  bool RankingFromServer(const net::Json& evt);
+
+  // ---- Connection resilience (LudoRoundResilience.cpp)
+  // The connection is lost / back: pause the board with the reconnect countdown, or reconnect.
+  void ShowWarning();
+  void HidenWarning();
+  void GetReconnect(const net::Json& evt);
+  void OnGameStateSync(const net::Json& evt);
+  void GetPausedResult(const net::Json& evt);
+  void GetResumedResult(const net::Json& evt);
+  void OnOpponentDisconnected(const net::Json& evt);
+  void OnGameAlreadyEnded(const net::Json& evt);
+  void OnHeartbeatAck(const net::Json& evt);
+  // The reconnect countdown's label ("Reconnecting... 00:SS"); DisconnectedPanel/Timer when unset.
+  engine::Label* Timer = nullptr;
+  // On-screen log of the reconnection steps (optional).
+  engine::Label* log = nullptr;
+  bool _gameStateRequested = false;
+  // Longest time the countdown waits for the connection before leaving the match.
+  float reconnectLimitSeconds = 60;
 
   // ---- Results (LudoRoundResults.cpp)
   void OnRank(int winner) override;
@@ -186,6 +221,26 @@ class LudoRoundController : public RoundControllerBase {
   static engine::Routine StopAllRoutine(engine::Handle<LudoRoundController> self);
   static engine::Routine CountRoutine(engine::Handle<LudoRoundController> self, float target, float current);
   static engine::Routine MenuReturnRoutine(engine::Handle<LudoRoundController> self);
+
+  // Online turn and connection state (LudoRoundOnline.cpp, LudoRoundResilience.cpp).
+  void ApplySeatReports(const std::vector<online::SeatReport>& seats);
+  // Steps common to both turn announcements: log, stop the fall-back, start the match clock, lift the cover.
+  void BeginAnnouncement(const std::string& logLine);
+  void StartReconnectCountdown();
+  void StopReconnectCountdown();
+  void AppendLog(const std::string& line);
+  static engine::Routine ConnectionWatch(engine::Handle<LudoRoundController> self);
+  static engine::Routine ReconnectCountdown(engine::Handle<LudoRoundController> self);
+  static engine::Routine ShowWarningLater(engine::Handle<LudoRoundController> self);
+  static engine::Routine Reconnection(engine::Handle<LudoRoundController> self, std::string oldSocketId);
+  static engine::Routine ContinueRoutine(engine::Handle<LudoRoundController> self, int roomid, std::string status,
+                                         int path, std::string mover, std::string reconnecter);
+  static engine::Routine GraceEnd(engine::Handle<LudoRoundController> self, double until);
+  engine::RoutineHandle reconnectCountdown_;
+  // The roll of the current turn has been shown (a move echo before it is out of order); the
+  // local user's move of this turn has been sent (a second tap sends nothing).
+  bool rollSeen_ = false;
+  bool moveSent_ = false;
 
   engine::RoutineHandle turnTimer_;
   engine::RoutineHandle playTimer_;

@@ -1,17 +1,19 @@
-// LudoRoundController: the requests of the online turn protocol and the registration of the match's
-// server handlers. The turn-protocol handlers themselves (OnGetTurnUser, OnGetNextTurn,
-// OnGetRollDiceResult, OnGetMoveTokenResult, OnGetAUTOResult, OnTurnTimerUpdate, OnTurnSkipped,
-// OnPlayerOut) are registered here when they are built.
+// LudoRoundController: the online turn protocol: the requests a seat sends, the server's turn
+// messages that every board plays, and the registration of the match's server handlers.
 #include <algorithm>
 
 #include "appstate/GameManager.h"
+#include "appstate/Global.h"
 #include "appstate/JsonRequest.h"
+#include "board/LudoDiceController.h"
+#include "board/LudoPathController.h"
 #include "board/LudoPawnController.h"
 #include "board/LudoPlayerController.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "net/SocketIOClient.h"
 #include "round/LudoRoundController.h"
+#include "round/OnlineTurnMessages.h"
 #include "rules/OnlineIndex.h"
 
 void LudoRoundController::Emit(std::string_view event, const JsonRequest& request) {
@@ -28,11 +30,26 @@ void LudoRoundController::RegisterMatchHandlers() {
     });
     handlers_.emplace_back(event, id);
   };
+  on("RECONNECT_RESULT", &LudoRoundController::GetReconnect);
+  on("REQ_TURNUSER_RESULT", &LudoRoundController::OnGetTurnUser);
+  on("REQ_NEXT_TURN", &LudoRoundController::OnGetNextTurn);
+  on("REQ_ROLL_DICE_RESULT", &LudoRoundController::OnGetRollDiceResult);
+  on("REQ_MOVE_TOKEN_RESULT", &LudoRoundController::OnGetMoveTokenResult);
   on("REQ_LEAVE_ROOM_RESULT", &LudoRoundController::OnGetLeaveRoomResult);
+  on("REQ_AUTO_RESULT", &LudoRoundController::OnGetAUTOResult);
   on("GAME_END", &LudoRoundController::OnGetEndGameResult);
   on("GET_USERINFO_RESULT", &LudoRoundController::GetUserInfoResult);
   on("REQ_UPDATE_USERINFO_RESULT", &LudoRoundController::GetUpdateUserInfoResult);
+  on("REQ_PAUSE_RESULT", &LudoRoundController::GetPausedResult);
+  on("REQ_RESUME_RESULT", &LudoRoundController::GetResumedResult);
   on("EXIT_GAME", &LudoRoundController::OnGetExitGame);
+  on("OPPONENT_DISCONNECTED", &LudoRoundController::OnOpponentDisconnected);
+  on("PLAYER_OUT", &LudoRoundController::OnPlayerOut);
+  on("TURN_TIMER_UPDATE", &LudoRoundController::OnTurnTimerUpdate);
+  on("TURN_SKIPPED", &LudoRoundController::OnTurnSkipped);
+  on("GAME_STATE_SYNC", &LudoRoundController::OnGameStateSync);
+  on("HEARTBEAT_ACK", &LudoRoundController::OnHeartbeatAck);
+  on("GAME_ALREADY_ENDED", &LudoRoundController::OnGameAlreadyEnded);
 }
 
 void LudoRoundController::DisableEvents() {
@@ -92,6 +109,10 @@ void LudoRoundController::Move_StartToken_Event(int tokenIndex) {
     engine::LogError("Check turnuser logic again");
     return;
   }
+  // One move per turn: the pawn moves when the server's echo arrives, so a second tap before it
+  // would name a second move.
+  if (moveSent_) return;
+  moveSent_ = true;
   JsonRequest request;
   request.Add("roomid", gm.RoomID).Add("mover", turnuser).Add("path", tokenIndex).Add("status", "startmove");
   Emit("REQ_MOVE_TOKEN", request);
@@ -103,6 +124,8 @@ void LudoRoundController::Move_Token_Event(int tokenIndex) {
     engine::LogError("Check turnuser logic again");
     return;
   }
+  if (moveSent_ || tokenIndex < 0) return;
+  moveSent_ = true;
   JsonRequest request;
   request.Add("roomid", gm.RoomID).Add("mover", turnuser).Add("path", tokenIndex).Add("status", "pathmove");
   Emit("REQ_MOVE_TOKEN", request);
@@ -113,4 +136,163 @@ void LudoRoundController::ChangeAutoStatus(bool isAuto) {
   JsonRequest request;
   request.Add("roomid", gm.RoomID).Add("user", gm.UserName).Add("auto", isAuto);
   Emit("REQ_AUTO", request);
+}
+
+// ---- The server's turn messages
+
+void LudoRoundController::BeginAnnouncement(const std::string& logLine) {
+  GameManager& gm = *GameManager::Instance();
+  engine::Log(logLine);
+  StopTurnTimer();
+  if (!alreadyPlayedTimer && !gm.EndGame) PlayTimer();
+  gm.timercheck = false;
+  HideLoader();
+  rollSeen_ = false;
+  moveSent_ = false;
+}
+
+void LudoRoundController::ApplySeatReports(const std::vector<online::SeatReport>& seats) {
+  for (const online::SeatReport& report : seats) {
+    const int i = SeatOfUser(report.userid);
+    if (i < 0 || i >= static_cast<int>(PlayerControllers.size())) continue;
+    LudoPlayerController* seat = PlayerControllers[i];
+    seat->timeChance = report.timechance;
+    seat->TimerCheck1();
+    for (const std::string& p : report.moved) engine::Log("^^^ " + p);
+    UpdatePawnPositions(i, report.moved, report.statics, report.completed);
+  }
+}
+
+void LudoRoundController::OnGetTurnUser(const net::Json& evt) {
+  // Read whole before anything changes: a malformed announcement leaves the board as it is.
+  online::TurnAnnouncement a = online::ReadTurnUserResult(evt);
+  BeginAnnouncement("OnGetTurnUser received: " + Global::PrintJsonObject(evt));
+  turnuser = a.turnuser;
+  diceNumber = a.dice;
+  ApplySeatReports(a.allusers);
+  AssignTurnToUser(turnuser, diceNumber);
+  StartTurnTimer();
+}
+
+void LudoRoundController::OnGetNextTurn(const net::Json& evt) {
+  online::NextTurn n = online::ReadNextTurn(evt);
+  BeginAnnouncement("OnGetNextTurn received: " + Global::PrintJsonObject(evt));
+  turnuser = n.turnuser;
+  diceNumber = n.dice;
+  AssignTurnToUser(turnuser, diceNumber);
+  StartTurnTimer();
+}
+
+void LudoRoundController::OnGetRollDiceResult(const net::Json& evt) {
+  online::RollResult r = online::ReadRollDiceResult(evt);
+  const int i = SeatOfUser(r.roller);
+  if (i < 0 || i >= static_cast<int>(PlayerControllers.size())) {
+    engine::LogWarning("[TURN] roll of " + r.roller + " ignored: not seated here.");
+    return;
+  }
+  // Only the turn holder rolls; a roll for anyone else is out of order and would steal the turn.
+  if (r.roller != turnuser) {
+    engine::LogWarning("[TURN] roll of " + r.roller + " ignored: " + turnuser + " holds the turn.");
+    return;
+  }
+  // The server speaks: the local fall-back counts its silence from here.
+  StartTurnTimer();
+  TurnId = i;
+  rollSeen_ = true;
+  LudoPlayerController* seat = PlayerControllers[i];
+  if (!seat->DiceController) return;
+  seat->DiceController->value = r.dice;
+  seat->DiceController->Dice_Roll();
+}
+
+void LudoRoundController::OnGetMoveTokenResult(const net::Json& evt) {
+  online::MoveResult m = online::ReadMoveTokenResult(evt);
+  const int i = SeatOfUser(m.mover);
+  if (i < 0 || i >= static_cast<int>(PlayerControllers.size())) {
+    engine::LogWarning("[TURN] move of " + m.mover + " ignored: not seated here.");
+    return;
+  }
+  if (m.mover != turnuser || !rollSeen_) {
+    engine::LogWarning("[TURN] move of " + m.mover + " ignored: " +
+                       (m.mover != turnuser ? turnuser + " holds the turn." : std::string("no roll shown yet.")));
+    return;
+  }
+  StartTurnTimer();
+  rollSeen_ = false;
+  LudoPlayerController* seat = PlayerControllers[i];
+  if (m.startMove()) {
+    if (m.path >= static_cast<int>(seat->PawnsStatic.size())) {
+      engine::LogWarning("[TURN] startmove of yard pawn " + std::to_string(m.path) + " ignored: not in the yard.");
+      return;
+    }
+    seat->PawnsStatic[m.path]->OnlineStartMove();
+    return;
+  }
+  engine::Log("jojojojo");
+  if (m.path >= static_cast<int>(seat->PawnsMoved.size())) {
+    engine::LogWarning("[TURN] pathmove of track pawn " + std::to_string(m.path) + " ignored: not on the track.");
+    return;
+  }
+  LudoPawnController* pawn = seat->PawnsMoved[m.path];
+  LudoPathController* square = pawn->CurrentSquare();
+  if (!square) return;
+  // The square plays its first pawn of the seat; pawns of one seat sharing a square look alike,
+  // but the server moved this one, so it goes first and every board keeps the same track order.
+  auto it = std::find(square->Pawns.begin(), square->Pawns.end(), pawn);
+  if (it != square->Pawns.end()) std::rotate(square->Pawns.begin(), it, it + 1);
+  square->OnlineClick();
+}
+
+void LudoRoundController::OnGetAUTOResult(const net::Json& evt) {
+  GameManager& gm = *GameManager::Instance();
+  online::AutoResult a = online::ReadAutoResult(evt);
+  if (a.user != gm.UserName) return;
+  for (size_t i = 0; i < gm.Users.size() && i < PlayerControllers.size(); ++i) {
+    if (gm.Users[i].name != a.user) continue;
+    PlayerControllers[i]->isAUTO = a.on;
+    return;
+  }
+}
+
+void LudoRoundController::OnTurnTimerUpdate(const net::Json& evt) {
+  try {
+    online::TimerUpdate t = online::ReadTimerUpdate(evt);
+    engine::Log("[TIMER] server: " + t.turnuser.value_or(turnuser) + " has " + std::to_string(t.remainingSeconds) +
+                "s left (informational only — avatar clock owns its own decrement)");
+    // The server is timing the turn: it is not silent, so the local fall-back waits on.
+    if (turnTimer_.running()) StartTurnTimer();
+  } catch (const std::exception& e) {
+    engine::LogWarning(std::string("OnTurnTimerUpdate error: ") + e.what());
+  }
+}
+
+void LudoRoundController::OnTurnSkipped(const net::Json& evt) {
+  try {
+    online::SkipNotice s = online::ReadTurnSkipped(evt);
+    if (!s.userid) return;
+    engine::LogWarning("[TURN] " + *s.userid + " was skipped (" + s.reason + ").");
+    if (s.userid->empty()) return;
+    showOuters(*s.userid);
+    for (size_t i = 0; i < UserDetails.size() && i < PlayerControllers.size(); ++i) {
+      if (UserDetails[i].userid != *s.userid) continue;
+      if (LudoDiceController* die = PlayerControllers[i]->DiceController) {
+        die->isTurn = false;
+        die->isRolled = false;
+      }
+      break;
+    }
+  } catch (const std::exception& e) {
+    engine::LogWarning(std::string("OnTurnSkipped error: ") + e.what());
+  }
+}
+
+void LudoRoundController::OnPlayerOut(const net::Json& evt) {
+  try {
+    std::optional<std::string> id = online::ReadUserId(evt);
+    if (!id) return;
+    engine::LogWarning("[NET] player " + *id + " marked OUT (3 missed turns).");
+    showOuters(*id);
+  } catch (const std::exception& e) {
+    engine::LogWarning(std::string("OnPlayerOut error: ") + e.what());
+  }
 }

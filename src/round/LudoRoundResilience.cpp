@@ -1,23 +1,60 @@
-// LudoRoundController: the heartbeat and the places where connection resilience attaches (the
-// connection watch, pause and resume notices, reconnection and state sync handlers).
+// LudoRoundController: connection resilience: heartbeat, connection watch and reconnect countdown,
+// reconnection and state sync, pause and resume notices, other players going away and coming back.
+#include <cmath>
+#include <cstdio>
+
 #include "appstate/GameManager.h"
+#include "appstate/Global.h"
 #include "appstate/JsonRequest.h"
+#include "board/LudoDiceController.h"
+#include "board/LudoPathController.h"
+#include "board/LudoPawnController.h"
+#include "board/LudoPlayerController.h"
 #include "board/MatchRules.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/Widgets.h"
 #include "net/SocketIOClient.h"
 #include "round/LudoRoundController.h"
+#include "round/OnlineSignIn.h"
+#include "round/OnlineTurnMessages.h"
 
 namespace {
+
+constexpr float kGraceSeconds = 5.0f;
+
+bool OnlineMatch() { return IsOnlineWifi(GameManager::Instance()->_Wifi); }
+
+// Seat of the last profile entry naming `userid`; 0 when none does.
+int LastSeatOfUserDetail(const LudoRoundController& round, const std::string& userid) {
+  int found = 0;
+  for (size_t i = 0; i < round.UserDetails.size() && i < round.PlayerControllers.size(); ++i)
+    if (round.UserDetails[i].userid == userid) found = static_cast<int>(i);
+  return found;
+}
+
+// "Reconnecting... 00:SS": whole seconds, halves to even, at least two digits.
+std::string CountdownText(float seconds) {
+  const long whole = std::lrint(seconds);  // default rounding mode: halves to even
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "Reconnecting... 00:%02ld", whole);
+  return buf;
+}
 
 engine::Routine Heartbeat(engine::Handle<LudoRoundController> self) {
   while (self) {
     co_await engine::WaitRealSeconds(5.0f);
     if (!self) co_return;
     if (!self->socket || !self->socket->IsConnected()) continue;
-    GameManager& gm = *GameManager::Instance();
-    JsonRequest request;
-    request.Add("roomid", gm.RoomID).Add("userid", gm.UserID);
-    self->socket->Emit("HEARTBEAT", request.json());
+    try {
+      GameManager& gm = *GameManager::Instance();
+      JsonRequest request;
+      request.Add("roomid", gm.RoomID).Add("userid", gm.UserID);
+      self->socket->Emit("HEARTBEAT", request.json());
+    } catch (const std::exception& e) {
+      engine::LogWarning(std::string("Heartbeat emit failed: ") + e.what());
+    }
   }
 }
 
@@ -27,10 +64,291 @@ void LudoRoundController::StartHeartbeat() {
   if (socket) StartRoutine(Heartbeat(engine::Handle<LudoRoundController>(this)));
 }
 
-// Online matches: each frame, a change of the client's connected state pauses the board and starts
-// the reconnect countdown, or runs the reconnection routine. Built with the resilience work.
-void LudoRoundController::StartConnectionWatch() {}
+void LudoRoundController::OnHeartbeatAck(const net::Json&) {}
 
-// Online matches: REQ_PAUSE / REQ_RESUME and REQ_GAME_STATE_SYNC notices. Built with the resilience
-// work; a local match has nothing to tell.
-void LudoRoundController::OnApplicationPause(bool paused) { (void)paused; }
+// ---- Connection watch
+
+void LudoRoundController::StartConnectionWatch() {
+  if (!DisconnectedPanel) DisconnectedPanel = engine::GameObject::Find("UI Root/Camera/DisconnectedPanel");
+  if (!Timer && DisconnectedPanel)
+    if (engine::GameObject* t = DisconnectedPanel->child("Timer")) Timer = t->GetComponent<engine::Label>();
+  if (socket) StartRoutine(ConnectionWatch(engine::Handle<LudoRoundController>(this)));
+}
+
+engine::Routine LudoRoundController::ConnectionWatch(engine::Handle<LudoRoundController> self) {
+  while (self) {
+    if (self->socket) {
+      if (self->socket->IsConnected()) self->HidenWarning();
+      else self->ShowWarning();
+    }
+    co_await engine::NextFrame();
+  }
+}
+
+void LudoRoundController::ShowWarning() {
+  if (!isConnected) return;
+  isConnected = false;
+  if (resultShown()) return;
+  StopPlay();
+  StartRoutine(ShowWarningLater(engine::Handle<LudoRoundController>(this)));
+}
+
+engine::Routine LudoRoundController::ShowWarningLater(engine::Handle<LudoRoundController> self) {
+  co_await engine::NextFrame();
+  // Back already, or the result came up meanwhile: nothing to show.
+  if (!self || self->isConnected || !OnlineMatch() || self->resultShown()) co_return;
+  if (engine::GameObject* panel = self->DisconnectedPanel) {
+    panel->SetActive(true);
+    if (engine::GameObject* mine = panel->child("MyConnectError")) mine->SetActive(true);
+    if (engine::GameObject* other = panel->child("OpponentConnectError")) other->SetActive(false);
+  }
+  self->StartReconnectCountdown();
+}
+
+void LudoRoundController::HidenWarning() {
+  if (isConnected) return;
+  isConnected = true;
+  if (DisconnectedPanel) DisconnectedPanel->SetActive(false);
+  if (Timer) Timer->gameObject()->SetActive(false);
+  StopReconnectCountdown();
+  if (OnlineMatch()) StartRoutine(Reconnection(engine::Handle<LudoRoundController>(this), socketID));
+  else Replay();
+}
+
+void LudoRoundController::StartReconnectCountdown() {
+  StopReconnectCountdown();
+  reconnectCountdown_ = StartRoutine(ReconnectCountdown(engine::Handle<LudoRoundController>(this)));
+}
+
+void LudoRoundController::StopReconnectCountdown() {
+  if (reconnectCountdown_.running()) StopRoutine(reconnectCountdown_);
+}
+
+engine::Routine LudoRoundController::ReconnectCountdown(engine::Handle<LudoRoundController> self) {
+  if (self->Timer) self->Timer->gameObject()->SetActive(true);
+  float counter = 0;
+  while (self) {
+    if (self->socket && self->socket->IsConnected()) {
+      engine::Log("[NET] CheckDisconnectTime — socket alive again, exiting loop.");
+      co_return;
+    }
+    if (self->Timer) self->Timer->text = CountdownText(counter);
+    if (counter >= self->reconnectLimitSeconds) {
+      engine::LogWarning("[NET] No reconnect within " + std::to_string(static_cast<int>(self->reconnectLimitSeconds)) +
+                         "s — exiting game.");
+      self->ExitGameScene();
+      co_return;
+    }
+    co_await engine::NextFrame();
+    counter += engine::Time::unscaledDeltaTime();
+  }
+}
+
+// ---- Reconnection
+
+engine::Routine LudoRoundController::Reconnection(engine::Handle<LudoRoundController> self, std::string oldSocketId) {
+  {
+    const GameManager& gm = *GameManager::Instance();
+    // A new connection acts for nobody until it signs in again; the server takes the account over
+    // from the dropped connection, then seats it again on RECONNECTED.
+    if (std::optional<JsonRequest> signIn = SignInRequestFromAppState(gm)) self->Emit("REQ_LOGIN", *signIn);
+    JsonRequest request;
+    request.Add("roomid", gm.RoomID).Add("username", gm.UserName).Add("userid", gm.UserID).Add("old_socketID", oldSocketId);
+    self->Emit("RECONNECTED", request);
+  }
+  self->AppendLog("RECONNECTED sent");
+  co_await engine::NextFrame();
+  if (!self) co_return;
+  if (self->socket) self->socketID = self->socket->SessionId();
+  co_await engine::WaitSeconds(0.5f);
+  if (!self || self->_gameStateRequested) co_return;
+  self->_gameStateRequested = true;
+  JsonRequest sync;
+  sync.Add("roomid", GameManager::Instance()->RoomID).Add("userid", GameManager::Instance()->UserID);
+  self->Emit("REQ_GAME_STATE_SYNC", sync);
+  co_await engine::WaitSeconds(1.0f);
+  if (self) self->_gameStateRequested = false;
+}
+
+void LudoRoundController::GetReconnect(const net::Json& evt) {
+  GameManager& gm = *GameManager::Instance();
+  online::StateReport r = online::ReadStateReport(evt);
+  if (!r.turnuser.empty()) turnuser = r.turnuser;
+  if (r.dice) diceNumber = *r.dice;
+  StopReconnectCountdown();
+  if (r.roomid == gm.RoomID) {
+    Replay();
+    if (DisconnectedPanel) DisconnectedPanel->SetActive(false);
+  }
+  const bool mine = r.reconnecter == gm.UserID;
+  if (mine) {
+    _justReconnected = true;
+    _reconnectGraceUntil = engine::Time::realtimeSinceStartup() + kGraceSeconds;
+    engine::Log("[RECONNECT] grace window opened for me.");
+    StartRoutine(GraceEnd(engine::Handle<LudoRoundController>(this), _reconnectGraceUntil));
+  }
+  const bool holding = turnuser == gm.UserID;
+  if (mine != holding)
+    StartRoutine(ContinueRoutine(engine::Handle<LudoRoundController>(this), r.roomid, r.status, r.path, r.mover,
+                                 r.reconnecter));
+}
+
+// The board that came back missed the turns played meanwhile and no seat of it holds a turn: when
+// the grace window closes it asks once for the turn holder, whose answer brings every seat's pawns
+// into line. A board that got a turn meanwhile asks nothing (a repeated hand-out would restart it).
+engine::Routine LudoRoundController::GraceEnd(engine::Handle<LudoRoundController> self, double until) {
+  co_await engine::WaitRealSeconds(static_cast<float>(until - engine::Time::realtimeSinceStartup()));
+  if (!self || self->matchOver() || GameManager::Instance()->EndGame) co_return;
+  for (LudoPlayerController* seat : self->PlayerControllers)
+    if (seat->DiceController && seat->DiceController->isTurn) co_return;
+  self->SetTurnUser();
+}
+
+void LudoRoundController::OnGameStateSync(const net::Json& evt) {
+  engine::Log("[STATE] GAME_STATE_SYNC received — forwarding to GetReconnect path");
+  try {
+    GetReconnect(evt);
+  } catch (const std::exception& e) {
+    engine::LogWarning(std::string("OnGameStateSync error: ") + e.what());
+  }
+}
+
+engine::Routine LudoRoundController::ContinueRoutine(engine::Handle<LudoRoundController> self, int roomid,
+                                                     std::string status, int path, std::string mover,
+                                                     std::string reconnecter) {
+  co_await engine::NextFrame();
+  if (!self || roomid != GameManager::Instance()->RoomID) co_return;
+  // Another player came back while the local user holds the turn: the local board plays on.
+  if (reconnecter != GameManager::Instance()->UserID) co_return;
+  if (self->PlayerControllers.empty()) co_return;
+  if (self->turnuser != mover) {
+    LudoPlayerController* holder = self->PlayerControllers[LastSeatOfUserDetail(*self.get(), self->turnuser)];
+    LudoDiceController* die = holder->DiceController;
+    if (die && die->isTurn && !die->isRolled) {
+      die->Dice_Roll();
+      self->AppendLog("continue: roll of " + self->turnuser);
+    }
+    co_return;
+  }
+  const int i = LastSeatOfUserDetail(*self.get(), mover);
+  LudoDiceController* die = self->PlayerControllers[i]->DiceController;
+  if (!die) co_return;
+  if (die->isTurn && !die->isRolled) {
+    die->Dice_Roll();
+    self->AppendLog("continue: roll of " + mover);
+    co_await engine::WaitSeconds(4.0f);
+    if (!self) co_return;
+  } else if (!die->isRolled) {
+    co_return;
+  }
+  if (path == online::StateReport::kNoPendingMove) co_return;
+  LudoPlayerController* seat = self->PlayerControllers[i];
+  if (status == "startmove") {
+    if (path >= 0 && path < static_cast<int>(seat->PawnsStatic.size())) {
+      seat->PawnsStatic[path]->OnlineStartMove();
+      self->AppendLog("continue: startmove " + std::to_string(path));
+    }
+  } else if (status == "pathmove") {
+    if (path >= 0 && path < static_cast<int>(seat->PawnsMoved.size()))
+      if (LudoPathController* square = seat->PawnsMoved[path]->CurrentSquare()) {
+        square->OnlineClick();
+        self->AppendLog("continue: pathmove " + std::to_string(path));
+      }
+  }
+}
+
+void LudoRoundController::AppendLog(const std::string& line) {
+  engine::Log("[RECONNECT] " + line);
+  if (log) log->text += line + "\n";
+}
+
+// ---- Pause and resume
+
+void LudoRoundController::OnApplicationPause(bool paused) {
+  if (!OnlineMatch() || !socket || !socket->IsConnected()) return;
+  GameManager& gm = *GameManager::Instance();
+  if (paused) {
+    try {
+      JsonRequest request;
+      request.Add("roomid", gm.RoomID).Add("outerName", gm.UserName).Add("outerID", gm.UserID).Add("Timer", gm.Timer);
+      Emit("REQ_PAUSE", request);
+      engine::Log("[NET] OnApplicationPause(true) → REQ_PAUSE sent");
+    } catch (const std::exception& e) {
+      engine::LogWarning(std::string("REQ_PAUSE emit failed: ") + e.what());
+    }
+    return;
+  }
+  try {
+    JsonRequest request;
+    request.Add("roomid", gm.RoomID).Add("outerName", gm.UserName).Add("outerID", gm.UserID);
+    Emit("REQ_RESUME", request);
+    engine::Log("[NET] OnApplicationPause(false) → REQ_RESUME sent");
+  } catch (const std::exception& e) {
+    engine::LogWarning(std::string("REQ_RESUME emit failed: ") + e.what());
+  }
+  try {
+    JsonRequest sync;
+    sync.Add("roomid", gm.RoomID).Add("userid", gm.UserID);
+    Emit("REQ_GAME_STATE_SYNC", sync);
+    engine::Log("[NET] OnApplicationPause(false) → REQ_GAME_STATE_SYNC sent");
+  } catch (const std::exception& e) {
+    engine::LogWarning(std::string("GAME_STATE_SYNC emit failed: ") + e.what());
+  }
+}
+
+void LudoRoundController::GetPausedResult(const net::Json& evt) {
+  GameManager& gm = *GameManager::Instance();
+  engine::Log("pause result ga89f " + Global::PrintJsonObject(evt));
+  if (resultShown()) return;
+  online::PauseNotice p = online::ReadPauseResult(evt);
+  outerid.clear();
+  outerName.clear();
+  if (p.roomid != gm.RoomID) return;
+  outerid = p.outerid;
+  outerName = p.outerName;
+  engine::Log(outerName + " are now background status -------------");
+  showOuters(outerid);
+  // The seat shows its away mark until the player is back (HidenOut hides it).
+  const int i = SeatOfUser(outerid);
+  if (i >= 0 && i < static_cast<int>(PlayerControllers.size()) && PlayerControllers[i]->backmode)
+    PlayerControllers[i]->backmode->SetActive(true);
+}
+
+void LudoRoundController::GetResumedResult(const net::Json& evt) {
+  GameManager& gm = *GameManager::Instance();
+  if (resultShown()) return;
+  online::ResumeNotice r = online::ReadResumeResult(evt);
+  engine::Log("roomid > " + std::to_string(r.roomid));
+  if (r.roomid != gm.RoomID) return;
+  if (DisconnectedPanel) DisconnectedPanel->SetActive(false);
+  hidenOuters(r.outerID);
+  if (r.outerID == gm.UserID) {
+    const int holder = SeatOfUser(turnuser);
+    if (holder >= 0 && holder < static_cast<int>(PlayerControllers.size())) PlayerControllers[holder]->ResumedTime();
+  }
+  ApplySeatReports(r.allusers);
+}
+
+// ---- Others going away, an ended match
+
+void LudoRoundController::OnOpponentDisconnected(const net::Json& evt) {
+  try {
+    std::optional<std::string> id = online::ReadUserId(evt);
+    if (!id) return;
+    engine::LogWarning("[NET] opponent " + *id + " disconnected — server will skip their turn after watchdog.");
+    showOuters(*id);
+  } catch (const std::exception& e) {
+    engine::LogWarning(std::string("OnOpponentDisconnected error: ") + e.what());
+  }
+}
+
+void LudoRoundController::OnGameAlreadyEnded(const net::Json& evt) {
+  try {
+    const std::string message = online::ReadAlreadyEndedMessage(evt);
+    engine::LogWarning("[NET] GAME_ALREADY_ENDED → " + message);
+    if (GameManager::Instance()->EndGame) ShowRankResult("");
+    else engine::LogWarning("[NET] Ignoring GAME_ALREADY_ENDED — local game still running.");
+  } catch (const std::exception& e) {
+    engine::LogWarning(std::string("OnGameAlreadyEnded error: ") + e.what());
+  }
+}

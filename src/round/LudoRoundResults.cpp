@@ -370,7 +370,8 @@ void LudoRoundController::OnGetEndGameResult(const net::Json& evt) {
   engine::Log("----Arrived GameEnd response ----");
   GameForceEnd();
   if (DisconnectedPanel) DisconnectedPanel->SetActive(false);
-  if (playerCount == 2) {
+  if (RankingFromServer(evt)) {
+  } else if (playerCount == 2) {
     Ranking = {0, 2};
   } else {
     for (int i = 0; i < playerCount; ++i) Ranking.push_back(i);

@@ -3,6 +3,7 @@
 
 #include "appstate/GameManager.h"
 #include "board/BotIntel.h"
+#include "board/LudoChatScene.h"
 #include "board/LudoPlayerController.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
@@ -136,6 +137,11 @@ void BuildGameScene() {
   ui->chatButtons[0] = camera->child("ChatButton0");
   ui->chatButtons[1] = camera->child("ChatButton1");
   ui->warningBanner = camera->child("WarningBanner");
+  std::vector<LudoPlayerController*> allSeats = four.seats;
+  allSeats.insert(allSeats.end(), six.seats.begin(), six.seats.end());
+  engine::Handle<GameUIController> slides(ui);
+  BuildChat(camera, ui->chatPanel, allSeats, [slides] { if (slides) slides->OpenChat(); },
+            [slides] { if (slides) slides->CloseChat(); });
 
   GameObject* clockObject = GameObject::Create("TimerManager");
   clockObject->SetActive(false);

@@ -1,0 +1,169 @@
+// Connection resilience of the online round: heartbeat, the reconnect countdown and its limit,
+// reconnection with the old session id, the grace window, pause and resume notices, away marks.
+#include "online_Fixture.h"
+
+#include "engine/SceneManager.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class OnlineResilienceTest : public OnlineRoundTest {
+ protected:
+  engine::Label* Countdown() {
+    return round()->DisconnectedPanel->child("Timer")->GetComponent<engine::Label>();
+  }
+  std::vector<std::pair<std::string, net::Json>> sent;
+  void RecordSent() {
+    round()->onEmit = [this](std::string_view event, const net::Json& payload) {
+      sent.emplace_back(std::string(event), payload);
+    };
+  }
+  int SentCount(const std::string& event) const {
+    int n = 0;
+    for (const auto& [e, p] : sent) n += e == event;
+    return n;
+  }
+};
+
+TEST_F(OnlineResilienceTest, HeartbeatEveryFiveSecondsWithRoomAndUser) {
+  StartMatch();
+  const size_t before = peer.Events("HEARTBEAT").size();
+  TickSeconds(5.1f);
+  ASSERT_TRUE(WaitForRequest("HEARTBEAT", before));
+  net::Json beat = peer.Last("HEARTBEAT")->payload;
+  EXPECT_EQ(Keys(beat), (Strings{"roomid", "userid"}));
+  EXPECT_EQ(beat["userid"], kIds[0]);
+  PushAndSettle("HEARTBEAT_ACK", net::Json::object());
+}
+
+TEST_F(OnlineResilienceTest, LostConnectionCountsDownAndLeavesTheMatchAtSixtySeconds) {
+  StartMatch();
+  RecordSent();
+  peer.Stop();
+  ASSERT_TRUE(TickUntil([&] { return round()->DisconnectedPanel->activeSelf(); }));
+  EXPECT_TRUE(round()->DisconnectedPanel->child("MyConnectError")->activeSelf());
+  EXPECT_FALSE(round()->DisconnectedPanel->child("OpponentConnectError")->activeSelf());
+  EXPECT_TRUE(seat(0)->Paused);
+  TickSeconds(5.0f);
+  EXPECT_EQ(Countdown()->text, "Reconnecting... 00:05");
+  TickSeconds(53.9f);
+  EXPECT_EQ(Countdown()->text, "Reconnecting... 00:59");
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "GameScene");
+  TickSeconds(1.5f);
+  EXPECT_TRUE(log.Contains("[NET] No reconnect within 60s — exiting game."));
+  EXPECT_EQ(SentCount("REQ_LEAVE_ROOM"), 1);
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "MenuScene");
+  EXPECT_TRUE(gm().EndGame);
+}
+
+TEST_F(OnlineResilienceTest, BackWithinTheLimitSignsInAgainAndReconnectsWithTheOldSessionId) {
+  StartMatch();
+  gm()._Login_Mode = LOGIN_MODE::phone;
+  gm().UserPhone = "0300123456";
+  gm().UserPassword = "secret1";
+  const std::string oldSid = Socket()->SessionId();
+  const std::uint16_t port = peer.Port();
+  peer.Stop();
+  ASSERT_TRUE(TickUntil([&] { return round()->DisconnectedPanel->activeSelf(); }));
+  ScriptedPeer again(port);
+  ASSERT_TRUE(TickUntil([&] { return again.Events("REQ_GAME_STATE_SYNC").size() == 1; }, 10));
+  auto names = again.Events();
+  std::vector<std::string> order;
+  for (const auto& e : names)
+    if (e.name != "HEARTBEAT") order.push_back(e.name);
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(order[0], "REQ_LOGIN");
+  EXPECT_EQ(order[1], "RECONNECTED");
+  EXPECT_EQ(order[2], "REQ_GAME_STATE_SYNC");
+  net::Json back = again.Last("RECONNECTED")->payload;
+  EXPECT_EQ(Keys(back), (Strings{"roomid", "username", "userid", "old_socketID"}));
+  EXPECT_EQ(back["old_socketID"], oldSid);
+  EXPECT_EQ(Keys(again.Last("REQ_LOGIN")->payload), (Strings{"logintype", "device_token", "userphone", "password"}));
+  EXPECT_EQ(Keys(again.Last("REQ_GAME_STATE_SYNC")->payload), (Strings{"roomid", "userid"}));
+  EXPECT_FALSE(round()->DisconnectedPanel->activeSelf());
+  EXPECT_NE(round()->socketID, oldSid);
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "GameScene");
+}
+
+TEST_F(OnlineResilienceTest, ReconnectGraceSkipsTurnRequestsThenAsksOnce) {
+  StartMatch();
+  RecordSent();
+  round()->StopPlay();
+  round()->GetReconnect(Object({{"roomid", 7}, {"reconnecter", kIds[0]}, {"turnuser", kIds[1]}, {"dice", "4"}}));
+  EXPECT_TRUE(log.Contains("[RECONNECT] grace window opened for me."));
+  EXPECT_EQ(round()->turnuser, kIds[1]);
+  EXPECT_EQ(round()->diceNumber, 4);
+  EXPECT_FALSE(seat(0)->Paused);
+  TickSeconds(2.0f);
+  round()->SetTurnUser();
+  EXPECT_TRUE(log.Contains("[TURN] REQ_TURNUSER skipped — inside reconnect grace."));
+  EXPECT_EQ(SentCount("REQ_TURNUSER"), 0);
+  // The board missed the turns played meanwhile: when the window closes it asks once.
+  TickSeconds(3.5f);
+  EXPECT_EQ(SentCount("REQ_TURNUSER"), 1);
+  TickSeconds(5.0f);
+  EXPECT_EQ(SentCount("REQ_TURNUSER"), 1);
+}
+
+TEST_F(OnlineResilienceTest, StateReportsWithoutAPathMeanNoPendingMoveAndOtherRoomsAreNotResumed) {
+  StartMatch();
+  round()->StopPlay();
+  round()->GetReconnect(Object({{"roomid", 8}, {"reconnecter", kIds[1]}, {"path", ""}}));
+  EXPECT_TRUE(seat(0)->Paused);
+  round()->OnGameStateSync(Object({{"roomid", "7"}, {"reconnecter", kIds[1]}}));  // quoted room id
+  EXPECT_TRUE(log.Contains("[STATE] GAME_STATE_SYNC received — forwarding to GetReconnect path"));
+  EXPECT_TRUE(log.Contains("OnGameStateSync error: "));
+  round()->OnGameStateSync(Object({{"roomid", 7}, {"reconnecter", kIds[1]}}));
+  EXPECT_FALSE(seat(0)->Paused);
+  EXPECT_FALSE(round()->_justReconnected);
+}
+
+TEST_F(OnlineResilienceTest, PauseAndResumeNoticesGoOutOnlyWhileConnected) {
+  StartMatch();
+  engine::Engine::Get().SetApplicationPaused(true);
+  ASSERT_TRUE(WaitForRequest("REQ_PAUSE", 0));
+  EXPECT_EQ(Keys(peer.Last("REQ_PAUSE")->payload), (Strings{"roomid", "outerName", "outerID", "Timer"}));
+  EXPECT_TRUE(log.Contains("[NET] OnApplicationPause(true) → REQ_PAUSE sent"));
+  engine::Engine::Get().SetApplicationPaused(false);
+  ASSERT_TRUE(WaitForRequest("REQ_GAME_STATE_SYNC", 0));
+  ASSERT_EQ(peer.Events("REQ_RESUME").size(), 1u);
+  EXPECT_EQ(Keys(peer.Last("REQ_RESUME")->payload), (Strings{"roomid", "outerName", "outerID"}));
+  auto all = peer.Events();
+  auto resume = std::find_if(all.begin(), all.end(), [](auto& e) { return e.name == "REQ_RESUME"; });
+  auto sync = std::find_if(all.begin(), all.end(), [](auto& e) { return e.name == "REQ_GAME_STATE_SYNC"; });
+  EXPECT_LT(resume - all.begin(), sync - all.begin());
+}
+
+TEST_F(OnlineResilienceTest, OthersGoingAwayShowAwayMarksUntilTheyAreBack) {
+  StartMatch();
+  PushAndSettle("REQ_PAUSE_RESULT", Object({{"roomid", "8"}, {"outerid", kIds[1]}, {"outerName", kNames[1]}}));
+  EXPECT_FALSE(seat(1)->isIgnored);
+  EXPECT_EQ(round()->outerid, "");
+  PushAndSettle("REQ_PAUSE_RESULT", Object({{"roomid", "7"}, {"outerid", kIds[1]}, {"outerName", kNames[1]}}));
+  EXPECT_TRUE(seat(1)->isIgnored);
+  EXPECT_TRUE(seat(1)->backmode->activeSelf());
+  EXPECT_EQ(round()->outerName, kNames[1]);
+  EXPECT_TRUE(log.Contains("Bilal are now background status -------------"));
+
+  net::Json resume = Announcement(kIds[1], 1, 2, {"0,0,0,0", "0,5,0,0"});
+  resume.erase("turnuser");
+  resume.erase("dice");
+  resume["roomid"] = "7";
+  resume["outerID"] = kIds[1];
+  PushAndSettle("REQ_RESUME_RESULT", resume);
+  EXPECT_FALSE(seat(1)->isIgnored);
+  EXPECT_FALSE(seat(1)->backmode->activeSelf());
+  EXPECT_EQ(Positions(seat(1)), (std::vector<int>{0, 5, 0, 0}));
+  EXPECT_TRUE(log.Contains("^^^ 5"));
+
+  PushAndSettle("OPPONENT_DISCONNECTED", Object({{"userid", kIds[1]}}));
+  EXPECT_TRUE(log.Contains("[NET] opponent 22 disconnected — server will skip their turn after watchdog."));
+  EXPECT_TRUE(seat(1)->isIgnored);
+  PushAndSettle("GAME_ALREADY_ENDED", net::Json::object());
+  EXPECT_TRUE(log.Contains("[NET] GAME_ALREADY_ENDED → Your previous game has finished"));
+  EXPECT_TRUE(log.Contains("[NET] Ignoring GAME_ALREADY_ENDED — local game still running."));
+  EXPECT_FALSE(round()->matchOver());
+}
+
+}  // namespace
