@@ -167,6 +167,8 @@ struct HttpClient::Impl : std::enable_shared_from_this<Impl> {
       curl_easy_setopt(easy, CURLOPT_CAINFO, settings.tls.caFile.c_str());
       curl_easy_setopt(easy, CURLOPT_CAPATH, "/etc/ssl/certs");
     }
+    // No "Expect: 100-continue" round trip before a body: servers that ignore it cost a second.
+    transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
     for (const auto& [name, value] : transfer->headers) {
       transfer->headerList = curl_slist_append(transfer->headerList, (name + ": " + value).c_str());
     }

@@ -54,6 +54,10 @@ struct SocketIOClient::Impl : std::enable_shared_from_this<Impl> {
         rng(std::random_device{}()) {
     ConfigureClientContext(tls, settings.tls);
     if (!url) LogError("[NET] Not a ws:// or wss:// address: \"" + settings.url + "\"");
+    if (!settings.auth.is_null() && !settings.auth.is_object()) {
+      LogError("[NET] The CONNECT payload must be a JSON object; sending none");
+      settings.auth = nullptr;
+    }
     thread = std::thread([this, done = std::move(threadDone)]() mutable {
       ioc.run();
       done.set_value();
@@ -163,7 +167,7 @@ struct SocketIOClient::Impl : std::enable_shared_from_this<Impl> {
   bool Active() const { return link == Link::Opening || link == Link::Joining || link == Link::Connected; }
 
   void IoConnect() {
-    if (!url) return;
+    if (!url) return Deliver("connect_error", Json{{"message", "not a ws:// or wss:// address"}});
     if (link != Link::Idle) return;  // already connecting, connected or waiting to retry
     wanted = true;
     attempt = 0;

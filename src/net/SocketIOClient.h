@@ -19,7 +19,8 @@ struct SocketIOClientSettings {
   // A path other than "/" replaces the default "/socket.io/". Comes from configuration, not code.
   std::string url;
   TlsSettings tls;
-  // Payload of the Socket.IO CONNECT packet (the `auth` object); null sends a bare "40".
+  // Payload of the Socket.IO CONNECT packet (the `auth` object); null sends a bare "40". Anything
+  // but an object or null is refused by the protocol and replaced by null (with a log line).
   Json auth;
 
   // Reconnection, with the official client's defaults: a delay of reconnectionDelayMs doubling per

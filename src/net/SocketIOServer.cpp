@@ -19,6 +19,7 @@ SocketIOServer::SocketIOServer(SocketIOServerSettings settings)
     : impl_(std::make_shared<Impl>(std::move(settings))) {}
 
 SocketIOServer::~SocketIOServer() {
+  *impl_->live = false;
   impl_->shuttingDown = true;
   Stop();
   impl_->work.reset();

@@ -72,7 +72,8 @@ struct HttpResponse {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
-// Sends the answer to one HTTP request; callable once, from any thread.
+// Sends the answer to one HTTP request; callable once (later calls are ignored), from any thread,
+// while the server lives. Dropping it uncalled closes that HTTP connection.
 using HttpResponder = std::function<void(HttpResponse response)>;
 
 // Threads: the server owns one I/O thread. Every public member is thread-safe and returns at once

@@ -106,6 +106,19 @@ TEST_F(Http, FailuresAreLoggedAndReportedAsNoText) {
   EXPECT_EQ(panel, std::vector<std::string>{"Error HTTP/1.1 500 Internal Server Error"});
 }
 
+TEST_F(Http, AnswersExpectContinueWithoutStalling) {
+  Start();
+  // curl itself no longer sends "Expect: 100-continue"; a client that does must not wait for it.
+  std::optional<HttpResult> result;
+  const std::string body(20000, 'b');
+  const auto start = std::chrono::steady_clock::now();
+  client->PostJson(base + "/echo", {{"Expect", "100-continue"}, {"Content-Type", "text/plain"}}, body,
+                   [&](const HttpResult& r) { result = r; });
+  ASSERT_TRUE(Until([&] { return result.has_value(); }));
+  EXPECT_EQ(result->body, body);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 800ms);  // curl waits 1 s for an unanswered Expect
+}
+
 TEST_F(Http, RefusedConnectionAndOversizedBody) {
   Start();
   std::optional<std::string> refused;

@@ -57,6 +57,34 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     parser_.emplace();
     parser_->body_limit(core_.settings.maxHttpBody);
     transport::beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(30));
+    transport::http::async_read_header(stream_, buffer_, *parser_,
+                                       [self = this->shared_from_this()](transport::error_code ec, std::size_t) {
+                                         self->OnHeader(ec);
+                                       });
+  }
+
+  // Refuses an over-limit body before it is sent, and answers "Expect: 100-continue".
+  void OnHeader(transport::error_code ec) {
+    namespace http = transport::http;
+    if (ec) return OnRead(ec);
+    const auto& header = parser_->get();
+    keepAlive_ = header.keep_alive();
+    version_ = header.version();
+    if (parser_->content_length() && *parser_->content_length() > core_.settings.maxHttpBody) {
+      return OnRead(http::error::body_limit);
+    }
+    if (transport::beast::iequals(header[http::field::expect], "100-continue")) {
+      auto proceed = std::make_shared<http::response<http::empty_body>>(http::status::continue_, version_);
+      return http::async_write(stream_, *proceed,
+                               [self = this->shared_from_this(), proceed](transport::error_code ec, std::size_t) {
+                                 if (ec) return self->Shut();
+                                 self->ReadBody();
+                               });
+    }
+    ReadBody();
+  }
+
+  void ReadBody() {
     transport::http::async_read(stream_, buffer_, *parser_,
                                 [self = this->shared_from_this()](transport::error_code ec, std::size_t) {
                                   self->OnRead(ec);

@@ -35,8 +35,8 @@ ServerCore::ServerCore(SocketIOServerSettings s)
 }
 
 void ServerCore::PostToOwner(std::function<void()> job) {
-  auto guarded = [this, job = std::move(job)] {
-    if (!shuttingDown) job();
+  auto guarded = [live = live, job = std::move(job)] {
+    if (*live) job();
   };
   if (settings.post) {
     settings.post(std::move(guarded));
@@ -119,8 +119,8 @@ void ServerCore::RouteEvent(ServerEvent event) {
 void ServerCore::ServeHttp(HttpRequest request, std::function<void(HttpResponse)> reply) {
   if (!onHttp) return reply({404, "text/plain; charset=utf-8", "Not Found", {}});
   auto once = std::make_shared<std::atomic<bool>>(false);
-  HttpResponder responder = [reply = std::move(reply), once](HttpResponse response) {
-    if (!once->exchange(true)) reply(std::move(response));
+  HttpResponder responder = [reply = std::move(reply), once, live = live](HttpResponse response) {
+    if (*live && !once->exchange(true)) reply(std::move(response));
   };
   auto shared = std::make_shared<const HttpRequest>(std::move(request));
   PostToOwner([this, shared, responder] {

@@ -38,6 +38,9 @@ struct ServerCore {
   std::atomic<std::uint16_t> port{0};
   std::atomic<bool> stopped{false};
   std::atomic<bool> shuttingDown{false};
+  // False from the start of the server's destruction; jobs posted to the owner check it before
+  // touching the core, so a job the owner runs late is skipped instead of using a freed server.
+  std::shared_ptr<std::atomic<bool>> live = std::make_shared<std::atomic<bool>>(true);
   std::atomic<ConnectionId> nextId{1};
   MainQueue ownQueue;
   std::promise<void> threadDone;
