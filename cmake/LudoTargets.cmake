@@ -17,6 +17,9 @@ function(ludo_library folder)
   if(ARG_DEPS)
     target_link_libraries(${name} ${scope} ${ARG_DEPS})
   endif()
+  if(sources AND ARG_DEPS MATCHES "nlohmann_json|ludo_net|ludo_appstate|ludo_board|ludo_round|ludo_lobby|ludo_scenes")
+    target_precompile_headers(${name} PRIVATE <nlohmann/json.hpp> <string> <vector> <functional>)
+  endif()
   set(LUDO_SCOPE_${folder} ${scope} PARENT_SCOPE)
 endfunction()
 
@@ -36,6 +39,8 @@ function(ludo_tests folder)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  # GoogleTest and nlohmann::json are most of every test file's compile time.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
   target_compile_definitions(${name} PRIVATE
     LUDO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LUDO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
