@@ -1,7 +1,10 @@
 // FrontEnd: the frame loop (paced by vsync or waiting), scripted screenshots and the run modes.
 #include "frontend/FrontEnd.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -20,6 +23,8 @@ std::unique_ptr<FrontEnd> FrontEnd::Create(LaunchOptions::Video video, int width
                                                        : Display::OpenHeadless(width, height, error);
   if (!fe->display_) return nullptr;
   fe->renderer_ = std::make_unique<Renderer>(fe->display_->renderer());
+  // An off-screen picture keeps its pixels: only what changed is drawn again.
+  fe->renderer_->SetIncremental(fe->display_->headless());
   fe->input_ = std::make_unique<InputRouter>(*fe->renderer_);
   fe->sound_ = std::make_unique<SoundPlayer>();
   return fe;
@@ -169,9 +174,10 @@ int RunFrontEnd(const LaunchOptions& o, const std::function<bool(const LaunchOpt
     bool fixed = o.fixedStep();
     bool shooting = !o.screenshot.empty();
     ShotTrigger trigger(o);
-    Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter();
+    Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter(), begin = last;
     bool shot = false;
-    for (int frame = 1;; ++frame) {
+    int frame = 1;
+    for (;; ++frame) {
       Uint64 start = SDL_GetPerformanceCounter();
       float dt = fixed ? 1.0f / 60 : std::clamp(float(start - last) / freq, 0.0f, 0.1f);
       last = start;
@@ -190,13 +196,21 @@ int RunFrontEnd(const LaunchOptions& o, const std::function<bool(const LaunchOpt
         else engine::Log("[FRONTEND] screenshot " + o.screenshot + " at frame " + std::to_string(frame));
         shot = true;
       }
-      if (shot || !running || lastFrame) break;
+      bool timeUp = o.quitAfter > 0 && float(SDL_GetPerformanceCounter() - begin) / freq >= o.quitAfter;
+      if (shot || !running || lastFrame || timeUp) break;
       if (!fixed) {
         int fps = std::max(1, engine::Engine::Get().targetFrameRate);
         WaitUntil(start + freq / Uint64(fps));
       }
     }
     if (!engine::Engine::Get().quitRequested()) engine::Engine::Get().Quit();
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    double cpu = self.ru_utime.tv_sec + self.ru_utime.tv_usec / 1e6 + self.ru_stime.tv_sec + self.ru_stime.tv_usec / 1e6;
+    double wall = double(SDL_GetPerformanceCounter() - begin) / freq;
+    char line[160];
+    std::snprintf(line, sizeof line, "[FRONTEND] %d frames in %.2f s, processor %.2f s", frame, wall, cpu);
+    engine::Log(line);
   }
   SDL_Quit();
   return code;

@@ -42,7 +42,7 @@ std::string LaunchUsage() {
          "            [--scene menu|game] [--seats 2-6] [--mode classic|quick|arrow]\n"
          "            [--play computer|offline] [--difficulty easy|medium|hard] [--colour blue|red|...]\n"
          "            [--names A,B,...] [--seed N] [--autoplay] [--timescale X] [--mute]\n"
-         "            [--when-active PATH | --when-sound CLIP] [--after SECONDS]\n";
+         "            [--when-active PATH | --when-sound CLIP] [--after SECONDS] [--quit-after SECONDS]\n";
 }
 
 std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string& error) {
@@ -115,6 +115,9 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
       if (!value(v)) return std::nullopt;
       if (!ToFloat(v, o.timeScale) || o.timeScale <= 0 || o.timeScale > 100)
         return error = "--timescale needs a number above 0", std::nullopt;
+    } else if (a == "--quit-after") {
+      if (!value(v)) return std::nullopt;
+      if (!ToFloat(v, o.quitAfter) || o.quitAfter <= 0) return error = "--quit-after needs seconds", std::nullopt;
     } else if (a == "--when-active") {
       if (!value(o.whenActive)) return std::nullopt;
     } else if (a == "--when-sound") {

@@ -15,6 +15,7 @@ struct LaunchOptions {
   std::string screenshot;       // write a PNG of the last frame here
   int width = 540, height = 960;  // window (or headless picture) size in pixels
   float timeScale = 1;          // engine time scale (scripted runs)
+  float quitAfter = 0;          // seconds of real time, then quit (0: never); keeps the pacing
 
   // Scripted start: "menu" (the mode panel) or "game" (a match with the choices below).
   std::string scene = "menu";

@@ -238,6 +238,7 @@ void Renderer::CollectSprite(engine::Sprite& s, const Look& look) {
       cycle = float(std::fmod(engine::Time::unscaledTime() * 16.0 / frames, 1.0));
   }
   const SpriteAtlas::Entry& e = atlas_.Frame(name.art, cycle);
+  if (e.invisible) return;
   engine::Vec3 p = t.worldPosition(), ws = t.worldScale();
   SDL_FPoint c = viewport_.ToScreen(p.x, p.y);
   float w = (s.width > 0 ? s.width : e.designWidth) * ws.x * viewport_.scale;
@@ -548,56 +549,152 @@ void Renderer::Collect(const PointerLook& pointer) {
   for (engine::Popup* pp : open) CollectPopupList(*pp);
 }
 
-uint64_t Renderer::Hash() const {
+uint64_t Renderer::ItemHash(const Item& it) {
+  uint64_t h = 1469598103934665603ull;
+  h = Mix(h, uint64_t(it.kind));
+  h = Mix(h, reinterpret_cast<uintptr_t>(it.texture));
+  for (float f : {it.src.x, it.src.y, it.src.w, it.src.h, it.dst.x, it.dst.y, it.dst.w, it.dst.h, it.angle,
+                  it.pivot.x, it.pivot.y})
+    h = Mix(h, Bits(f));
+  h = Mix(h, uint64_t(it.flip));
+  h = Mix(h, uint64_t(it.mod.r) << 24 | uint64_t(it.mod.g) << 16 | uint64_t(it.mod.b) << 8 | it.mod.a);
+  h = Mix(h, uint64_t(uint32_t(it.clip.x)) << 32 | uint32_t(it.clip.y));
+  h = Mix(h, uint64_t(uint32_t(it.clip.w)) << 32 | uint32_t(it.clip.h));
+  for (const SDL_Vertex& v : it.vertices) h = Mix(h, Bits(v.position.x) << 32 | Bits(v.position.y));
+  return h;
+}
+
+uint64_t Renderer::Hash() {
+  hashes_.clear();
   uint64_t h = 1469598103934665603ull;
   h = Mix(h, uint64_t(viewport_.outputWidth) << 32 | uint32_t(viewport_.outputHeight));
   for (const Item& it : items_) {
-    h = Mix(h, uint64_t(it.kind));
-    h = Mix(h, reinterpret_cast<uintptr_t>(it.texture));
-    for (float f : {it.src.x, it.src.y, it.src.w, it.src.h, it.dst.x, it.dst.y, it.dst.w, it.dst.h, it.angle,
-                    it.pivot.x, it.pivot.y})
-      h = Mix(h, Bits(f));
-    h = Mix(h, uint64_t(it.flip));
-    h = Mix(h, uint64_t(it.mod.r) << 24 | uint64_t(it.mod.g) << 16 | uint64_t(it.mod.b) << 8 | it.mod.a);
-    h = Mix(h, uint64_t(uint32_t(it.clip.x)) << 32 | uint32_t(it.clip.y));
-    h = Mix(h, uint64_t(uint32_t(it.clip.w)) << 32 | uint32_t(it.clip.h));
-    for (const SDL_Vertex& v : it.vertices) h = Mix(h, Bits(v.position.x) << 32 | Bits(v.position.y));
+    hashes_.push_back(ItemHash(it));
+    h = Mix(h, hashes_.back());
   }
   return h;
+}
+
+SDL_Rect Renderer::Bounds(const Item& it) {
+  float x0 = it.dst.x, y0 = it.dst.y, x1 = it.dst.x + it.dst.w, y1 = it.dst.y + it.dst.h;
+  if (it.kind == Item::Kind::Fan) {
+    x0 = y0 = 1e9f, x1 = y1 = -1e9f;
+    for (const SDL_Vertex& v : it.vertices) {
+      x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+      y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    }
+  } else if (it.angle != 0) {
+    // The turned rectangle's box: about its pivot, reach the far corner.
+    float px = it.dst.x + it.pivot.x, py = it.dst.y + it.pivot.y;
+    float r = 0;
+    for (float cx : {x0, x1})
+      for (float cy : {y0, y1}) r = std::max(r, std::hypot(cx - px, cy - py));
+    x0 = px - r, x1 = px + r, y0 = py - r, y1 = py + r;
+  }
+  SDL_Rect box{int(std::floor(x0)) - 1, int(std::floor(y0)) - 1, int(std::ceil(x1 - x0)) + 3,
+               int(std::ceil(y1 - y0)) + 3};
+  return Intersect(box, it.clip);
+}
+
+std::vector<SDL_Rect> Renderer::DirtyRegions() const {
+  std::unordered_map<uint64_t, std::vector<int>> previous;
+  for (int i = int(prevHashes_.size()) - 1; i >= 0; --i) previous[prevHashes_[i]].push_back(i);
+  std::vector<bool> prevUsed(prevItems_.size(), false);
+  std::vector<SDL_Rect> dirty;
+  int lastMatched = -1;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    auto f = previous.find(hashes_[i]);
+    bool matched = false;
+    if (f != previous.end() && !f->second.empty()) {
+      int at = f->second.back();
+      f->second.pop_back();
+      prevUsed[at] = true;
+      // The same picture drawn in another order among the others counts as changed.
+      matched = at > lastMatched;
+      if (matched) lastMatched = at;
+      else dirty.push_back(Bounds(prevItems_[at]));
+    }
+    if (!matched) dirty.push_back(Bounds(items_[i]));
+  }
+  for (size_t i = 0; i < prevItems_.size(); ++i)
+    if (!prevUsed[i]) dirty.push_back(Bounds(prevItems_[i]));
+  // Merge what overlaps or nearly touches, so that each pixel is drawn once.
+  std::vector<SDL_Rect> merged;
+  for (SDL_Rect r : dirty) {
+    if (r.w <= 0 || r.h <= 0) continue;
+    for (bool again = true; again;) {
+      again = false;
+      for (size_t k = 0; k < merged.size(); ++k) {
+        SDL_Rect grown{merged[k].x - 8, merged[k].y - 8, merged[k].w + 16, merged[k].h + 16};
+        if (SDL_HasIntersection(&grown, &r)) {
+          SDL_UnionRect(&merged[k], &r, &r);
+          merged.erase(merged.begin() + long(k));
+          again = true;
+          break;
+        }
+      }
+    }
+    merged.push_back(r);
+  }
+  return merged;
+}
+
+void Renderer::DrawItem(const Item& it, const SDL_Rect& clip) {
+  SDL_RenderSetClipRect(sdl_, &clip);
+  switch (it.kind) {
+    case Item::Kind::Quad: {
+      SDL_SetTextureColorMod(it.texture, it.mod.r, it.mod.g, it.mod.b);
+      SDL_SetTextureAlphaMod(it.texture, it.mod.a);
+      SDL_Rect src{int(std::lround(it.src.x)), int(std::lround(it.src.y)), int(std::lround(it.src.w)),
+                   int(std::lround(it.src.h))};
+      // The plain copy is much cheaper than the turning one on the software renderer.
+      if (it.angle == 0 && it.flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(sdl_, it.texture, &src, &it.dst);
+      else
+        SDL_RenderCopyExF(sdl_, it.texture, &src, &it.dst, it.angle, &it.pivot, it.flip);
+      break;
+    }
+    case Item::Kind::Fan:
+      SDL_SetTextureColorMod(it.texture, 255, 255, 255);
+      SDL_SetTextureAlphaMod(it.texture, 255);
+      SDL_RenderGeometry(sdl_, it.texture, it.vertices.data(), int(it.vertices.size()), nullptr, 0);
+      break;
+    case Item::Kind::Rect:
+      SDL_SetRenderDrawColor(sdl_, it.mod.r, it.mod.g, it.mod.b, it.mod.a);
+      SDL_RenderFillRectF(sdl_, &it.dst);
+      break;
+  }
+  ++stats_.drawCalls;
 }
 
 void Renderer::Submit() {
   SDL_RenderSetClipRect(sdl_, nullptr);
   SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-  SDL_RenderClear(sdl_);
+  SDL_RenderClear(sdl_);  // the bars around the design screen
   SDL_Rect design = viewport_.designRect();
   SDL_SetRenderDrawColor(sdl_, 14, 20, 52, 255);
   SDL_RenderFillRect(sdl_, &design);
-  for (const Item& it : items_) {
-    SDL_RenderSetClipRect(sdl_, &it.clip);
-    switch (it.kind) {
-      case Item::Kind::Quad:
-        SDL_SetTextureColorMod(it.texture, it.mod.r, it.mod.g, it.mod.b);
-        SDL_SetTextureAlphaMod(it.texture, it.mod.a);
-      {
-        SDL_Rect src{int(std::lround(it.src.x)), int(std::lround(it.src.y)), int(std::lround(it.src.w)),
-                     int(std::lround(it.src.h))};
-        SDL_RenderCopyExF(sdl_, it.texture, &src, &it.dst, it.angle, &it.pivot, it.flip);
-      }
-        break;
-      case Item::Kind::Fan:
-        SDL_SetTextureColorMod(it.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(it.texture, 255);
-        SDL_RenderGeometry(sdl_, it.texture, it.vertices.data(), int(it.vertices.size()), nullptr, 0);
-        break;
-      case Item::Kind::Rect:
-        SDL_SetRenderDrawColor(sdl_, it.mod.r, it.mod.g, it.mod.b, it.mod.a);
-        SDL_RenderFillRectF(sdl_, &it.dst);
-        break;
+  for (const Item& it : items_) DrawItem(it, it.clip);
+  SDL_RenderSetClipRect(sdl_, nullptr);
+  stats_.regions = 0;
+}
+
+void Renderer::SubmitRegions(const std::vector<SDL_Rect>& regions) {
+  SDL_Rect design = viewport_.designRect();
+  for (const SDL_Rect& region : regions) {
+    SDL_Rect r = Intersect(region, design);
+    if (r.w <= 0 || r.h <= 0) continue;
+    SDL_RenderSetClipRect(sdl_, &r);
+    SDL_SetRenderDrawColor(sdl_, 14, 20, 52, 255);
+    SDL_RenderFillRect(sdl_, &r);
+    for (size_t i = 0; i < items_.size(); ++i) {
+      SDL_Rect b = Bounds(items_[i]);
+      if (!SDL_HasIntersection(&b, &r)) continue;
+      DrawItem(items_[i], Intersect(items_[i].clip, r));
     }
-    ++stats_.drawCalls;
   }
   SDL_RenderSetClipRect(sdl_, nullptr);
+  stats_.regions = int(regions.size());
 }
 
 void Renderer::EndFrame() {
@@ -618,8 +715,20 @@ bool Renderer::Render(const PointerLook& pointer, bool force) {
   uint64_t h = Hash();
   bool draw = force || h != lastHash_;
   if (draw) {
-    Submit();
+    std::vector<SDL_Rect> regions;
+    long area = 0;
+    if (incremental_ && !force && lastHash_ != 0) {
+      regions = DirtyRegions();
+      for (const SDL_Rect& r : regions) area += long(r.w) * r.h;
+    }
+    // Redraw only what changed while that is well under the whole screen.
+    if (!regions.empty() && area * 2 < long(viewport_.outputWidth) * viewport_.outputHeight)
+      SubmitRegions(regions);
+    else
+      Submit();
     lastHash_ = h;
+    prevItems_ = items_;
+    prevHashes_ = hashes_;
   }
   stats_.redrawn = draw;
   EndFrame();

@@ -40,6 +40,7 @@ class Renderer {
     int widgets = 0;     // widgets visited
     int drawCalls = 0;   // textured quads and shapes submitted
     bool redrawn = false;
+    int regions = 0;     // changed regions redrawn (0: the whole screen, or nothing)
   };
   // A row of an open chooser's list, for the input code to hit.
   struct PopupRow {
@@ -53,6 +54,9 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
+  // The target keeps its pixels between frames (an off-screen picture): from then on only the
+  // regions that changed are redrawn.
+  void SetIncremental(bool on) { incremental_ = on; lastHash_ = 0; }
   // Call when the output size changes (the art is redrawn at the new pixel scale).
   void SetOutputSize(int width, int height);
   const Viewport& viewport() const { return viewport_; }
@@ -86,15 +90,22 @@ class Renderer {
   void AddText(const TextRenderer::Request& req, float cx, float cy, float boxW, float angle,
                float worldScale, float alpha, TextRenderer::Align align, const Look& look);
   SDL_Texture* ImageTexture(const std::shared_ptr<engine::Image>& image);
-  uint64_t Hash() const;
+  static uint64_t ItemHash(const Item& it);
+  uint64_t Hash();  // fills hashes_
+  static SDL_Rect Bounds(const Item& it);  // output pixels the item may touch, within its clip
+  std::vector<SDL_Rect> DirtyRegions() const;
+  void DrawItem(const Item& it, const SDL_Rect& clip);
   void Submit();
+  void SubmitRegions(const std::vector<SDL_Rect>& regions);
   void EndFrame();
 
   SDL_Renderer* sdl_;
   Viewport viewport_;
   SpriteAtlas atlas_;
   TextRenderer text_;
-  std::vector<Item> items_;
+  std::vector<Item> items_, prevItems_;
+  std::vector<uint64_t> hashes_, prevHashes_;
+  bool incremental_ = false;
   std::vector<PopupRow> popupRows_;
   std::unordered_map<engine::GameObject*, std::unique_ptr<Look>> looks_;
   PointerLook pointer_;

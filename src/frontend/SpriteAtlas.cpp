@@ -72,7 +72,18 @@ SpriteAtlas::Entry SpriteAtlas::Make(std::string_view name) {
   e.designHeight = art->designHeight;
   std::copy(std::begin(art->border), std::end(art->border), e.border);
   e.texture = MakeTexture(renderer_, e.pixelWidth, e.pixelHeight, bytes.data());
-  if (!e.texture) engine::LogError(std::string("[FRONTEND] texture failed: ") + SDL_GetError());
+  if (!e.texture) {
+    engine::LogError(std::string("[FRONTEND] texture failed: ") + SDL_GetError());
+    return e;
+  }
+  // A picture without any transparency is copied, not blended (full-screen backgrounds).
+  bool opaque = true, clear = true;
+  for (size_t i = 3; i < bytes.size(); i += 4) {
+    opaque = opaque && bytes[i] == 255;
+    clear = clear && bytes[i] == 0;
+  }
+  e.invisible = clear;
+  if (opaque) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_NONE);
   return e;
 }
 

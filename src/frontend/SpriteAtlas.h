@@ -20,6 +20,7 @@ class SpriteAtlas {
     float designWidth = 0, designHeight = 0;
     float border[4] = {0, 0, 0, 0};  // design units; all 0 unless nine-slice
     bool placeholder = false;        // no painter knew the name
+    bool invisible = false;          // every pixel is clear (tap targets): nothing to draw
   };
 
   explicit SpriteAtlas(SDL_Renderer* renderer) : renderer_(renderer) {}

@@ -158,6 +158,32 @@ TEST_F(InputRenderTest, UnchangedFramesAreNotRedrawn) {
   EXPECT_TRUE(Fe().renderer().stats().redrawn);
 }
 
+TEST_F(InputRenderTest, RedrawingOnlyWhatChangedGivesTheWholePicture) {
+  ui::AddSprite(ui::Node("Back", root()), "screen_bg", 1080, 1920);
+  GameObject* moving = ui::Node("Pawn", root(), -200, 0);
+  ui::AddSprite(moving, "pawn_red", 90, 90);
+  GameObject* turning = ui::Node("Die", root(), 200, 300);
+  ui::AddSprite(turning, "Dice5", 130, 130);
+  auto* label = ui::AddLabel(ui::Node("Score", root(), 0, -300), "0", 60, ui::kGold, true, true);
+  engine::Button* b = ui::MakeButton(root(), "B", "button_blue", "GO", 0, 500, 300, 110, 40);
+  (void)b;
+  Fe().Frame(1.0f / 60, true);
+  for (int step = 1; step <= 6; ++step) {
+    moving->transform().localPosition.x += 37;
+    moving->transform().localPosition.y += step % 2 ? 11.5f : -7;
+    turning->transform().rotation += 23;
+    label->text = std::to_string(step * 7);
+    if (step == 3) moving->transform().depth = 5;  // now above the others
+    Fe().Frame(1.0f / 60, true);
+    ASSERT_GT(Fe().renderer().stats().regions, 0) << "step " << step << " redrew the whole screen";
+    engine::Image part = *Fe().Capture();
+    engine::Image whole = Shot();
+    size_t differing = 0;
+    for (size_t i = 0; i < part.rgba.size(); ++i) differing += std::abs(int(part.rgba[i]) - int(whole.rgba[i])) > 2;
+    EXPECT_EQ(differing, 0u) << "step " << step;
+  }
+}
+
 TEST_F(InputRenderTest, RadialFillShowsTheShareLeft) {
   GameObject* o = ui::Node("Clock", root());
   engine::Sprite* s = ui::AddSprite(o, "white", 400, 400);
