@@ -115,13 +115,14 @@ SpriteArt DefaultAvatar(float s) {
   return art;
 }
 
+// A round blue badge; the scene writes "BOT" on it (the robot is "icon_robot").
 SpriteArt BotMarker(float s) {
   SpriteArt art = BlankArt(48, 48, s);
   Canvas& cv = art.canvas;
   float n = cv.width();
   cv.Circle({n / 2, n / 2 + s}, n / 2 - s, Rgba{0, 0, 0, 0.3f});
-  cv.Circle({n / 2, n / 2}, n / 2 - s, Paint::Linear({0, 0}, Hex(0x6FD3FF), {0, n}, Hex(0x1E7BD9)));
-  if (auto robot = DrawUiSprite("icon_robot", s * 0.5f)) cv.Draw(robot->canvas, n * 0.17f, n * 0.15f, 1.0f * (n * 0.66f) / robot->canvas.width());
+  cv.Circle({n / 2, n / 2}, n / 2 - s, Hex(0xFFFFFF));
+  cv.Circle({n / 2, n / 2}, n / 2 - 3.5f * s, Paint::Linear({0, 0}, Hex(0x45B8FF), {0, n}, Hex(0x1659C9)));
   return art;
 }
 

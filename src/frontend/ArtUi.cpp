@@ -70,9 +70,12 @@ SpriteArt SeatPanel(float s) {
   SpriteArt a = BlankArt(128, 128, s);
   Canvas& cv = a.canvas;
   float n = cv.width(), k = s, m = 6 * k;
-  cv.RoundRect(m, m, n - 2 * m, n - 2 * m, 30 * k, Paint::Linear({0, m}, Hex(0x2B3A8F, 0.92f), {0, n - m}, Hex(0x161D55, 0.92f)));
-  cv.RoundRectOutline(m + 1.5f * k, m + 1.5f * k, n - 2 * m - 3 * k, n - 2 * m - 3 * k, 28.5f * k, 2 * k,
-                      Rgba{1, 1, 1, 0.22f});
+  cv.SoftRoundRect(m, m + 4 * k, n - 2 * m, n - 2 * m, 30 * k, 6 * k, Rgba{0, 0, 0, 0.35f});
+  cv.RoundRect(m, m, n - 2 * m, n - 2 * m, 30 * k, Paint::Linear({0, m}, Hex(0x4A62E8), {0, n - m}, Hex(0x26338F)));
+  cv.RoundRect(m + 4 * k, m + 4 * k, n - 2 * m - 8 * k, (n - 2 * m) * 0.45f, 26 * k,
+               Paint::Linear({0, m}, Rgba{1, 1, 1, 0.16f}, {0, n * 0.5f}, Rgba{1, 1, 1, 0}));
+  cv.RoundRectOutline(m + 1.5f * k, m + 1.5f * k, n - 2 * m - 3 * k, n - 2 * m - 3 * k, 28.5f * k, 2.5f * k,
+                      Rgba{0.75f, 0.82f, 1, 0.55f});
   SetBorder(a, 42);
   return a;
 }
