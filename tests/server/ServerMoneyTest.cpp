@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ServerTestKit.h"
+#include "server/Ledger.h"
+#include "server/SqliteStore.h"
 
 using namespace servertest;
 
@@ -368,6 +370,40 @@ TEST_F(ServerMoney, ABannedAccountCanLookButNotMoveMoney) {
   std::string ledger = Admin1({"ledger", player.userid});
   EXPECT_NE(ledger.find(" ban account:"), std::string::npos) << ledger;
   EXPECT_NE(ledger.find(" unban"), std::string::npos) << ledger;
+}
+
+TEST_F(ServerMoney, LeaderboardAndContestsRankThePrizesTheServerPaid) {
+  Player other = NewPlayer(server.Port(), "Noor", "03105555555");
+  {
+    auto store = server::SqliteStore::Open(dir.path() / "ludo.db");
+    ASSERT_TRUE(store);
+    auto prize = [&](const std::string& userid, int rupees, std::int64_t when, const char* key) {
+      return server::WriteMoney(*store.value(), [&](server::StoreTxn&, server::LedgerWriter& ledger) {
+        auto posted = ledger.Post({0, std::stoll(userid), server::BalanceKind::Winnings, rupees * server::kPaisaPerRupee,
+                                   "prize", "match:1", key, when});
+        return posted ? server::Status::Ok() : posted.status();
+      });
+    };
+    ASSERT_TRUE(prize(player.userid, 90, clock.Now() - 5 * 86400, "p1"));  // Friday the 3rd: this month
+    ASSERT_TRUE(prize(other.userid, 40, clock.Now() - 3600, "p2"));        // today
+  }
+  Admin1({"credit", other.userid, "winnings", "500", "--reason", "not a prize"});
+  Json board = Ask("REQ_GET_LEADERBOARD_DATA", Json(), "RES_GET_LEADERBOARD_DATA");
+  ASSERT_EQ(board["leaderboardData"].size(), 2u) << board.dump();
+  EXPECT_EQ(Text(board["leaderboardData"][0], "username"), "Kiran");
+  EXPECT_EQ(Text(board["leaderboardData"][0], "points"), "90");
+  EXPECT_EQ(Text(board["leaderboardData"][1], "points"), "40");
+  auto ranks = [&](const char* type) {
+    return Ask("REQ_RANK_LIST", Fields({{"rank_type", type}}), "REQ_RANK_LIST_RESULT");
+  };
+  Json daily = ranks("daily");
+  ASSERT_EQ(daily["length"], 1);
+  EXPECT_EQ(Text(daily["players"][0], "username"), "Noor");
+  EXPECT_EQ(ranks("week")["length"], 1);
+  Json month = ranks("month");
+  ASSERT_EQ(month["length"], 2);
+  EXPECT_EQ(Text(month["players"][0], "points"), "90");
+  EXPECT_EQ(Text(month["players"][0], "level"), "1");
 }
 
 }  // namespace
