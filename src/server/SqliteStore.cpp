@@ -427,6 +427,13 @@ class SqliteTxn final : public StoreTxn {
     return u;
   }
 
+  int CountUploadsSince(AccountId account, EpochSeconds since) override {
+    auto q = db_.Query("SELECT COUNT(*) FROM uploads WHERE account_id = ? AND created_at >= ?");
+    q.Bind(1, account).Bind(2, since);
+    q.Next();
+    return static_cast<int>(q.Int(0));
+  }
+
   std::int64_t InsertGameRecord(const GameRecord& g) override {
     auto q = db_.Query(
         "INSERT INTO games (account_id, username, creator, seat_limit, type, game_mode, stake, win_money, "

@@ -75,6 +75,7 @@ class StoreTxn {
   // Uploads
   virtual void InsertUpload(const Upload& upload) = 0;
   virtual std::optional<Upload> UploadByToken(const std::string& token) = 0;
+  virtual int CountUploadsSince(AccountId account, EpochSeconds since) = 0;
 
   // Game records
   virtual std::int64_t InsertGameRecord(const GameRecord& record) = 0;

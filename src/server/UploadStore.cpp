@@ -60,6 +60,12 @@ UploadStore::UploadStore(std::filesystem::path folder, Store& store, Clock clock
 }
 
 Result<Upload> UploadStore::Keep(AccountId account, const std::string& kind, std::string_view base64) {
+  int recent = 0;
+  store_.Read([&](StoreTxn& txn) {
+    recent = txn.CountUploadsSince(account, clock_() - 86400);
+    return Status::Ok();
+  });
+  if (recent >= kDailyUploads) return Status::Refuse("Too many pictures today. Please try again tomorrow.");
   auto bytes = DecodeBase64(base64, maxBytes_);
   if (!bytes) return bytes.status();
   if (bytes->empty()) return Status::Refuse("Unable to load selected image.");

@@ -15,6 +15,9 @@ namespace server {
 
 class UploadStore {
  public:
+  // Pictures one account may upload within 24 hours (a full disk would stop every player).
+  static constexpr int kDailyUploads = 40;
+
   // `folder` is created when missing.
   UploadStore(std::filesystem::path folder, Store& store, Clock clock, std::size_t maxBytes);
 

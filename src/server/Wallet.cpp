@@ -77,6 +77,10 @@ Result<Deposit> Wallet::RequestDeposit(AccountId account, const DepositForm& for
       deposit = *earlier;
       return Status::Ok();
     }
+    int pending = 0;
+    for (const Deposit& d : txn.DepositsOf(account)) pending += d.status == request_status::kPending;
+    if (pending >= kMaxPendingDeposits)
+      return Status::Refuse("Too many deposits are waiting for review. Please wait for them to be checked.");
     if (txn.DepositReferenceUsed(form.method, form.txnId))
       return Status::Refuse("This transaction reference was already submitted");
     std::string token;

@@ -34,6 +34,9 @@ bool IsPaymentMethod(const std::string& name);
 
 class Wallet {
  public:
+  // Deposits one account may have waiting for review at once.
+  static constexpr int kMaxPendingDeposits = 10;
+
   Wallet(const ServerConfig& config, Store& store, UploadStore& uploads, Clock clock);
 
   // Records a pending deposit. The same order sent again answers with the deposit already kept.

@@ -117,6 +117,11 @@ TEST_F(ServerMoney, DepositsRefuseAReusedReferenceAndSomeoneElsesScreenshot) {
   EXPECT_EQ(Text(borrowed, "result"), "failed");
   EXPECT_EQ(Text(borrowed, "message"), "The picture was not uploaded by this account");
   EXPECT_NE(Admin1({"deposits"}).find("1 deposit(s)"), std::string::npos);
+  // At most ten wait for review at once.
+  for (int i = 2; i <= 10; ++i)
+    ASSERT_EQ(Text(Deposit("DEP-1-10" + std::to_string(i), "TXN-1" + std::to_string(i), "100", shot), "result"), "success");
+  Json eleventh = Deposit("DEP-1-111", "TXN-111", "100", shot);
+  EXPECT_NE(Text(eleventh, "message").find("Too many deposits"), std::string::npos) << eleventh.dump();
 }
 
 TEST_F(ServerMoney, AWithdrawalHoldsTheAmountAtOnceAndARejectionReturnsIt) {
