@@ -317,7 +317,20 @@ SpriteArt ArrowLayer(BoardKind kind, float s) {
 
 }  // namespace
 
+// A small picture of a board (the mode panel's preview): the board drawn at a quarter of its size.
+std::optional<SpriteArt> Thumbnail(std::string_view board, float scale) {
+  constexpr float k = 0.24f;
+  std::optional<SpriteArt> art = DrawBoardSprite(board, scale * k);
+  if (art) {
+    art->designWidth *= k;
+    art->designHeight *= k;
+  }
+  return art;
+}
+
 std::optional<SpriteArt> DrawBoardSprite(std::string_view name, float scale) {
+  constexpr std::string_view thumb = "board_thumb";
+  if (name.starts_with(thumb)) return Thumbnail(std::string("board") + std::string(name.substr(thumb.size())), scale);
   if (name == "board") return FourSeatBoard(ColourOrder(1, 4), scale);
   if (name == "board6p") return SixSeatBoard(ColourOrder(1, 6), scale);
   if (name == "board_arrow") return ArrowLayer(BoardKind::FourSeat, scale);

@@ -14,8 +14,25 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "frontend/Art.h"
 
 namespace frontend {
+
+namespace {
+
+// The window's icon: the die, drawn like the rest of the art.
+void SetWindowIcon(SDL_Window* window) {
+  std::optional<SpriteArt> art = DrawSprite("DiceInit", 0.64f);
+  if (!art) return;
+  std::vector<uint8_t> px = art->canvas.Bytes();
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), art->canvas.width(), art->canvas.height(), 32,
+                                                         art->canvas.width() * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+}  // namespace
 
 std::unique_ptr<FrontEnd> FrontEnd::Create(LaunchOptions::Video video, int width, int height, std::string& error) {
   std::unique_ptr<FrontEnd> fe(new FrontEnd());
@@ -27,6 +44,8 @@ std::unique_ptr<FrontEnd> FrontEnd::Create(LaunchOptions::Video video, int width
   fe->renderer_->SetIncremental(fe->display_->headless());
   fe->input_ = std::make_unique<InputRouter>(*fe->renderer_);
   fe->sound_ = std::make_unique<SoundPlayer>();
+  fe->Resized();
+  if (SDL_Window* win = fe->display_->window()) SetWindowIcon(win);
   return fe;
 }
 
@@ -38,18 +57,26 @@ FrontEnd::~FrontEnd() {
   display_.reset();
 }
 
+void FrontEnd::Resized() {
+  int w = 0, h = 0;
+  display_->OutputSize(w, h);
+  renderer_->SetOutputSize(w, h);
+  if (SDL_Window* win = display_->window()) {
+    int pw = 0, ph = 0;
+    SDL_GetWindowSize(win, &pw, &ph);
+    if (pw > 0 && ph > 0) input_->SetPointScale(float(w) / pw, float(h) / ph);
+  }
+  exposed_ = true;
+}
+
 void FrontEnd::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_WINDOWEVENT) {
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED: {
-          int w = 0, h = 0;
-          display_->OutputSize(w, h);
-          renderer_->SetOutputSize(w, h);
-          exposed_ = true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          Resized();
           break;
-        }
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
           exposed_ = true;

@@ -37,6 +37,7 @@ class FrontEnd {
  private:
   FrontEnd() = default;
   void PumpEvents();
+  void Resized();
 
   std::unique_ptr<Display> display_;
   std::unique_ptr<Renderer> renderer_;

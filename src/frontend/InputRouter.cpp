@@ -28,7 +28,9 @@ bool IsUnder(const engine::GameObject* o, const engine::GameObject* ancestor) {
 
 }  // namespace
 
-SDL_FPoint InputRouter::ToWorld(int x, int y) const { return renderer_.viewport().ToWorld(float(x), float(y)); }
+SDL_FPoint InputRouter::ToWorld(int x, int y) const {
+  return renderer_.viewport().ToWorld(x * pointScaleX_, y * pointScaleY_);
+}
 
 PointerLook InputRouter::look() const {
   PointerLook l;

@@ -14,6 +14,8 @@ class InputRouter {
  public:
   explicit InputRouter(Renderer& renderer) : renderer_(renderer) {}
 
+  // Output pixels per window point (above 1 on high-density screens); mouse events come in points.
+  void SetPointScale(float sx, float sy) { pointScaleX_ = sx, pointScaleY_ = sy; }
   // Handles one event; returns false when it asks the program to end (window closed).
   bool Handle(const SDL_Event& e);
   // Pointer actions in world units (design space), also used by tests and scripted runs.
@@ -43,6 +45,7 @@ class InputRouter {
   bool down_ = false;
   bool dragging_ = false;
   bool textEntryOn_ = false;
+  float pointScaleX_ = 1, pointScaleY_ = 1;
 };
 
 }  // namespace frontend

@@ -172,6 +172,14 @@ void MultiplayerModeSettings::ShowSeats() {
       if (engine::GameObject* field = o->child("PlayerName"))
         if (auto* input = field->GetComponent<engine::Input>()) input->placeholder = DefaultName(wifi, int(i));
     }
+  ShowBoardPreview();
+}
+
+void MultiplayerModeSettings::ShowBoardPreview() {
+  engine::Sprite* preview = boardPreview.get();
+  if (!preview) return;
+  preview->gameObject()->SetActive(playercount <= 4);
+  preview->spriteName = "board_thumb4p_" + ColourOf(players[0]);
 }
 
 void MultiplayerModeSettings::ShowStake() {

@@ -30,6 +30,8 @@ class MultiplayerModeSettings : public engine::Component {
   // Mode button groups shown by how the match is played.
   engine::Handle<engine::GameObject> offlinemodes, onlinemodes, vscomputermodes, privatemodes;
   engine::Handle<engine::Label> stake_money, win_money;
+  // Optional: a small picture of the board the seat count plays on, in the seats' colours.
+  engine::Handle<engine::Sprite> boardPreview;
   // Lobby hooks for staked play (the room manager fills them; empty does nothing).
   std::function<void()> checkRoom, createRoom;
 
@@ -72,6 +74,7 @@ class MultiplayerModeSettings : public engine::Component {
  private:
   void ShowStake();
   void ShowSeats();
+  void ShowBoardPreview();
   void ResetColours();
   static void ShowSelector(const engine::Handle<engine::GameObject>& selector, bool on);
   std::string TypedName(int seat) const;

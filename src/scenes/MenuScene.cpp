@@ -122,7 +122,7 @@ void BuildSelectors(GameObject* panelObject, MultiplayerModeSettings* panel) {
   AddLabel(Node("Hint", area), "TAP A PAWN TO CHANGE COLOURS", 30, {1, 1, 1, 0.7f}, true);
   GameObject* row = Node("SelectPlayer", area);
   for (int seat = 0; seat < 6; ++seat) {
-    float x = seat % 2 == 0 ? -232 : 232, y = -82.0f - 118 * (seat / 2);
+    float x = seat % 2 == 0 ? -232 : 232, y = -80.0f - 108 * (seat / 2);
     GameObject* selector = Node("Seat" + std::to_string(seat + 1), row, x, y);
     AddSprite(selector, "seat_panel", 448, 104);
     GameObject* pawn = Node("Pawn", selector, -172, 4);
@@ -158,6 +158,7 @@ void BuildModePanel(GameObject* camera) {
   BuildSeatCount(panelObject, panel);
   BuildSelectors(panelObject, panel);
   BuildStakes(panelObject, panel);
+  panel->boardPreview = AddSprite(Node("BoardPreview", panelObject, 0, -398), "board_thumb4p_blue");
   auto* play = MakeButton(panelObject, "Play", "button_green", "PLAY", 0, -625, 560, 140, 66);
   play->AddOnClick([h = engine::Handle<MultiplayerModeSettings>(panel)] { if (h) h->OnStart(); });
 }
@@ -196,7 +197,7 @@ void ChooseWayOfPlay(WIFI wifi) {
     o->SetActive(on);
     if (!on) continue;
     o->transform().localPosition.y = y;
-    y -= 170;
+    y -= 150;
   }
   if (auto* settings = panel->GetComponent<MultiplayerModeSettings>()) settings->Refresh();
   // The pass-and-play buttons show the chosen mode too.

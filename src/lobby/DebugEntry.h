@@ -1,0 +1,81 @@
+// DebugEntry: a way into an online match without the lobby's screens: connect, sign in with a phone
+// number and password, join a table, and load the game scene when the table starts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Routine.h"
+#include "net/Json.h"
+
+namespace net {
+class SocketIOClient;
+}
+
+struct DebugEntryOptions {
+  std::string server;  // ws://host:port; empty keeps the configured address
+  std::string phone, password;
+  std::int64_t table = 0;
+  // "classic" or "quick": the table list does not say which a table plays (the lobby knows it
+  // from the tab the player chose); empty reads an optional "game_mode" of the table, else classic.
+  std::string mode;
+};
+
+// Strips "--server URL --phone N --password P --table ID [--mode classic|quick]" from `args`
+// (other arguments stay, in order). Nullopt when --table is absent; `error` is set (and nullopt
+// returned) when one of them lacks its value or --table/--phone/--password is missing or bad.
+std::optional<DebugEntryOptions> TakeDebugEntryOptions(std::vector<std::string>& args, std::string& error);
+
+// The entry's steps, in order; it stops at Failed with `failure` set (and the reason logged).
+enum class DebugEntryStage { Connecting, SigningIn, Settings, Tables, Joining, Waiting, Started, Failed };
+
+// One app-wide object (kept across scene loads). Its answers' handlers live until the game scene
+// is loaded; from then on the round controller owns the match.
+class DebugEntry : public engine::Component {
+ public:
+  DebugEntryOptions options;
+  DebugEntryStage stage = DebugEntryStage::Connecting;
+  std::string failure;
+  // Longest wait for each answer, in seconds of game time.
+  float answerTimeoutSeconds = 30;
+  // Called once when the game scene has been asked to load (tools and tests).
+  std::function<void()> onStarted;
+
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  static engine::Routine Run(engine::Handle<DebugEntry> self);
+  void Listen();
+  void StopListening();
+  void Fail(const std::string& why);
+  bool ReadLogin(const net::Json& evt);
+  void ReadSettings(const net::Json& evt);
+  bool ReadTable(const net::Json& evt);
+  void CheckRoom();
+  void CreateRoom();
+  void JoinRoom();
+  void ReadUserList(const net::Json& evt);
+  // Device-clock epoch seconds of the table's next start.
+  std::int64_t NextStart() const;
+
+  std::shared_ptr<net::SocketIOClient> socket_;
+  std::vector<std::pair<std::string, std::uint64_t>> handlers_;
+  bool loginAnswered_ = false, loginOk_ = false, settingsAnswered_ = false, tablesAnswered_ = false;
+  bool tableFound_ = false, roomFailed_ = false, waitNextStart_ = false, listed_ = false, coinsReported_ = false;
+  std::int64_t startSeconds_ = 0, intervalSeconds_ = 0;
+};
+
+// Makes the app-wide objects the entry needs (the app state, the helpers, the socket owner) when
+// they do not exist and starts a DebugEntry with `options` (the server address applies to a
+// socket owner made from now on). The caller has registered "GameScene".
+DebugEntry* StartDebugEntry(const DebugEntryOptions& options);
+
+// For the program's main: strips the options from `args` as TakeDebugEntryOptions does and, when
+// they are given, arranges for the entry to start with the first frame (after the program's own
+// start-up). False with `error` set on bad options.
+bool TakeDebugEntryArgs(std::vector<std::string>& args, std::string& error);
