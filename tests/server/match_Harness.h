@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -131,48 +132,26 @@ struct Harness {
 
 // Plays one seat like the game's client: asks for the turn holder after every turn, rolls when
 // named, picks a legal move on its own copy of the board (the rules core, as the client does),
-// and applies every echoed move to that copy.
-class ScriptedClient {
+// and applies every echoed move to that copy. Sends through `send`, so the same script plays on
+// the stepped harness and over loopback sockets.
+class SeatScript {
  public:
-  ScriptedClient(Harness& h, Player player, ConnectionId conn, rules::GameMode mode = rules::GameMode::classic,
-                 bool yardStart = false)
-      : h_(h), player(std::move(player)), conn(conn), mode_(mode), yardStart_(yardStart) {
-    h_.clients[conn] = this;
-  }
-  ~ScriptedClient() {
-    if (h_.clients.count(conn) && h_.clients[conn] == this) h_.clients.erase(conn);
-  }
+  using Send = std::function<void(std::string_view event, const net::Json& payload)>;
 
-  void Send(std::string_view event, const net::Json& payload) {
-    if (connected) h_.Send(conn, player, event, payload);
-  }
+  SeatScript(Player player, rules::GameMode mode, bool yardStart, int killPoint, int homePoint)
+      : player(std::move(player)), mode_(mode), yardStart_(yardStart), killPoint_(killPoint), homePoint_(homePoint) {}
+  virtual ~SeatScript() = default;
+
   void AskTurn() {
-    Send("REQ_TURNUSER", Payload({{"roomid", roomId}, {"dice", std::to_string(lastDice_)}, {"username", player.name},
-                                  {"userid", player.userid}}));
+    send_("REQ_TURNUSER", Payload({{"roomid", roomId}, {"dice", std::to_string(lastDice_)}, {"username", player.name},
+                                   {"userid", player.userid}}));
   }
-  // The connection drops; events to it are lost.
-  void Drop() {
-    connected = false;
-    h_.service->Disconnected(conn);
-  }
-  // Back on a new connection: signs in and sends RECONNECTED, as the round controller does.
-  void Reconnect(ConnectionId newConn) {
-    h_.clients.erase(conn);
-    conn = newConn;
-    h_.clients[conn] = this;
-    connected = true;
-    h_.service->SignedIn(conn, player);
-    resync_ = true;
-    Send("RECONNECTED", Payload({{"roomid", roomId}, {"username", player.name}, {"userid", player.userid},
-                                 {"old_socketID", "old"}}));
-  }
-
-  void Receive(const Sent& m);
+  // The next board update comes from the server's lists (after a drop the board missed moves).
+  void ResyncNext() { resync_ = true; }
+  void Receive(std::string_view event, const net::Json& payload);
 
   Player player;
-  ConnectionId conn;
   std::string roomId;
-  bool connected = true;
   bool idle = false;          // never rolls (its clock runs out every turn)
   bool ended = false;         // GAME_END arrived
   bool exited = false;        // EXIT_GAME arrived
@@ -180,6 +159,9 @@ class ScriptedClient {
   rules::MatchState board{};
   bool boardReady = false;
   int moves = 0;
+
+ protected:
+  void SetSend(Send send) { send_ = std::move(send); }
 
  private:
   int SeatOf(const std::string& userid) const {
@@ -195,13 +177,13 @@ class ScriptedClient {
     setup.players = static_cast<int>(users.size());
     setup.mode = mode_;
     setup.yardStart = yardStart_;
-    setup.killPoint = h_.settings.killPoint;
-    setup.homePoint = h_.settings.homePoint;
+    setup.killPoint = killPoint_;
+    setup.homePoint = homePoint_;
     board = rules::NewMatch(setup);
     boardReady = true;
   }
-  // After a drop the board missed moves: rebuilt from the server's lists, as the client's
-  // position update does (list order is what the wire indices name).
+  // The client's position update: each seat's lists rebuilt from the server's (list order is
+  // what the wire indices name).
   void Resync(const net::Json& allusers) {
     for (const net::Json& u : allusers) {
       const int seat = SeatOf(u["userid"].get<std::string>());
@@ -224,11 +206,10 @@ class ScriptedClient {
     resync_ = false;
   }
   void OnTurn(const std::string& holder, int die, int turn) {
-    holder_ = holder;
     announcedDie_ = die;
     if (holder == player.userid && !idle && rolledFor_ != turn) {
       rolledFor_ = turn;
-      Send("REQ_ROLL_DICE", Payload({{"roomid", roomId}, {"roller", player.userid}, {"dice", std::to_string(die)}}));
+      send_("REQ_ROLL_DICE", Payload({{"roomid", roomId}, {"roller", player.userid}, {"dice", std::to_string(die)}}));
     }
   }
   void OnRoll(const std::string& roller, int die) {
@@ -236,16 +217,16 @@ class ScriptedClient {
     const int seat = SeatOf(roller);
     if (seat < 0) return;
     board.turnSeat = static_cast<std::int8_t>(seat);
-    rules::MoveList moves = rules::LegalMoves(board, seat, die);
-    if (moves.empty()) {
+    rules::MoveList legal = rules::LegalMoves(board, seat, die);
+    if (legal.empty()) {
       lastDice_ = die;
       AskTurn();
       return;
     }
     if (roller != player.userid) return;
-    rules::WireMove wire = rules::ToWire(board, moves[static_cast<int>(pick_++ % moves.size())]);
-    Send("REQ_MOVE_TOKEN", Payload({{"roomid", roomId}, {"mover", player.userid}, {"path", std::to_string(wire.index)},
-                                    {"status", std::string(rules::WireMoveStatus(wire.kind))}}));
+    rules::WireMove wire = rules::ToWire(board, legal[static_cast<int>(pick_++ % legal.size())]);
+    send_("REQ_MOVE_TOKEN", Payload({{"roomid", roomId}, {"mover", player.userid}, {"path", std::to_string(wire.index)},
+                                     {"status", std::string(rules::WireMoveStatus(wire.kind))}}));
   }
   void OnMove(const std::string& mover, const std::string& status, int path) {
     const int seat = SeatOf(mover);
@@ -264,10 +245,10 @@ class ScriptedClient {
     AskTurn();
   }
 
-  Harness& h_;
+  Send send_;
   rules::GameMode mode_;
   bool yardStart_;
-  std::string holder_;
+  int killPoint_, homePoint_;
   int announcedDie_ = 0;
   int rolledDie_ = 0;
   int lastDice_ = 0;
@@ -276,26 +257,67 @@ class ScriptedClient {
   bool resync_ = false;
 };
 
-inline void ScriptedClient::Receive(const Sent& m) {
-  const net::Json& p = m.payload;
-  if (m.event == "REQ_TURNUSER_RESULT" && Str(p, "result") == "success") {
+inline void SeatScript::Receive(std::string_view event, const net::Json& p) {
+  if (event == "REQ_TURNUSER_RESULT" && Str(p, "result") == "success") {
     SetUpBoard(p["allusers"]);
     if (resync_) Resync(p["allusers"]);
     OnTurn(Str(p, "turnuser"), std::stoi(Str(p, "dice")), std::stoi(Str(p, "turn")));
-  } else if (m.event == "REQ_NEXT_TURN") {
+  } else if (event == "REQ_NEXT_TURN") {
     OnTurn(Str(p, "turnuserid"), p["dicenumber"].get<int>(), std::stoi(Str(p, "turn")));
-  } else if (m.event == "REQ_ROLL_DICE_RESULT" && p.contains("roller")) {
+  } else if (event == "REQ_ROLL_DICE_RESULT" && p.contains("roller")) {
     OnRoll(Str(p, "roller"), std::stoi(Str(p, "dice")));
-  } else if (m.event == "REQ_MOVE_TOKEN_RESULT" && p.contains("mover")) {
+  } else if (event == "REQ_MOVE_TOKEN_RESULT" && p.contains("mover")) {
     OnMove(Str(p, "mover"), Str(p, "status"), std::stoi(Str(p, "path")));
-  } else if (m.event == "RECONNECT_RESULT" && Str(p, "reconnecter") == player.userid) {
+  } else if (event == "RECONNECT_RESULT" && Str(p, "reconnecter") == player.userid) {
     AskTurn();
-  } else if (m.event == "GAME_END") {
+  } else if (event == "GAME_END") {
     ended = true;
-  } else if (m.event == "EXIT_GAME") {
+  } else if (event == "EXIT_GAME") {
     exited = true;
   }
 }
+
+// A scripted seat on the stepped harness: its connection is a number, its sends go straight
+// into the match service.
+class ScriptedClient : public SeatScript {
+ public:
+  ScriptedClient(Harness& h, Player player, ConnectionId conn, rules::GameMode mode = rules::GameMode::classic,
+                 bool yardStart = false)
+      : SeatScript(std::move(player), mode, yardStart, h.settings.killPoint, h.settings.homePoint), conn(conn), h_(h) {
+    h_.clients[conn] = this;
+    SetSend([this](std::string_view event, const net::Json& payload) {
+      if (connected) h_.Send(this->conn, this->player, event, payload);
+    });
+  }
+  ~ScriptedClient() override {
+    if (h_.clients.count(conn) && h_.clients[conn] == this) h_.clients.erase(conn);
+  }
+  void Send(std::string_view event, const net::Json& payload) {
+    if (connected) h_.Send(conn, player, event, payload);
+  }
+  // The connection drops; events to it are lost.
+  void Drop() {
+    connected = false;
+    h_.service->Disconnected(conn);
+  }
+  // Back on a new connection: signs in and sends RECONNECTED, as the round controller does.
+  void Reconnect(ConnectionId newConn) {
+    h_.clients.erase(conn);
+    conn = newConn;
+    h_.clients[conn] = this;
+    connected = true;
+    h_.service->SignedIn(conn, player);
+    ResyncNext();
+    Send("RECONNECTED", Payload({{"roomid", roomId}, {"username", player.name}, {"userid", player.userid},
+                                 {"old_socketID", "old"}}));
+  }
+
+  ConnectionId conn;
+  bool connected = true;
+
+ private:
+  Harness& h_;
+};
 
 inline void Harness::Pump(int limit) {
   for (int i = 0; i < limit && !out.queue.empty(); ++i) {
@@ -303,7 +325,7 @@ inline void Harness::Pump(int limit) {
     out.queue.pop_front();
     clock.Advance(10);
     auto it = clients.find(m.to);
-    if (it != clients.end() && it->second->connected) it->second->Receive(m);
+    if (it != clients.end() && it->second->connected) it->second->Receive(m.event, m.payload);
   }
 }
 

@@ -1,0 +1,387 @@
+// Refereed matches through the real ludo-server on loopback: scripted seats on our own
+// Socket.IO client, the real ledger, the SQLite journal, and a restart in the middle of a match
+// with every refund checked against the ledger. Match times are shortened through match.json.
+#include <algorithm>
+#include <fstream>
+#include <thread>
+
+#include "ServerTestKit.h"
+#include "match_Harness.h"
+#include "server/Ledger.h"
+#include "server/SqliteStore.h"
+#include "server/match/Replay.h"
+#include "server/match/SqliteJournal.h"
+
+namespace server::match::test {
+namespace {
+
+using namespace std::chrono_literals;
+using servertest::TempDir;
+
+// One seat over a real socket: signs up (or in), then plays its script on every event.
+class NetSeat : public SeatScript {
+ public:
+  NetSeat(std::uint16_t port, std::string name, std::string phone, bool yardStart = false)
+      : SeatScript(Player{0, "", name, "", 1}, rules::GameMode::classic, yardStart, 10, 20),
+        port_(port),
+        phone_(std::move(phone)) {
+    SetSend([this](std::string_view event, const net::Json& payload) {
+      if (client_) client_->Emit(event, payload);
+    });
+  }
+
+  // Connects; signs up when `signUp`, else signs in. The account id becomes the user id.
+  bool Open(bool signUp) {
+    net::SocketIOClientSettings s;
+    s.url = "ws://127.0.0.1:" + std::to_string(port_);
+    s.reconnection = false;
+    client_ = std::make_unique<net::SocketIOClient>(s);
+    for (const char* event : kEvents) {
+      std::string name = event;
+      client_->On(name, [this, name](const net::Json& payload) {
+        got[name].push_back(payload);
+        Receive(name, payload);
+      });
+    }
+    bool connected = false;
+    client_->On("connect", [&connected](const net::Json&) { connected = true; });
+    client_->Connect();
+    if (!Pump([&] { return connected; }, 5s)) return false;
+    const std::string answer = signUp ? "GET_REGISTER_RESULT" : "GET_LOGIN_RESULT";
+    net::Json reply = signUp ? Ask("REQ_REGISTER", servertest::RegisterPayload(player.name, phone_, "secret123"), answer)
+                             : Ask("REQ_LOGIN", servertest::PhoneLogin(phone_, "secret123"), answer);
+    if (Str(reply, "result") != "success") return false;
+    player.userid = Str(reply, "userid");
+    player.account = std::stoll(player.userid);
+    return true;
+  }
+  // The server came back on another port.
+  void MoveTo(std::uint16_t port) { port_ = port; }
+  // The connection goes away (the server sees the transport close).
+  void Drop() { client_.reset(); }
+  // A new connection: signs in again and tells the server it is back in its room.
+  bool Reconnect() {
+    if (!Open(false)) return false;
+    ResyncNext();
+    client_->Emit("RECONNECTED", Payload({{"roomid", roomId}, {"username", player.name}, {"userid", player.userid},
+                                          {"old_socketID", "gone"}}));
+    return true;
+  }
+  void Poll() {
+    if (client_) client_->Poll();
+  }
+  template <class Done>
+  bool Pump(Done done, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Poll();
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+  net::Json Ask(const std::string& event, const net::Json& payload, const std::string& answer) {
+    const std::size_t before = got[answer].size();
+    client_->Emit(event, payload);
+    if (!Pump([&] { return got[answer].size() > before; }, 5s)) return net::Json();
+    return got[answer].back();
+  }
+  int Count(const std::string& event) { return static_cast<int>(got[event].size()); }
+
+  std::map<std::string, std::vector<net::Json>> got;
+
+ private:
+  static constexpr const char* kEvents[] = {
+      "GET_REGISTER_RESULT", "GET_LOGIN_RESULT", "REQ_CHECK_ROOMS_RESULT", "REQ_CREATE_ROOM_RESULT",
+      "REQ_JOIN_ROOM_RESULT", "REQ_ENTER_ROOM_RESULT", "REQ_USERLIST_ROOM_RESULT", "REQ_ROOM_INFO_RESULT",
+      "REQ_LEAVE_ROOM_RESULT", "REQ_TURNUSER_RESULT", "REQ_NEXT_TURN", "REQ_ROLL_DICE_RESULT",
+      "REQ_MOVE_TOKEN_RESULT", "TURN_TIMER_UPDATE", "TURN_SKIPPED", "PLAYER_OUT", "OPPONENT_DISCONNECTED",
+      "RECONNECT_RESULT", "GAME_END", "EXIT_GAME", "GAME_ALREADY_ENDED", "REQ_JOIN_JACKPOT_RESULT",
+      "REQ_JACKPOT_SCORELIST", "REQ_CHECK_JACKPOT_RESULT", "REQ_CHAT_RESULT", "HEARTBEAT_ACK"};
+  std::uint16_t port_;
+  std::string phone_;
+  std::unique_ptr<net::SocketIOClient> client_;
+};
+
+std::int64_t NowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+template <class Done>
+bool PumpAll(const std::vector<NetSeat*>& seats, Done done, std::chrono::milliseconds timeout = 20s) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    for (NetSeat* s : seats) s->Poll();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
+class LoopbackTest : public ::testing::Test {
+ protected:
+  // Starts the real server with `matchJson` as its match.json.
+  void StartServer(const net::Json& matchJson) {
+    std::ofstream(dir.path() / "match.json") << matchJson.dump();
+    server = std::make_unique<servertest::InProcessServer>(dir.path(), servertest::FastConfig(), server::SystemClock());
+  }
+  std::unique_ptr<NetSeat> Seat(const std::string& name, const std::string& phone, std::int64_t points,
+                                bool yardStart = false) {
+    auto seat = std::make_unique<NetSeat>(server->Port(), name, phone, yardStart);
+    EXPECT_TRUE(seat->Open(true));
+    if (points > 0) {
+      auto [code, out] = servertest::Admin(dir.path(), {"credit", seat->player.userid, "points", std::to_string(points),
+                                                        "--reason", "test stake"});
+      EXPECT_EQ(code, 0) << out;
+    }
+    return seat;
+  }
+  // Balance and ledger as the store holds them (a store of its own on the same file).
+  Paisa Balance(AccountId account, BalanceKind kind) {
+    auto store = SqliteStore::Open(DatabasePath(dir.path()));
+    Paisa balance = 0;
+    store.value()->Read([&](StoreTxn& txn) {
+      balance = txn.Balance(account, kind);
+      return Status::Ok();
+    });
+    return balance;
+  }
+  // Sum of the ledger rows that belong to `reference` ("match:1").
+  Paisa SumOfReference(const std::string& reference, std::vector<AccountId> accounts) {
+    auto store = SqliteStore::Open(DatabasePath(dir.path()));
+    Paisa sum = 0;
+    store.value()->Read([&](StoreTxn& txn) {
+      for (AccountId a : accounts) {
+        for (const LedgerEntry& e : txn.LedgerOf(a)) sum += e.reference == reference ? e.amount : 0;
+      }
+      return Status::Ok();
+    });
+    return sum;
+  }
+  // Creates a private room on `creator`, finds it by its code on every other seat and joins all.
+  std::string PrivateRoom(const std::vector<NetSeat*>& seats, int fee) {
+    NetSeat& creator = *seats.front();
+    net::Json created = creator.Ask(
+        "REQ_CREATE_ROOM",
+        Payload({{"userid", creator.player.userid}, {"username", creator.player.name}, {"refresh_time", "0"},
+                 {"refresh_interval", "0"}, {"room_title", "5550123"}, {"seat_limit", std::to_string(seats.size())},
+                 {"status", "ready"}, {"game_mode", "classic"}, {"wifi_mode", "privateRoom"},
+                 {"stake_money", std::to_string(fee)}, {"win_money", "0"}, {"tournament_id", "0"}, {"jackpot_id", "-1"}}),
+        "REQ_CREATE_ROOM_RESULT");
+    EXPECT_EQ(Str(created, "result"), "success") << created.dump();
+    const std::string code = "5550123" + std::to_string(created["roomID"].get<std::int64_t>());
+    for (NetSeat* s : seats) {
+      s->roomId = code.substr(7);
+      if (s != &creator) {
+        net::Json info = s->Ask("REQ_ROOM_INFO", Payload({{"roomID", code.substr(7)}}), "REQ_ROOM_INFO_RESULT");
+        EXPECT_EQ(info["seatlimit"].get<int>(), static_cast<int>(seats.size()));
+      }
+      net::Json joined = s->Ask("REQ_JOIN_ROOM",
+                                Payload({{"username", s->player.name}, {"userid", s->player.userid},
+                                         {"stake_money", std::to_string(fee)}, {"roomID", s->roomId}, {"photo", ""},
+                                         {"jackpot_id", "-1"}}),
+                                "REQ_JOIN_ROOM_RESULT");
+      EXPECT_EQ(Str(joined, "result"), "success") << joined.dump();
+    }
+    EXPECT_TRUE(PumpAll(seats, [&] {
+      return std::all_of(seats.begin(), seats.end(), [](NetSeat* s) { return s->Count("REQ_ENTER_ROOM_RESULT") == 1; });
+    }));
+    return code.substr(7);
+  }
+  static void Open(const std::vector<NetSeat*>& seats) {
+    for (NetSeat* s : seats) s->AskTurn();
+  }
+  static bool AllEnded(const std::vector<NetSeat*>& seats) {
+    return std::all_of(seats.begin(), seats.end(), [](NetSeat* s) { return s->ended; });
+  }
+  static bool SameBoards(const std::vector<NetSeat*>& seats) {
+    for (NetSeat* s : seats) {
+      for (int p = 0; p < s->board.seatCount; ++p) {
+        if (rules::MovedPositions(s->board.seats[p]) != rules::MovedPositions(seats[0]->board.seats[p])) return false;
+      }
+    }
+    return true;
+  }
+
+  TempDir dir;
+  std::unique_ptr<servertest::InProcessServer> server;
+};
+
+TEST_F(LoopbackTest, ATwoSeatTableMatchIsRefereedOverSocketsAndSettledInTheLedger) {
+  net::Json match = {{"join_cutoff_seconds", 0.1}, {"events_per_second", 10000}, {"event_burst", 100000},
+                     {"tables", {{{"id", 1}, {"title", "Quick test"}, {"seats", 2}, {"winners", 0}, {"entry", 10},
+                                  {"prizes", {18}}, {"interval_seconds", 600}, {"origin_seconds", NowSeconds() + 2}}}}};
+  StartServer(match);
+  auto a = Seat("Asha", "03001110001", 100), b = Seat("Bilal", "03001110002", 100);
+  std::vector<NetSeat*> seats{a.get(), b.get()};
+  for (NetSeat* s : seats) {
+    net::Json check = s->Ask("REQ_CHECK_ROOMS",
+                             Payload({{"refresh_time", "0"}, {"refresh_interval", "600"}, {"seat_limit", "2"},
+                                      {"game_mode", "classic"}, {"wifi_mode", "online"}, {"stake_money", "10"},
+                                      {"win_money", "18"}, {"jackpot_id", "-1"}}),
+                             "REQ_CHECK_ROOMS_RESULT");
+    if (Str(check, "result") != "success") {
+      check = s->Ask("REQ_CREATE_ROOM",
+                     Payload({{"userid", s->player.userid}, {"username", s->player.name}, {"refresh_time", "0"},
+                              {"refresh_interval", "600"}, {"room_title", ""}, {"seat_limit", "2"}, {"status", "ready"},
+                              {"game_mode", "classic"}, {"wifi_mode", "online"}, {"stake_money", "10"},
+                              {"win_money", "18"}, {"tournament_id", "1"}, {"jackpot_id", "-1"}}),
+                     "REQ_CREATE_ROOM_RESULT");
+    }
+    ASSERT_EQ(Str(check, "result"), "success") << check.dump();
+    s->roomId = std::to_string(check["roomID"].get<std::int64_t>());
+    s->Ask("REQ_JOIN_ROOM", Payload({{"username", s->player.name}, {"userid", s->player.userid}, {"stake_money", "10"},
+                                     {"roomID", s->roomId}, {"photo", ""}, {"jackpot_id", "-1"}}),
+           "REQ_JOIN_ROOM_RESULT");
+  }
+  ASSERT_TRUE(PumpAll(seats, [&] { return a->Count("REQ_ENTER_ROOM_RESULT") == 1 && b->Count("REQ_ENTER_ROOM_RESULT") == 1; }));
+  // The boards open when the table's countdown ends.
+  std::this_thread::sleep_until(std::chrono::system_clock::time_point(std::chrono::seconds(match["tables"][0]["origin_seconds"].get<std::int64_t>())));
+  Open(seats);
+  ASSERT_TRUE(PumpAll(seats, [&] { return AllEnded(seats); }));
+  EXPECT_TRUE(SameBoards(seats));
+  const std::string winner = Str(a->got["GAME_END"].back()["ranking"][0], "userid");
+  server.reset();
+
+  EXPECT_EQ(Balance(std::stoll(winner), BalanceKind::Winnings), Rs(18));
+  EXPECT_EQ(SumOfReference("match:1", {a->player.account, b->player.account}), Rs(18) - Rs(20));
+  auto journal = SqliteJournal::Open(DatabasePath(dir.path()));
+  ASSERT_TRUE(journal);
+  std::optional<MatchRecord> record = journal.value()->Find(1);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->status, match_status::kFinished);
+  Result<rules::MatchState> replayed = ReplayMatch(*record, journal.value()->Events(1));
+  ASSERT_TRUE(replayed) << replayed.reason();
+  for (int p = 0; p < 2; ++p)
+    EXPECT_EQ(rules::MovedPositions(replayed->seats[p]), rules::MovedPositions(a->board.seats[p])) << p;
+}
+
+TEST_F(LoopbackTest, AFourSeatPrivateRoomByCodePlaysToTheEndAndPaysTwoPlaces) {
+  StartServer({{"events_per_second", 10000}, {"event_burst", 100000}});
+  std::vector<std::unique_ptr<NetSeat>> owned;
+  std::vector<NetSeat*> seats;
+  for (int i = 0; i < 4; ++i) {
+    owned.push_back(Seat("Player" + std::to_string(i), "0300222000" + std::to_string(i), 50));
+    seats.push_back(owned.back().get());
+  }
+  PrivateRoom(seats, 10);
+  Open(seats);
+  ASSERT_TRUE(PumpAll(seats, [&] { return AllEnded(seats); }, 30s));
+  EXPECT_TRUE(SameBoards(seats));
+  const net::Json& ranking = seats[0]->got["GAME_END"].back()["ranking"];
+  server.reset();
+  EXPECT_EQ(Balance(std::stoll(Str(ranking[0], "userid")), BalanceKind::Winnings), Rs(20));
+  EXPECT_EQ(Balance(std::stoll(Str(ranking[1], "userid")), BalanceKind::Winnings), Rs(12));
+  EXPECT_EQ(Balance(std::stoll(Str(ranking[3], "userid")), BalanceKind::Points), Rs(40));
+}
+
+TEST_F(LoopbackTest, ASeatThatDropsAndComesBackWithinTheWindowPlaysOn) {
+  StartServer({{"turn_seconds", 1}, {"turn_grace_seconds", 0.1}, {"events_per_second", 10000}, {"event_burst", 100000}});
+  auto a = Seat("Asha", "03001110001", 100), b = Seat("Bilal", "03001110002", 100);
+  std::vector<NetSeat*> seats{a.get(), b.get()};
+  PrivateRoom(seats, 20);
+  Open(seats);
+  ASSERT_TRUE(PumpAll(seats, [&] { return a->moves >= 6; }));
+  a->idle = true;  // a alone would finish at once; its turns now take its clock
+  b->Drop();
+  ASSERT_TRUE(PumpAll({a.get()}, [&] { return a->Count("OPPONENT_DISCONNECTED") == 1; }));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(b->Reconnect());
+  ASSERT_TRUE(PumpAll(seats, [&] { return b->Count("RECONNECT_RESULT") >= 1; }));
+  a->idle = false;
+  a->AskTurn();
+  ASSERT_TRUE(PumpAll(seats, [&] { return AllEnded(seats); }, 30s));
+  EXPECT_EQ(a->Count("PLAYER_OUT"), 0);
+  EXPECT_EQ(Str(a->got["GAME_END"].back(), "outerid"), "");
+}
+
+TEST_F(LoopbackTest, ADropPastTheWindowLosesAndMissedTurnsPutASeatOut) {
+  StartServer({{"turn_seconds", 0.3}, {"turn_grace_seconds", 0.05}, {"reconnect_seconds", 0.5}, {"events_per_second", 10000}, {"event_burst", 100000}});
+  auto a = Seat("Asha", "03001110001", 100), b = Seat("Bilal", "03001110002", 100);
+  auto c = Seat("Chand", "03001110003", 100), d = Seat("Dua", "03001110004", 100);
+  // a and b: b drops and stays away past the window.
+  PrivateRoom({a.get(), b.get()}, 20);
+  a->idle = true;
+  Open({a.get(), b.get()});
+  ASSERT_TRUE(PumpAll({a.get(), b.get()}, [&] { return a->Count("REQ_TURNUSER_RESULT") > 0; }));
+  b->Drop();
+  ASSERT_TRUE(PumpAll({a.get()}, [&] { return a->ended; }, 10s));
+  EXPECT_EQ(Str(a->got["PLAYER_OUT"].back(), "userid"), b->player.userid);
+  EXPECT_EQ(Str(a->got["GAME_END"].back(), "outerid"), b->player.userid);
+  ASSERT_TRUE(b->Reconnect());
+  ASSERT_TRUE(PumpAll({b.get()}, [&] { return b->Count("GAME_ALREADY_ENDED") == 1; }));
+  // c and d: d never rolls and misses three turns.
+  PrivateRoom({c.get(), d.get()}, 20);
+  d->idle = true;
+  Open({c.get(), d.get()});
+  ASSERT_TRUE(PumpAll({c.get(), d.get()}, [&] { return c->ended && d->ended; }, 10s));
+  EXPECT_EQ(Str(c->got["PLAYER_OUT"].back(), "userid"), d->player.userid);
+  int timeouts = 0;
+  for (const net::Json& skip : c->got["TURN_SKIPPED"]) timeouts += Str(skip, "userid") == d->player.userid;
+  EXPECT_EQ(timeouts, 3);
+  server.reset();
+  EXPECT_EQ(Balance(a->player.account, BalanceKind::Winnings), Rs(36));
+  EXPECT_EQ(Balance(c->player.account, BalanceKind::Winnings), Rs(36));
+}
+
+TEST_F(LoopbackTest, AJackpotSeriesMatchIsPlayedAndItsScoresPushed) {
+  StartServer({{"jackpots", {{{"id", 5}, {"entry", 20}, {"games", 1}, {"members", 2}}}}, {"events_per_second", 10000}, {"event_burst", 100000}});
+  auto a = Seat("Asha", "03001110001", 100, true), b = Seat("Bilal", "03001110002", 100, true);
+  std::vector<NetSeat*> seats{a.get(), b.get()};
+  for (NetSeat* s : seats) {
+    net::Json joined = s->Ask("REQ_JOIN_JACKPOT",
+                              Payload({{"username", s->player.name}, {"userid", s->player.userid}, {"JackpotID", "5"},
+                                       {"Entry", "20"}, {"Current", "0"}, {"Total", "1"}, {"Score", "0"}, {"Winnings", "36"}}),
+                              "REQ_JOIN_JACKPOT_RESULT");
+    ASSERT_EQ(Str(joined, "result"), "success");
+    net::Json check = Payload({{"refresh_time", "0"}, {"refresh_interval", "0"}, {"seat_limit", "2"}, {"game_mode", "classic"},
+                               {"wifi_mode", "jackpot"}, {"stake_money", "0"}, {"win_money", "0"}, {"jackpot_id", "5"}});
+    net::Json room = s->Ask("REQ_CHECK_ROOMS", check, "REQ_CHECK_ROOMS_RESULT");
+    if (Str(room, "result") != "success") {
+      room = s->Ask("REQ_CREATE_ROOM",
+                    Payload({{"userid", s->player.userid}, {"username", s->player.name}, {"refresh_time", "0"},
+                             {"refresh_interval", "0"}, {"room_title", ""}, {"seat_limit", "2"}, {"status", "ready"},
+                             {"game_mode", "classic"}, {"wifi_mode", "jackpot"}, {"stake_money", "0"}, {"win_money", "0"},
+                             {"tournament_id", "0"}, {"jackpot_id", "5"}}),
+                    "REQ_CREATE_ROOM_RESULT");
+    }
+    s->roomId = std::to_string(room["roomID"].get<std::int64_t>());
+    s->Ask("REQ_JOIN_ROOM", Payload({{"username", s->player.name}, {"userid", s->player.userid}, {"stake_money", "0"},
+                                     {"roomID", s->roomId}, {"photo", ""}, {"jackpot_id", "5"}}),
+           "REQ_JOIN_ROOM_RESULT");
+  }
+  Open(seats);
+  ASSERT_TRUE(PumpAll(seats, [&] { return a->Count("REQ_JACKPOT_SCORELIST") == 1 && b->Count("REQ_JACKPOT_SCORELIST") == 1; }, 30s));
+  const net::Json& best = a->got["REQ_JACKPOT_SCORELIST"].back()["jackpotInfos"][0];
+  server.reset();
+  EXPECT_EQ(Balance(std::stoll(Str(best, "userid")), BalanceKind::Winnings), Rs(36));
+}
+
+TEST_F(LoopbackTest, ARestartMidMatchCancelsItAndTheLedgerShowsEveryFeeReturned) {
+  StartServer({{"events_per_second", 10000}, {"event_burst", 100000}});
+  auto a = Seat("Asha", "03001110001", 100), b = Seat("Bilal", "03001110002", 100);
+  std::vector<NetSeat*> seats{a.get(), b.get()};
+  PrivateRoom(seats, 50);
+  a->idle = true;  // the match stays in progress
+  Open(seats);
+  ASSERT_TRUE(PumpAll(seats, [&] { return a->Count("REQ_TURNUSER_RESULT") > 0 && b->Count("REQ_TURNUSER_RESULT") > 0; }));
+  a->Drop();
+  b->Drop();
+  server.reset();  // the process stops in the middle of the match
+  EXPECT_EQ(Balance(a->player.account, BalanceKind::Points), Rs(50));
+  EXPECT_EQ(SumOfReference("match:1", {a->player.account, b->player.account}), -Rs(100));
+
+  server = std::make_unique<servertest::InProcessServer>(dir.path(), servertest::FastConfig(), server::SystemClock());
+  a->MoveTo(server->Port());
+  ASSERT_TRUE(a->Reconnect());
+  ASSERT_TRUE(a->Pump([&] { return a->exited; }, 5s)) << "the old board is closed";
+  server.reset();
+  EXPECT_EQ(Balance(a->player.account, BalanceKind::Points), Rs(100));
+  EXPECT_EQ(Balance(b->player.account, BalanceKind::Points), Rs(100));
+  EXPECT_EQ(SumOfReference("match:1", {a->player.account, b->player.account}), 0);
+  auto journal = SqliteJournal::Open(DatabasePath(dir.path()));
+  EXPECT_EQ(journal.value()->Find(1)->status, match_status::kCancelled);
+}
+
+}  // namespace
+}  // namespace server::match::test
