@@ -72,10 +72,17 @@ TEST_F(Http, GetPostFormAndPostJsonReachTheHook) {
   EXPECT_TRUE(json->ok);
   EXPECT_EQ(json->body, R"({"userid":"12"})");
   EXPECT_EQ(json->contentType, "application/json");
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[1].method, "POST");
-  EXPECT_EQ(seen[1].headers.at("content-type"), "application/x-www-form-urlencoded");
-  EXPECT_EQ(seen[2].headers.at("x-key"), "k1");
+  ASSERT_EQ(seen.size(), 3u);  // in whatever order the three connections were served
+  int forms = 0, keyed = 0, gets = 0;
+  for (const HttpRequest& req : seen) {
+    gets += req.method == "GET";
+    forms += req.method == "POST" && req.headers.count("content-type") &&
+             req.headers.at("content-type") == "application/x-www-form-urlencoded";
+    keyed += req.method == "POST" && req.headers.count("x-key") && req.headers.at("x-key") == "k1";
+  }
+  EXPECT_EQ(gets, 1);
+  EXPECT_EQ(forms, 1);
+  EXPECT_EQ(keyed, 1);
   EXPECT_EQ(client->Pending(), 0);
 }
 

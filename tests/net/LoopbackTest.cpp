@@ -14,10 +14,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-SocketIOServerSettings FastServer() {
+// Heartbeats are slow enough here that a loaded machine never drops a peer by accident; the tests
+// about heartbeats shorten them.
+SocketIOServerSettings FastServer(int pingMs = 1000) {
   SocketIOServerSettings s;
-  s.pingIntervalMs = 150;
-  s.pingTimeoutMs = 150;
+  s.pingIntervalMs = pingMs;
+  s.pingTimeoutMs = pingMs;
   s.maxPayload = 2 * 1024 * 1024;
   return s;
 }
@@ -272,7 +274,7 @@ TEST_F(Loopback, GivesUpAfterTheConfiguredAttempts) {
 }
 
 TEST_F(Loopback, ServerDropsAPeerThatStopsAnsweringPings) {
-  StartServer();
+  StartServer(FastServer(150));
   RawClient raw(server->Port());
   ASSERT_TRUE(raw.Upgraded());
   const std::string open = raw.Read();
@@ -288,7 +290,7 @@ TEST_F(Loopback, ServerDropsAPeerThatStopsAnsweringPings) {
 }
 
 TEST_F(Loopback, ClientThatAnswersPingsStaysWhileItsOwnerStalls) {
-  StartServer();
+  StartServer(FastServer(150));
   SocketIOClient& client = NewClient(FastClient(server->Port()));
   client.Connect();
   ASSERT_TRUE(Until([&] { return client.IsConnected(); }));

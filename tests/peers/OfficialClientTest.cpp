@@ -17,11 +17,13 @@ class OfficialClient : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(PeersInstalled()) << "run scripts/bootstrap (npm ci in tests/peers)"; }
 
-  void StartServer(std::uint16_t port = 0, const std::string& cert = "", const std::string& key = "") {
+  // Heartbeats are slow unless a test is about them (`pingMs`), so a loaded machine drops no one.
+  void StartServer(std::uint16_t port = 0, const std::string& cert = "", const std::string& key = "",
+                   int pingMs = 2000) {
     SocketIOServerSettings settings;
     settings.port = port;
-    settings.pingIntervalMs = 200;
-    settings.pingTimeoutMs = 200;
+    settings.pingIntervalMs = pingMs;
+    settings.pingTimeoutMs = pingMs;
     settings.maxPayload = 2 * 1024 * 1024;
     settings.certFile = cert;
     settings.keyFile = key;
@@ -154,7 +156,7 @@ TEST_F(OfficialClient, ReconnectsWhenWeAreStoppedAndRestarted) {
 }
 
 TEST_F(OfficialClient, WeDropAClientThatFallsSilent) {
-  StartServer();
+  StartServer(0, "", "", 200);
   StartClient(Url());
   ASSERT_TRUE(Pump(Ev("connect")));
   // Several ping rounds answered by the official client.

@@ -18,8 +18,10 @@ class OurClient : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(PeersInstalled()) << "run scripts/bootstrap (npm ci in tests/peers)"; }
 
   // Starts the official server; port 0 picks a free one.
-  void StartServer(int port = 0, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"--port", std::to_string(port), "--ping-interval", "200", "--ping-timeout", "200",
+  // Heartbeats are slow unless a test is about them (`pingMs`), so a loaded machine drops no one.
+  void StartServer(int port = 0, std::vector<std::string> extra = {}, int pingMs = 2000) {
+    std::vector<std::string> args{"--port", std::to_string(port), "--ping-interval", std::to_string(pingMs),
+                                  "--ping-timeout", std::to_string(pingMs),
                                   "--max-payload", std::to_string(2 * 1024 * 1024)};
     args.insert(args.end(), extra.begin(), extra.end());
     server = std::make_unique<NodePeer>("server.js", args);
@@ -165,7 +167,7 @@ TEST_F(OurClient, ReconnectsWithBackoffAfterTheServerIsRestarted) {
 }
 
 TEST_F(OurClient, DetectsASilentServerByItsMissingPings) {
-  StartServer();
+  StartServer(0, {}, 200);
   client = std::make_unique<SocketIOClient>(Settings());
   Watch(*client);
   client->Connect();
