@@ -138,25 +138,26 @@ SpriteArt RowBg(float s, Rgba top, Rgba bottom) {
   return a;
 }
 
-// A burst that blooms and fades: gold stars (arrival) or red-orange shards (capture).
+// A burst that blooms and fades: gold stars (arrival) or red-orange shards round a flash (capture).
 SpriteArt Burst(float s, int frame, bool capture) {
   SpriteArt a = BlankArt(128, 128, s);
   Canvas& cv = a.canvas;
   float n = cv.width();
   float t = (frame + 1) / 8.0f;
   Vec2 c{n / 2, n / 2};
-  float fade = 1 - t * 0.85f;
-  cv.Circle(c, n * (0.1f + 0.25f * t), Paint::Radial(c, n * (0.12f + 0.3f * t), Rgba{1, 1, 0.85f, 0.5f * fade},
-                                                       Rgba{1, 0.8f, 0.3f, 0}));
-  for (int i = 0; i < 10; ++i) {
-    float ang = i * 2 * kPi / 10 + t * 0.6f;
-    float r = n * (0.14f + 0.32f * t);
+  float fade = 1 - t * 0.8f;
+  Rgba glow = capture ? Rgba{1, 0.45f, 0.2f, 0.75f * fade} : Rgba{1, 0.9f, 0.4f, 0.6f * fade};
+  cv.Circle(c, n * (0.16f + 0.26f * t), Paint::Radial(c, n * (0.18f + 0.3f * t), glow, Rgba{glow.r, glow.g, glow.b, 0}));
+  if (capture && frame < 3) cv.Circle(c, n * (0.12f + 0.05f * frame), Rgba{1, 1, 0.9f, 0.85f - 0.25f * frame});
+  for (int i = 0; i < 12; ++i) {
+    float ang = i * 2 * kPi / 12 + t * 0.6f;
+    float r = n * (0.16f + 0.3f * t);
     Vec2 p{c.x + std::sin(ang) * r, c.y - std::cos(ang) * r};
     if (capture) {
-      Rgba col = i % 2 ? Hex(0xFF4A3D, fade) : Hex(0xFFB02E, fade);
-      cv.Line({c.x + std::sin(ang) * r * 0.7f, c.y - std::cos(ang) * r * 0.7f}, p, n * 0.03f, col);
+      Rgba col = i % 2 ? Hex(0xFF3B2F, fade) : Hex(0xFFC02E, fade);
+      cv.Line({c.x + std::sin(ang) * r * 0.55f, c.y - std::cos(ang) * r * 0.55f}, p, n * 0.055f, col);
     } else {
-      cv.Polygon(StarPoints(p, n * 0.05f, n * 0.022f, 5, ang * 57), Hex(0xFFE066, fade));
+      cv.Polygon(StarPoints(p, n * 0.075f, n * 0.032f, 5, ang * 57), Hex(0xFFE066, fade));
     }
   }
   return a;
