@@ -245,7 +245,7 @@ TEST_F(Loopback, ReconnectsWithBackoffAfterTheServerRestarts) {
   SocketIOServerSettings settings = FastServer();
   settings.port = port;
   StartServer(settings);
-  ASSERT_TRUE(Until([&] { return client.IsConnected(); }));
+  ASSERT_TRUE(Until([&] { return client.IsConnected() && joined.size() == 2; }));
   EXPECT_EQ(life.connects, 2);
   EXPECT_NE(client.SessionId(), firstSid);
   EXPECT_EQ(client.SessionId(), joined.back().socketId);
