@@ -52,6 +52,9 @@ using HandlerId = std::uint64_t;
 //                    "transport error", "ping timeout", "parse error"
 //   "connect_error"  payload {"message": "<text>"} — an attempt failed, or the server refused CONNECT
 //   "reconnect_attempt" payload {"attempt": n, "delayMs": d} — a retry has been scheduled
+//   "reconnect_failed"  payload {} — reconnectionAttempts retries failed; the client stays down
+// After "io server disconnect", "io client disconnect" or a refused CONNECT no retry follows (as
+// with the official client); every other loss is retried while `reconnection` is on.
 //
 // Threads: every public member is called on the owner's thread; all I/O runs on one background
 // thread that the client owns. Handlers run only on the owner's thread (through `post` or Poll()).
