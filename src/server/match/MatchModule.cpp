@@ -96,9 +96,24 @@ MatchModule::~MatchModule() = default;
 void MatchModule::Dispatch(const ServerContext& ctx, const Request& req) {
   std::optional<AccountId> id = ctx.Self(req, "");
   if (!id) return;
-  std::optional<Player> player = LoadPlayer(ctx.store, *id);
+  std::optional<Player> player = PlayerOf(ctx, *id);
   if (!player) return ctx.Refuse(req, "Unknown account");
   service_->Handle(req.session.id, *player, req.event, req.payload);
+}
+
+std::optional<Player> MatchModule::PlayerOf(const ServerContext& ctx, AccountId id) {
+  constexpr std::int64_t kFreshMs = 5000;
+  const std::int64_t now = clock_.NowMs();
+  auto it = players_.find(id);
+  if (it != players_.end() && now - it->second.loadedMs < kFreshMs) return it->second.player;
+  std::optional<Player> player = LoadPlayer(ctx.store, id);
+  if (!player) {
+    players_.erase(id);
+    return std::nullopt;
+  }
+  if (players_.size() > 100000) players_.clear();
+  players_[id] = CachedPlayer{*player, now};
+  return player;
 }
 
 void MatchModule::Tick() {

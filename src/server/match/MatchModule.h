@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 #include "server/Result.h"
 #include "server/Router.h"
@@ -35,6 +37,15 @@ class MatchModule {
   class TransportOutbox;
   MatchModule() = default;
   void Dispatch(const ServerContext& ctx, const Request& req);
+  // The signed-in player, from the store at most every few seconds (names and pictures change
+  // rarely; every event of a match needs them).
+  std::optional<Player> PlayerOf(const ServerContext& ctx, AccountId id);
+
+  struct CachedPlayer {
+    Player player;
+    std::int64_t loadedMs = 0;
+  };
+  std::unordered_map<AccountId, CachedPlayer> players_;
 
   SystemClock clock_;
   std::int64_t lastTickMs_ = 0;

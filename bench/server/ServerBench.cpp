@@ -1,0 +1,610 @@
+// Hundreds of concurrent two- and four-seat matches on loopback, played by scripted seats:
+//   1. against ludo-server, the real referee (rolls, moves, turn questions, settlement);
+//   2. the plain move relay (one broadcast per move to the room) on our Socket.IO transport;
+//   3. the same relay on the official Node socket.io server of tests/peers.
+// Prints turns per second, the time from a move to its echo at every seat (median, 99th
+// percentile), server memory per connection and server processor per match, and the ratios.
+//
+//   bench_server [--matches N] [--seconds S] [--threads T]
+//   bench_server --relay-server      (internal: our transport's relay, run as a child process)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchClient.h"
+#include "net/Log.h"
+#include "net/SocketIOServer.h"
+#include "rules/MoveRules.h"
+#include "rules/OnlineIndex.h"
+#include "server/Ledger.h"
+#include "server/LudoServer.h"
+#include "server/SqliteStore.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+struct Options {
+  int matches = 200;  // half two-seat, half four-seat
+  int seconds = 10;
+  int threads = 4;
+};
+
+// ---- Child processes ---------------------------------------------------------------------------
+
+struct Child {
+  pid_t pid = -1;
+  std::uint16_t port = 0;
+};
+
+// Starts `argv` with its stderr in `logFile`, and waits for "listening on HOST:PORT" on stdout.
+std::optional<Child> Spawn(const std::vector<std::string>& argv, const std::string& logFile,
+                           const std::vector<std::string>& env = {}) {
+  int out[2];
+  if (::pipe(out) != 0) return std::nullopt;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (log >= 0) ::dup2(log, 2);
+    ::close(out[0]);
+    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> raw;
+    for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
+    raw.push_back(nullptr);
+    ::execvp(raw[0], raw.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string line;
+  char c;
+  auto deadline = Clock::now() + 30s;
+  while (Clock::now() < deadline && ::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  ::close(out[0]);
+  auto colon = line.rfind(':');
+  if (line.rfind("listening on", 0) != 0 || colon == std::string::npos) {
+    std::cerr << "bench: " << argv[0] << " did not start (" << line << ")\n";
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return std::nullopt;
+  }
+  return Child{pid, static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1)))};
+}
+
+void Stop(const Child& child) {
+  ::kill(child.pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (::waitpid(child.pid, nullptr, WNOHANG) == child.pid) return;
+    std::this_thread::sleep_for(50ms);
+  }
+  ::kill(child.pid, SIGKILL);
+  ::waitpid(child.pid, nullptr, 0);
+}
+
+struct ProcStats {
+  double cpuSeconds = 0;
+  double rssKiB = 0;
+};
+
+ProcStats Sample(pid_t pid) {
+  ProcStats s;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  auto close = text.rfind(')');
+  if (close != std::string::npos) {
+    std::vector<std::string> fields;
+    std::string field;
+    for (char ch : text.substr(close + 2)) {
+      if (ch == ' ') {
+        fields.push_back(field);
+        field.clear();
+      } else {
+        field += ch;
+      }
+    }
+    if (fields.size() > 13) s.cpuSeconds = (std::stod(fields[11]) + std::stod(fields[12])) / ::sysconf(_SC_CLK_TCK);
+  }
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) s.rssKiB = std::stod(line.substr(6));
+  }
+  return s;
+}
+
+// ---- Shared measurement -------------------------------------------------------------------------
+
+std::atomic<bool> gMeasuring{false};
+
+struct Worker {
+  boost::asio::io_context io;
+  std::atomic<long> turns{0};
+  std::vector<double> latenciesMs;  // written on the worker's thread only
+  std::thread thread;
+};
+
+struct Figures {
+  bool ok = false;
+  double turnsPerSecond = 0, p50Ms = 0, p99Ms = 0, kibPerConnection = 0, corePercentPerMatch = 0, cpuUsPerTurn = 0;
+  int connections = 0;
+};
+
+class Workers {
+ public:
+  explicit Workers(int n) {
+    for (int i = 0; i < n; ++i) list.push_back(std::make_unique<Worker>());
+    for (auto& w : list) {
+      guards.emplace_back(boost::asio::make_work_guard(w->io));
+      w->thread = std::thread([io = &w->io] { io->run(); });
+    }
+  }
+  ~Workers() {
+    guards.clear();
+    for (auto& w : list) w->io.stop();
+    for (auto& w : list) w->thread.join();
+  }
+  std::vector<std::unique_ptr<Worker>> list;
+  std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> guards;
+};
+
+template <class Done>
+bool WaitFor(Done done, std::chrono::seconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+Figures Measure(pid_t server, const Options& o, Workers& workers, int connections, double idleRssKiB) {
+  std::this_thread::sleep_for(1s);  // warm-up
+  Figures f;
+  f.connections = connections;
+  const ProcStats loaded = Sample(server);
+  long turns0 = 0;
+  for (auto& w : workers.list) turns0 += w->turns.load();
+  gMeasuring = true;
+  const auto t0 = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(o.seconds));
+  gMeasuring = false;
+  const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+  const ProcStats after = Sample(server);
+  long turns1 = 0;
+  for (auto& w : workers.list) turns1 += w->turns.load();
+  std::this_thread::sleep_for(200ms);
+  std::vector<double> all;
+  for (auto& w : workers.list) {
+    boost::asio::post(w->io, [] {});
+  }
+  std::this_thread::sleep_for(100ms);
+  for (auto& w : workers.list) {
+    std::promise<std::vector<double>> p;
+    auto fut = p.get_future();
+    boost::asio::post(w->io, [&p, &w] { p.set_value(w->latenciesMs); });
+    auto part = fut.get();
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  const double turns = static_cast<double>(turns1 - turns0);
+  f.turnsPerSecond = turns / elapsed;
+  if (!all.empty()) {
+    std::sort(all.begin(), all.end());
+    f.p50Ms = all[all.size() / 2];
+    f.p99Ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+  }
+  f.kibPerConnection = (loaded.rssKiB - idleRssKiB) / connections;
+  const double cpu = after.cpuSeconds - loaded.cpuSeconds;
+  f.corePercentPerMatch = 100.0 * cpu / elapsed / o.matches;
+  f.cpuUsPerTurn = turns > 0 ? cpu * 1e6 / turns : 0;
+  f.ok = turns > 0;
+  return f;
+}
+
+int SeatsOf(int match) { return match % 2 == 0 ? 2 : 4; }
+
+double Since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// ---- The referee workload -----------------------------------------------------------------------
+
+struct RefTable;
+
+struct RefSeat {
+  RefTable* table = nullptr;
+  int index = 0;
+  std::string userid, name, phone;
+  std::shared_ptr<bench::BenchConn> conn;
+  rules::MatchState board{};
+  std::vector<std::string> users;
+  bool boardReady = false;
+  int rolledFor = -1;
+  int rolledDie = 0;
+  int lastDice = 0;
+  unsigned pick = 0;
+};
+
+struct RefTable {
+  Worker* worker = nullptr;
+  std::vector<RefSeat> seats;
+  std::string roomId;
+  Clock::time_point moveSentAt;
+  int ended = 0;
+};
+
+std::atomic<int> gRegistered{0}, gEntered{0};
+
+net::Json Req(std::initializer_list<std::pair<std::string_view, std::string>> fields) { return net::Request(fields); }
+
+void AskTurn(RefSeat& s) {
+  s.conn->Emit("REQ_TURNUSER", Req({{"roomid", s.table->roomId}, {"dice", std::to_string(s.lastDice)},
+                                    {"username", s.name}, {"userid", s.userid}}));
+}
+
+void CreateRoom(RefTable& t) {
+  RefSeat& s = t.seats[0];
+  s.conn->Emit("REQ_CREATE_ROOM",
+               Req({{"userid", s.userid}, {"username", s.name}, {"refresh_time", "0"}, {"refresh_interval", "0"},
+                    {"room_title", "1234567"}, {"seat_limit", std::to_string(t.seats.size())}, {"status", "ready"},
+                    {"game_mode", "classic"}, {"wifi_mode", "privateRoom"}, {"stake_money", "10"}, {"win_money", "0"},
+                    {"tournament_id", "0"}, {"jackpot_id", "-1"}}));
+}
+
+int SeatIndexOf(const RefSeat& s, const std::string& userid) {
+  for (std::size_t i = 0; i < s.users.size(); ++i) {
+    if (s.users[i] == userid) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string TextOf(const net::Json& p, const char* key) {
+  auto it = p.find(key);
+  return it != p.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+void OnRefEvent(RefSeat& s, const std::string& name, const net::Json& p) {
+  RefTable& t = *s.table;
+  if (name == "GET_REGISTER_RESULT") {
+    s.userid = TextOf(p, "userid");
+    ++gRegistered;
+  } else if (name == "REQ_CREATE_ROOM_RESULT" && TextOf(p, "result") == "success") {
+    t.roomId = std::to_string(p["roomID"].get<std::int64_t>());
+    for (RefSeat& m : t.seats) {
+      m.conn->Emit("REQ_JOIN_ROOM", Req({{"username", m.name}, {"userid", m.userid}, {"stake_money", "10"},
+                                         {"roomID", t.roomId}, {"photo", ""}, {"jackpot_id", "-1"}}));
+    }
+  } else if (name == "REQ_ENTER_ROOM_RESULT") {
+    s.boardReady = false;
+    s.users.clear();
+    s.rolledFor = -1;
+    s.lastDice = 0;
+    if (s.index == 0) ++gEntered;
+    AskTurn(s);
+  } else if (name == "REQ_TURNUSER_RESULT" || name == "REQ_NEXT_TURN") {
+    if (name == "REQ_TURNUSER_RESULT" && TextOf(p, "result") != "success") return;
+    if (!s.boardReady && p.contains("allusers")) {
+      for (const net::Json& u : p["allusers"]) s.users.push_back(u["userid"].get<std::string>());
+      rules::MatchSetup setup;
+      setup.players = static_cast<int>(s.users.size());
+      setup.killPoint = 10;
+      setup.homePoint = 20;
+      s.board = rules::NewMatch(setup);
+      s.boardReady = true;
+    }
+    const std::string holder = TextOf(p, name == "REQ_NEXT_TURN" ? "turnuserid" : "turnuser");
+    const int turn = std::stoi(TextOf(p, "turn"));
+    const int die = name == "REQ_NEXT_TURN" ? p["dicenumber"].get<int>() : std::stoi(TextOf(p, "dice"));
+    if (holder == s.userid && s.rolledFor != turn) {
+      s.rolledFor = turn;
+      s.conn->Emit("REQ_ROLL_DICE", Req({{"roomid", t.roomId}, {"roller", s.userid}, {"dice", std::to_string(die)}}));
+    }
+  } else if (name == "REQ_ROLL_DICE_RESULT" && p.contains("roller") && s.boardReady) {
+    const int seat = SeatIndexOf(s, TextOf(p, "roller"));
+    if (seat < 0) return;
+    s.rolledDie = std::stoi(TextOf(p, "dice"));
+    if (s.index == 0 && gMeasuring) ++t.worker->turns;
+    s.board.turnSeat = static_cast<std::int8_t>(seat);
+    rules::MoveList legal = rules::LegalMoves(s.board, seat, s.rolledDie);
+    if (legal.empty()) {
+      s.lastDice = s.rolledDie;
+      AskTurn(s);
+    } else if (TextOf(p, "roller") == s.userid) {
+      rules::WireMove wire = rules::ToWire(s.board, legal[static_cast<int>(s.pick++ % legal.size())]);
+      t.moveSentAt = Clock::now();
+      s.conn->Emit("REQ_MOVE_TOKEN", Req({{"roomid", t.roomId}, {"mover", s.userid}, {"path", std::to_string(wire.index)},
+                                          {"status", std::string(rules::WireMoveStatus(wire.kind))}}));
+    }
+  } else if (name == "REQ_MOVE_TOKEN_RESULT" && p.contains("mover") && s.boardReady) {
+    if (gMeasuring) t.worker->latenciesMs.push_back(Since(t.moveSentAt));
+    const int seat = SeatIndexOf(s, TextOf(p, "mover"));
+    auto kind = rules::ParseWireMoveStatus(TextOf(p, "status"));
+    if (seat < 0 || !kind) return;
+    s.board.turnSeat = static_cast<std::int8_t>(seat);
+    auto move = rules::FromWire(s.board, seat, *kind, std::stoi(TextOf(p, "path")));
+    if (!move || rules::ValidateMove(s.board, *move, s.rolledDie) != rules::MoveRefusal::None) return;
+    rules::MoveOutcome outcome = rules::ApplyMove(s.board, *move, s.rolledDie);
+    s.lastDice = rules::TurnDiceAfter(s.rolledDie, &outcome);
+    AskTurn(s);
+  } else if (name == "GAME_END") {
+    if (++t.ended == static_cast<int>(t.seats.size())) {
+      t.ended = 0;
+      CreateRoom(t);  // the next match at the same table
+    }
+  }
+}
+
+// Gives every bench account 1000 points straight through the ledger (as the admin command does).
+bool Credit(const std::filesystem::path& data, const std::vector<std::unique_ptr<RefTable>>& tables) {
+  auto store = server::SqliteStore::Open(server::DatabasePath(data));
+  if (!store) return false;
+  server::Status done = server::WriteMoney(*store.value(), [&](server::StoreTxn&, server::LedgerWriter& ledger) {
+    for (const auto& t : tables) {
+      for (const RefSeat& s : t->seats) {
+        server::LedgerEntry e;
+        e.account = std::stoll(s.userid);
+        e.kind = server::BalanceKind::Points;
+        e.amount = 1000 * server::kPaisaPerRupee;
+        e.reason = "admin_credit";
+        e.reference = "bench";
+        e.key = "bench:credit:" + s.userid;
+        e.time = 0;
+        if (!ledger.Post(e)) return server::Status::Refuse("credit refused");
+      }
+    }
+    return server::Status::Ok();
+  });
+  return done.ok();
+}
+
+Figures RunReferee(const Options& o, const std::filesystem::path& tmp) {
+  const std::filesystem::path data = tmp / "referee";
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "match.json") << R"({"events_per_second": 10000, "event_burst": 100000})";
+  std::ofstream(tmp / "config.json") << R"({"password_hash": {"opslimit": 1, "memlimit": 8192}})";
+  auto child = Spawn({LUDO_BINARY_DIR "/ludo-server", "--port", "0", "--data", data.string(),
+                      "--config", (tmp / "config.json").string()},
+                     (tmp / "ludo-server.log").string());
+  if (!child) return {};
+  const double idle = Sample(child->pid).rssKiB;
+  Figures f;
+  {
+    Workers workers(o.threads);
+    std::vector<std::unique_ptr<RefTable>> tables;
+    int connections = 0;
+    for (int m = 0; m < o.matches; ++m) {
+      auto t = std::make_unique<RefTable>();
+      t->worker = workers.list[m % workers.list.size()].get();
+      t->seats.resize(SeatsOf(m));
+      for (int i = 0; i < SeatsOf(m); ++i) {
+        RefSeat& s = t->seats[i];
+        s.table = t.get();
+        s.index = i;
+        s.name = "bench" + std::to_string(connections);
+        s.phone = "031" + std::to_string(10000000 + connections);
+        ++connections;
+      }
+      tables.push_back(std::move(t));
+    }
+    for (auto& t : tables) {
+      boost::asio::post(t->worker->io, [tp = t.get(), port = child->port] {
+        for (RefSeat& s : tp->seats) {
+          RefSeat* sp = &s;
+          s.conn = std::make_shared<bench::BenchConn>(
+              tp->worker->io, port, [sp](const std::string& n, const net::Json& p) { OnRefEvent(*sp, n, p); },
+              [sp] {
+                sp->conn->Emit("REQ_REGISTER", Req({{"username", sp->name}, {"loginMode", "phone"}, {"google_id", ""},
+                                                    {"userphone", sp->phone}, {"referral", ""}, {"useremail", ""},
+                                                    {"userphoto", ""}, {"device_token", "bench"}, {"userState", "Punjab"},
+                                                    {"password", "secret123"}}));
+              });
+          s.conn->Start();
+        }
+      });
+    }
+    if (!WaitFor([&] { return gRegistered.load() == connections; }, 120s) || !Credit(data, tables)) {
+      std::cerr << "bench: registration failed (" << gRegistered.load() << " of " << connections << ")\n";
+    } else {
+      for (auto& t : tables) boost::asio::post(t->worker->io, [tp = t.get()] { CreateRoom(*tp); });
+      if (WaitFor([&] { return gEntered.load() >= o.matches; }, 60s)) f = Measure(child->pid, o, workers, connections, idle);
+      else std::cerr << "bench: only " << gEntered.load() << " matches started\n";
+    }
+    for (auto& t : tables) {
+      boost::asio::post(t->worker->io, [tp = t.get()] {
+        for (RefSeat& s : tp->seats) s.conn->Close();
+      });
+    }
+    std::this_thread::sleep_for(300ms);
+  }
+  Stop(*child);
+  return f;
+}
+
+// ---- The relay workload -------------------------------------------------------------------------
+
+struct RelayTable;
+struct RelaySeat {
+  RelayTable* table = nullptr;
+  int index = 0;
+  std::shared_ptr<bench::BenchConn> conn;
+};
+struct RelayTable {
+  Worker* worker = nullptr;
+  std::string room;
+  std::vector<RelaySeat> seats;
+  Clock::time_point sentAt;
+};
+std::atomic<int> gJoined{0};
+
+void SendMove(RelayTable& t, int turn) {
+  t.sentAt = Clock::now();
+  net::Json move = {{"room", t.room}, {"turn", turn}, {"seat", turn % t.seats.size()}, {"path", "1"}, {"status", "pathmove"}};
+  t.seats[turn % t.seats.size()].conn->Emit("move", move);
+}
+
+void OnRelayEvent(RelaySeat& s, const std::string& name, const net::Json& p) {
+  if (name != "move" || !p.is_object()) return;
+  RelayTable& t = *s.table;
+  if (gMeasuring) t.worker->latenciesMs.push_back(Since(t.sentAt));
+  const int turn = p.value("turn", 0);
+  if (s.index == 0 && gMeasuring) ++t.worker->turns;
+  const int next = turn + 1;
+  if (next % static_cast<int>(t.seats.size()) == s.index) SendMove(t, next);
+}
+
+Figures RunRelay(const Options& o, const Child& child) {
+  const double idle = Sample(child.pid).rssKiB;
+  gJoined = 0;
+  Figures f;
+  Workers workers(o.threads);
+  std::vector<std::unique_ptr<RelayTable>> tables;
+  int connections = 0;
+  for (int m = 0; m < o.matches; ++m) {
+    auto t = std::make_unique<RelayTable>();
+    t->worker = workers.list[m % workers.list.size()].get();
+    t->room = "room" + std::to_string(m);
+    t->seats.resize(SeatsOf(m));
+    for (int i = 0; i < SeatsOf(m); ++i) t->seats[i] = RelaySeat{t.get(), i, nullptr};
+    connections += SeatsOf(m);
+    tables.push_back(std::move(t));
+  }
+  for (auto& t : tables) {
+    boost::asio::post(t->worker->io, [tp = t.get(), port = child.port] {
+      for (RelaySeat& s : tp->seats) {
+        RelaySeat* sp = &s;
+        s.conn = std::make_shared<bench::BenchConn>(
+            tp->worker->io, port, [sp](const std::string& n, const net::Json& p) { OnRelayEvent(*sp, n, p); },
+            [sp] {
+              sp->conn->Emit("join", {{"room", sp->table->room}});
+              ++gJoined;
+            });
+        s.conn->Start();
+      }
+    });
+  }
+  if (WaitFor([&] { return gJoined.load() == connections; }, 60s)) {
+    std::this_thread::sleep_for(500ms);  // every join has reached the server
+    for (auto& t : tables) boost::asio::post(t->worker->io, [tp = t.get()] { SendMove(*tp, 0); });
+    f = Measure(child.pid, o, workers, connections, idle);
+  } else {
+    std::cerr << "bench: only " << gJoined.load() << " of " << connections << " relay seats joined\n";
+  }
+  for (auto& t : tables) {
+    boost::asio::post(t->worker->io, [tp = t.get()] {
+      for (RelaySeat& s : tp->seats) s.conn->Close();
+    });
+  }
+  std::this_thread::sleep_for(300ms);
+  return f;
+}
+
+// Our transport as a plain room broadcast (the child process of RunRelay).
+int RunRelayServer() {
+  net::SetLogSink([](net::LogLevel, std::string_view) {});
+  net::SocketIOServerSettings settings;
+  settings.post = net::RunInline;
+  settings.pingIntervalMs = 5000;
+  settings.pingTimeoutMs = 5000;
+  net::SocketIOServer server(settings);
+  server.On("join", [&](const net::ServerEvent& e) {
+    if (e.payload.is_object() && e.payload.contains("room")) server.Join(e.from, e.payload["room"].get<std::string>());
+  });
+  server.On("move", [&](const net::ServerEvent& e) {
+    if (e.payload.is_object() && e.payload.contains("room"))
+      server.EmitToGroup(e.payload["room"].get<std::string>(), "move", e.payload);
+  });
+  if (!server.Start()) return 1;
+  std::cout << "listening on 127.0.0.1:" << server.Port() << std::endl;
+  while (true) std::this_thread::sleep_for(1h);
+}
+
+void Print(const char* name, const Figures& f) {
+  if (!f.ok) {
+    std::printf("%-28s  (not measured)\n", name);
+    return;
+  }
+  std::printf("%-28s %10.0f %10.2f %10.2f %10.1f %12.3f %12.1f\n", name, f.turnsPerSecond, f.p50Ms, f.p99Ms,
+              f.kibPerConnection, f.corePercentPerMatch, f.cpuUsPerTurn);
+}
+
+void PrintRatio(const char* name, const Figures& a, const Figures& b) {
+  if (!a.ok || !b.ok) return;
+  auto r = [](double x, double y) { return y != 0 ? x / y : 0.0; };
+  std::printf("%-28s %10.2f %10.2f %10.2f %10.2f %12.2f %12.2f\n", name, r(a.turnsPerSecond, b.turnsPerSecond),
+              r(a.p50Ms, b.p50Ms), r(a.p99Ms, b.p99Ms), r(a.kibPerConnection, b.kibPerConnection),
+              r(a.corePercentPerMatch, b.corePercentPerMatch), r(a.cpuUsPerTurn, b.cpuUsPerTurn));
+}
+
+std::string SelfPath() {
+  char buffer[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string("bench_server");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--relay-server") == 0) return RunRelayServer();
+  ::signal(SIGPIPE, SIG_IGN);
+  Options o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string key = argv[i];
+    int value = std::atoi(argv[i + 1]);
+    if (key == "--matches") o.matches = std::max(2, value);
+    else if (key == "--seconds") o.seconds = std::max(1, value);
+    else if (key == "--threads") o.threads = std::max(1, value);
+  }
+  net::SetLogSink([](net::LogLevel level, std::string_view line) {
+    if (level == net::LogLevel::Error) std::cerr << line << "\n";
+  });
+  char pattern[] = "/tmp/bench-server-XXXXXX";
+  const std::filesystem::path tmp = ::mkdtemp(pattern) ? pattern : "/tmp";
+
+  const Figures referee = RunReferee(o, tmp);
+  Figures ours, node;
+  if (auto child = Spawn({SelfPath(), "--relay-server"}, (tmp / "relay.log").string())) {
+    ours = RunRelay(o, *child);
+    Stop(*child);
+  }
+  const std::string peers = LUDO_SOURCE_DIR "/tests/peers/node_modules";
+  if (std::filesystem::exists(peers + "/socket.io")) {
+    if (auto child = Spawn({"node", LUDO_SOURCE_DIR "/bench/server/relay_server.js"}, (tmp / "node.log").string(),
+                           {"NODE_PATH=" + peers})) {
+      node = RunRelay(o, *child);
+      Stop(*child);
+    }
+  } else {
+    std::cerr << "bench: the npm peers of tests/peers are not installed; no Node figures\n";
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(tmp, ec);
+
+  int connections = 0;
+  for (int m = 0; m < o.matches; ++m) connections += SeatsOf(m);
+  std::printf("bench_server: %d matches (%d two-seat, %d four-seat), %d connections, %d s window, %d client threads\n",
+              o.matches, (o.matches + 1) / 2, o.matches / 2, connections, o.seconds, o.threads);
+  std::printf("%-28s %10s %10s %10s %10s %12s %12s\n", "", "turns/s", "echo p50", "echo p99", "KiB/conn",
+              "%core/match", "cpu us/turn");
+  Print("ludo-server (referee)", referee);
+  Print("our transport (relay)", ours);
+  Print("node socket.io (relay)", node);
+  PrintRatio("ratio referee / node", referee, node);
+  PrintRatio("ratio our relay / node", ours, node);
+  std::printf("(echo times in ms from a move to its echo at every seat; a referee turn is a roll, a move and\n"
+              " every seat's turn question; a relay turn is one move broadcast to the room)\n");
+  return 0;
+}
