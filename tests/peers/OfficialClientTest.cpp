@@ -151,8 +151,9 @@ TEST_F(OfficialClient, ReconnectsWhenWeAreStoppedAndRestarted) {
   auto second = Pump(Ev("connect"));
   ASSERT_TRUE(second);
   EXPECT_NE((*second)["id"], (*first)["id"]);
-  ASSERT_TRUE(Until([&] { return joined.size() == 2; }));
-  EXPECT_EQ((*second)["id"].get<std::string>(), joined[1].socketId);
+  // The first server may have gone before its join notice was polled: look for the new id.
+  const std::string secondId = (*second)["id"];
+  EXPECT_TRUE(Until([&] { return !joined.empty() && joined.back().socketId == secondId; }));
 }
 
 TEST_F(OfficialClient, WeDropAClientThatFallsSilent) {
