@@ -190,7 +190,11 @@ void LudoDiceController::Dice_RandomValue() {
 
 void LudoDiceController::Settle(int v) {
   RoundControllerBase* round = Round();
-  rules::SettledDie settled = history_.Settle(v, round->Random());
+  GameManager* gm = GameManager::Instance();
+  // Online the server has settled the value through the pair rule already. A board that missed
+  // rolls (while away or reconnecting) holds another pair history, so the value stands as sent.
+  const bool fromServer = gm && IsOnlineWifi(gm->_Wifi) && IsFace(v);
+  rules::SettledDie settled = fromServer ? rules::SettledDie{v, false, false} : history_.Settle(v, round->Random());
   diceHistory.push_back(v);
   if (diceHistory.size() >= 2) diceHistory.clear();
   if (settled.invalidReplaced)

@@ -226,6 +226,7 @@ class LudoRoundController : public RoundControllerBase {
   void ApplySeatReports(const std::vector<online::SeatReport>& seats);
   // Steps common to both turn announcements: log, stop the fall-back, start the match clock, lift the cover.
   void BeginAnnouncement(const std::string& logLine);
+  void ReleaseOtherSeats(const std::string& holder);
   void StartReconnectCountdown();
   void StopReconnectCountdown();
   void AppendLog(const std::string& line);
@@ -236,7 +237,7 @@ class LudoRoundController : public RoundControllerBase {
   static engine::Routine ContinueRoutine(engine::Handle<LudoRoundController> self, int roomid, std::string status,
                                          int path, std::string mover, std::string reconnecter);
   static engine::Routine GraceEnd(engine::Handle<LudoRoundController> self, double until);
-  engine::RoutineHandle reconnectCountdown_;
+  engine::RoutineHandle reconnectCountdown_, graceEnd_;
   // The roll of the current turn has been shown (a move echo before it is out of order); the
   // local user's move of this turn has been sent (a second tap sends nothing).
   bool rollSeen_ = false;

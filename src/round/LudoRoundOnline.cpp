@@ -163,13 +163,31 @@ void LudoRoundController::ApplySeatReports(const std::vector<online::SeatReport>
   }
 }
 
+// The server passes a turn on by itself (a skip, a time-out, a player away): the seat that held it
+// on this board never finished its move, so its clock would run on and end the new holder's turn.
+// Only the named holder may hold a turn.
+void LudoRoundController::ReleaseOtherSeats(const std::string& holder) {
+  const int keep = SeatOfUser(holder);
+  for (int i = 0; i < static_cast<int>(PlayerControllers.size()); ++i) {
+    LudoPlayerController* seat = PlayerControllers[i];
+    if (i == keep) continue;
+    if (seat->clockRunning() || (seat->DiceController && seat->DiceController->isTurn)) seat->TurnOff();
+  }
+}
+
 void LudoRoundController::OnGetTurnUser(const net::Json& evt) {
+  // A refused request (the match is over, or not this room's) names no holder.
+  if (evt.is_object() && evt.contains("result") && evt["result"] != "success") {
+    engine::Log("[TURN] REQ_TURNUSER refused: " + Global::PrintJsonObject(evt));
+    return;
+  }
   // Read whole before anything changes: a malformed announcement leaves the board as it is.
   online::TurnAnnouncement a = online::ReadTurnUserResult(evt);
   BeginAnnouncement("OnGetTurnUser received: " + Global::PrintJsonObject(evt));
   turnuser = a.turnuser;
   diceNumber = a.dice;
   ApplySeatReports(a.allusers);
+  ReleaseOtherSeats(turnuser);
   AssignTurnToUser(turnuser, diceNumber);
   StartTurnTimer();
 }
@@ -179,6 +197,7 @@ void LudoRoundController::OnGetNextTurn(const net::Json& evt) {
   BeginAnnouncement("OnGetNextTurn received: " + Global::PrintJsonObject(evt));
   turnuser = n.turnuser;
   diceNumber = n.dice;
+  ReleaseOtherSeats(turnuser);
   AssignTurnToUser(turnuser, diceNumber);
   StartTurnTimer();
 }

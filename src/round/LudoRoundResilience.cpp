@@ -185,7 +185,9 @@ void LudoRoundController::GetReconnect(const net::Json& evt) {
     _justReconnected = true;
     _reconnectGraceUntil = engine::Time::realtimeSinceStartup() + kGraceSeconds;
     engine::Log("[RECONNECT] grace window opened for me.");
-    StartRoutine(GraceEnd(engine::Handle<LudoRoundController>(this), _reconnectGraceUntil));
+    // A state sync after the reconnection opens the window again: one ask when the last closes.
+    if (graceEnd_.running()) StopRoutine(graceEnd_);
+    graceEnd_ = StartRoutine(GraceEnd(engine::Handle<LudoRoundController>(this), _reconnectGraceUntil));
   }
   const bool holding = turnuser == gm.UserID;
   if (mine != holding)

@@ -160,6 +160,25 @@ TEST_F(OnlineTurnTest, FallBackPassesTheTurnOnlyAfterTwelveSilentSeconds) {
   EXPECT_EQ(round()->TurnId, 0);
 }
 
+TEST_F(OnlineTurnTest, ATurnTheServerPassesOnReleasesTheSeatThatHeldIt) {
+  StartMatch();
+  PushAndSettle("REQ_TURNUSER_RESULT", Announcement(kIds[1], 2));
+  ASSERT_TRUE(seat(1)->clockRunning());
+  // The holder went away: the server skips it and names the next holder at once.
+  PushAndSettle("TURN_SKIPPED", Object({{"userid", kIds[1]}, {"reason", "disconnected"}}));
+  PushAndSettle("REQ_NEXT_TURN", Object({{"turnuserid", kIds[0]}, {"dicenumber", 3}}));
+  EXPECT_FALSE(seat(1)->clockRunning());
+  EXPECT_FALSE(seat(1)->DiceController->isTurn);
+  EXPECT_TRUE(seat(0)->DiceController->isTurn);
+  // The skipped seat's clock does not run out later and end the new holder's turn.
+  const size_t asks = peer.Events("REQ_TURNUSER").size();
+  TickSeconds(15.0f);
+  EXPECT_EQ(seat(1)->timeChance, 0);
+  EXPECT_TRUE(seat(0)->DiceController->isTurn);
+  Settle();
+  EXPECT_EQ(peer.Events("REQ_TURNUSER").size(), asks);
+}
+
 TEST_F(OnlineTurnTest, TheFirstAnnouncementStartsTheMatchClockOnce) {
   StartMatch();
   TimerManager* clock = TimerManager::Instance();
