@@ -54,7 +54,8 @@ TEST_F(MatchTest, TwoSeatTableMatchIsRefereedToTheEndAndPaysTheWinnerThroughTheL
   EXPECT_EQ(Str(list, "roomid"), room);
   ASSERT_EQ(list["userlist"].size(), 2u);
   EXPECT_EQ(Str(list["userlist"][0], "userid"), "1");
-  EXPECT_EQ(Str(list["userlist"][1], "points"), "100");
+  EXPECT_EQ(Str(list["userlist"][0], "points"), "100") << "each player sees its own balance";
+  EXPECT_EQ(Str(list["userlist"][1], "points"), "0") << "and nobody else's";
   EXPECT_EQ(h.Points(1), Rs(90)) << "the full room seats the match and takes the fee";
   EXPECT_EQ(h.service->JoinedCount(table.id), 2);
 

@@ -309,6 +309,7 @@ void MatchService::AddMember(Room& room, const Context& c) {
            std::to_string(room.members.size()) + "/" + std::to_string(room.seatLimit) + ")");
 }
 
+// Each member sees its own points; other players' balances are nobody else's business ("0").
 void MatchService::PushUserList(Room& room) {
   net::Json list = net::Json::array();
   for (const RoomMember& m : room.members) {
@@ -316,14 +317,19 @@ void MatchService::PushUserList(Room& room) {
     user["username"] = m.player.name;
     user["photo"] = m.player.photo;
     user["userid"] = m.player.userid;
-    user["points"] = Whole(money_.Balance(m.player.account, BalanceKind::Points));
+    user["points"] = "0";
     user["level"] = std::to_string(m.player.level);
     list.push_back(std::move(user));
   }
   net::Json push = net::Json::object();
   push["roomid"] = std::to_string(room.id);
   push["userlist"] = std::move(list);
-  for (const RoomMember& m : room.members) out_.Emit(m.conn, "REQ_USERLIST_ROOM_RESULT", push);
+  for (std::size_t i = 0; i < room.members.size(); ++i) {
+    const RoomMember& m = room.members[i];
+    net::Json own = push;
+    own["userlist"][i]["points"] = Whole(money_.Balance(m.player.account, BalanceKind::Points));
+    out_.Emit(m.conn, "REQ_USERLIST_ROOM_RESULT", own);
+  }
 }
 
 void MatchService::PushEntered(Room& room) {
