@@ -227,59 +227,68 @@ void MatchService::OnCreateRoom(const Context& c, const net::Json& p) {
   if (NamesOther(c, p, "userid")) return refuse("the payload names another user");
   if (roomOf_.count(c.player.account)) return refuse("already in a room");
   const std::string wifi = TextField(p, "wifi_mode").value_or("");
-  const Paisa points = money_.Balance(c.player.account, BalanceKind::Points);
-  Room* room = nullptr;
-  if (wifi == "online") {
-    const TableConfig* table = FindTable(p);
-    if (!table) return refuse("no such table");
-    const std::int64_t start = NextStartMs(*table);
-    if (start - clock_.NowMs() < settings_.timings.joinCutoffMs) return refuse("the table is about to start");
-    if (points < table->entry) return refuse("Insufficient coins");
-    room = OpenTableRoom(*table);
-    if (!room) {
-      room = &NewRoom(RoomKind::Table, table->seats, nextRoomId_++);
-      room->tableId = table->id;
-      room->mode = table->mode;
-      room->entry = table->entry;
-      room->prizes = table->prizes;
-      room->startAtMs = start;
-    }
-  } else if (wifi == "privateRoom") {
-    auto seats = WholeField(p, "seat_limit");
-    auto stake = TextField(p, "stake_money");
-    std::optional<Paisa> fee = stake ? ParseWholeRupees(*stake) : std::nullopt;
-    auto mode = ModeFromName(TextField(p, "game_mode").value_or("classic"));
-    if (!seats || (*seats != 2 && *seats != 4)) return refuse("seat_limit must be 2 or 4");
-    if (!fee || *fee < settings_.minPrivateEntry || *fee > settings_.maxPrivateEntry) return refuse("entry fee out of range");
-    if (!mode) return refuse("unknown game_mode");
-    if (points < *fee) return refuse("Insufficient coins");
-    room = &NewRoom(RoomKind::Private, static_cast<int>(*seats), DrawPrivateRoomId());
-    room->entry = *fee;
-    room->mode = *mode;
-    room->prizes = PrivatePrizes(*fee, room->seatLimit, settings_.commission);
-    room->title = TextField(p, "room_title", 40).value_or("");
-    if (auto claimed = TextField(p, "win_money"); claimed && ParseRupees(*claimed) != room->prizes.front())
-      net::Log("[ROOM] private room " + std::to_string(room->id) + ": client's prize " + *claimed + ", server's " +
-               RupeeText(room->prizes.front()));
-  } else if (wifi == "jackpot") {
-    auto jackpotId = WholeField(p, "jackpot_id");
-    const JackpotEditionRecord* edition = jackpotId ? jackpots_.OpenEditionOf(*jackpotId) : nullptr;
-    if (!edition) return refuse("not a member of that jackpot");
-    if (jackpots_.GamesLeft(*jackpotId, c.player.account, JackpotGamesInPlay(edition->id, c.player.account)) <= 0)
-      return refuse("no jackpot games left");
-    room = OpenJackpotRoom(edition->id, c.player.account);
-    if (!room) {
-      room = &NewRoom(RoomKind::Jackpot, 2, nextRoomId_++);
-      room->jackpotId = *jackpotId;
-      room->editionId = edition->id;
-    }
-  } else {
-    return refuse("unknown wifi_mode");
-  }
-  if (room->creator == 0) room->creator = c.player.account;
-  net::Log("[ROOM] account " + std::to_string(c.player.account) + " opened " + std::string(WifiName(room->kind)) +
-           " room " + std::to_string(room->id));
-  Answer(c, answer, RoomAnswer("success", room->id));
+  Result<Room*> room = wifi == "online"        ? CreateTableRoom(c, p)
+                       : wifi == "privateRoom" ? CreatePrivateRoom(c, p)
+                       : wifi == "jackpot"     ? CreateJackpotRoom(c, p)
+                                               : Result<Room*>(Status::Refuse("unknown wifi_mode"));
+  if (!room) return refuse(room.reason());
+  if (room.value()->creator == 0) room.value()->creator = c.player.account;
+  net::Log("[ROOM] account " + std::to_string(c.player.account) + " opened " + std::string(WifiName(room.value()->kind)) +
+           " room " + std::to_string(room.value()->id));
+  Answer(c, answer, RoomAnswer("success", room.value()->id));
+}
+
+// The open room of the table's next start, or a new one.
+Result<Room*> MatchService::CreateTableRoom(const Context& c, const net::Json& p) {
+  const TableConfig* table = FindTable(p);
+  if (!table) return Status::Refuse("no such table");
+  const std::int64_t start = NextStartMs(*table);
+  if (start - clock_.NowMs() < settings_.timings.joinCutoffMs) return Status::Refuse("the table is about to start");
+  if (money_.Balance(c.player.account, BalanceKind::Points) < table->entry) return Status::Refuse("Insufficient coins");
+  if (Room* open = OpenTableRoom(*table)) return open;
+  Room& room = NewRoom(RoomKind::Table, table->seats, nextRoomId_++);
+  room.tableId = table->id;
+  room.mode = table->mode;
+  room.entry = table->entry;
+  room.prizes = table->prizes;
+  room.startAtMs = start;
+  return &room;
+}
+
+// A new private room at the creator's fee; the prizes are the server's, whatever the client names.
+Result<Room*> MatchService::CreatePrivateRoom(const Context& c, const net::Json& p) {
+  auto seats = WholeField(p, "seat_limit");
+  auto stake = TextField(p, "stake_money");
+  std::optional<Paisa> fee = stake ? ParseWholeRupees(*stake) : std::nullopt;
+  auto mode = ModeFromName(TextField(p, "game_mode").value_or("classic"));
+  if (!seats || (*seats != 2 && *seats != 4)) return Status::Refuse("seat_limit must be 2 or 4");
+  if (!fee || *fee < settings_.minPrivateEntry || *fee > settings_.maxPrivateEntry)
+    return Status::Refuse("entry fee out of range");
+  if (!mode) return Status::Refuse("unknown game_mode");
+  if (money_.Balance(c.player.account, BalanceKind::Points) < *fee) return Status::Refuse("Insufficient coins");
+  Room& room = NewRoom(RoomKind::Private, static_cast<int>(*seats), DrawPrivateRoomId());
+  room.entry = *fee;
+  room.mode = *mode;
+  room.prizes = PrivatePrizes(*fee, room.seatLimit, settings_.commission);
+  room.title = TextField(p, "room_title", 40).value_or("");
+  if (auto claimed = TextField(p, "win_money"); claimed && ParseRupees(*claimed) != room.prizes.front())
+    net::Log("[ROOM] private room " + std::to_string(room.id) + ": client's prize " + *claimed + ", server's " +
+             RupeeText(room.prizes.front()));
+  return &room;
+}
+
+// A series match of a jackpot the player is a member of, with games left.
+Result<Room*> MatchService::CreateJackpotRoom(const Context& c, const net::Json& p) {
+  auto jackpotId = WholeField(p, "jackpot_id");
+  const JackpotEditionRecord* edition = jackpotId ? jackpots_.OpenEditionOf(*jackpotId) : nullptr;
+  if (!edition || !jackpots_.MemberOf(*jackpotId, c.player.account)) return Status::Refuse("not a member of that jackpot");
+  if (jackpots_.GamesLeft(*jackpotId, c.player.account, JackpotGamesInPlay(edition->id, c.player.account)) <= 0)
+    return Status::Refuse("no jackpot games left");
+  if (Room* open = OpenJackpotRoom(edition->id, c.player.account)) return open;
+  Room& room = NewRoom(RoomKind::Jackpot, 2, nextRoomId_++);
+  room.jackpotId = *jackpotId;
+  room.editionId = edition->id;
+  return &room;
 }
 
 void MatchService::OnJoinRoom(const Context& c, const net::Json& p) {

@@ -95,6 +95,9 @@ class MatchService {
   void OnLeaveRoom(const Context& c, const net::Json& p);
   void OnRoomInfo(const Context& c, const net::Json& p);
   void OnGameForeEnd(const Context& c, const net::Json& p);
+  Result<Room*> CreateTableRoom(const Context& c, const net::Json& p);
+  Result<Room*> CreatePrivateRoom(const Context& c, const net::Json& p);
+  Result<Room*> CreateJackpotRoom(const Context& c, const net::Json& p);
   const TableConfig* Table(std::int64_t tableId) const;
   const TableConfig* FindTable(const net::Json& p) const;
   std::int64_t NextStartMs(const TableConfig& table) const;
