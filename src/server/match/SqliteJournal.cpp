@@ -180,6 +180,10 @@ void SqliteJournal::Record(std::int64_t match, const MatchEvent& event) {
 void SqliteJournal::Flush() {
   if (pending_.empty()) return;
   try {
+    // Events need no flush to the disk of their own: the next status change or ledger commit in
+    // the same write-ahead log carries them; until then a crash loses only the tail of matches
+    // that the restart cancels anyway.
+    db_->Exec("PRAGMA synchronous = NORMAL");
     db_->Exec("BEGIN IMMEDIATE");
     for (const Pending& p : pending_) {
       db_->Query("INSERT OR IGNORE INTO match_events (match_id, seq, time_ms, kind, seat, value, detail) "
@@ -194,10 +198,15 @@ void SqliteJournal::Flush() {
           .Run();
     }
     db_->Exec("COMMIT");
+    db_->Exec("PRAGMA synchronous = FULL");
     pending_.clear();
   } catch (const StoreError& e) {
     try {
       db_->Exec("ROLLBACK");
+    } catch (const StoreError&) {
+    }
+    try {
+      db_->Exec("PRAGMA synchronous = FULL");
     } catch (const StoreError&) {
     }
     net::LogError(std::string("[MATCH] journal events kept for the next flush: ") + e.what());

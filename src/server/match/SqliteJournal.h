@@ -1,8 +1,8 @@
 // The match journal in the server's SQLite file: tables of its own (matches, their events and
 // the jackpot editions) beside the store's, with a schema version of its own. Status changes and
 // editions are committed with full synchronous writes before the call returns; events are
-// buffered and committed together on Flush (a lost tail of events belongs to a match that is
-// cancelled and refunded on the next start anyway).
+// buffered and committed together on Flush without a disk flush of their own (a lost tail of
+// events belongs to a match that is cancelled and refunded on the next start anyway).
 #pragma once
 
 #include <filesystem>
