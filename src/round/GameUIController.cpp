@@ -1,6 +1,8 @@
 // GameUIController: panel slides, the rules text, keep-awake and the warning banner loop.
 #include "round/GameUIController.h"
 
+#include <algorithm>
+
 #include "appstate/GameManager.h"
 #include "board/MatchRules.h"
 #include "engine/Animator.h"
@@ -11,6 +13,7 @@
 
 void GameUIController::Start() {
   GameManager& gm = *GameManager::Instance();
+  if (warningBanner) warningBanner->SetActive(false);
   if (gm._Wifi == WIFI::offline || gm._Wifi == WIFI::vsComputer)
     for (engine::GameObject* b : chatButtons)
       if (b) b->SetActive(false);
@@ -20,10 +23,17 @@ void GameUIController::Start() {
 }
 
 engine::Routine GameUIController::BannerLoop(engine::Handle<GameUIController> self) {
+  constexpr float kEvery = 300.0f;
   while (self) {
-    if (self->warningBanner)
-      if (auto* a = self->warningBanner->GetComponent<engine::Animator>(); a && a->HasState("SlideIn")) a->Play("SlideIn");
-    co_await engine::WaitSeconds(300.0f);
+    const float shown = std::clamp(self->bannerSeconds, 0.0f, kEvery);
+    if (engine::GameObject* banner = self->warningBanner) {
+      banner->SetActive(true);
+      if (auto* a = banner->GetComponent<engine::Animator>(); a && a->HasState("SlideIn")) a->Play("SlideIn");
+    }
+    co_await engine::WaitSeconds(shown);
+    if (!self) co_return;
+    if (self->warningBanner) self->warningBanner->SetActive(false);
+    co_await engine::WaitSeconds(kEvery - shown);
   }
 }
 

@@ -18,7 +18,10 @@ class GameUIController : public engine::Component {
   engine::GameObject* settingsPanel = nullptr;
   engine::GameObject* rulesPanel = nullptr;
   engine::GameObject* chatButtons[2] = {nullptr, nullptr};
+  // Shown only in staked matches against people (online, private room): slides in at the start and
+  // every 300 s, stays for bannerSeconds, then hides again.
   engine::GameObject* warningBanner = nullptr;
+  float bannerSeconds = 6;
   // Some panel of the game screen is open.
   bool isOpenAnyPanel = false;
 

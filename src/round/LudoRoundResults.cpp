@@ -1,5 +1,6 @@
 // LudoRoundController: the end of a match: places, the result panel, reports, leaving, menu return.
 #include <algorithm>
+#include <string_view>
 
 #include "appstate/GameManager.h"
 #include "appstate/Global.h"
@@ -30,6 +31,10 @@ void RepositionGrid(engine::GameObject* grid) {
 }
 
 bool Contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+// Result sounds: the local player's first place, and the coin burst that ends the points count-up.
+constexpr std::string_view kWinClip = "win";
+constexpr std::string_view kCoinsClip = "coins";
 
 }  // namespace
 
@@ -137,6 +142,7 @@ void LudoRoundController::ShowRankResult(const std::string& outer) {
     }
     if (PlayerControllers.size() > 1 && PlayerControllers[1]->nickName() == gm.UserName) {
       if (Firework) Firework->SetActive(true);
+      PlaySound(kWinClip);
       const float before = gm.Points;
       gm.Points += PrizeOf(0);
       Count(gm.Points, before);
@@ -204,6 +210,7 @@ void LudoRoundController::ReportLocalResult(int place) {
   // match has no single local player and reports nothing.
   if (resultReported_ || gm._Wifi == WIFI::offline) return;
   resultReported_ = true;
+  if (place == 0) PlaySound(kWinClip);
   const int lastWinningPlace = playerCount == 2 ? 0 : std::min(2, playerCount - 2);
   const bool won = place <= lastWinningPlace;
   // A jackpot round records only its losses; the jackpot's own list carries the score.
@@ -248,6 +255,7 @@ engine::Routine LudoRoundController::CountRoutine(engine::Handle<LudoRoundContro
   if (!self) co_return;
   if (self->MyPoints) self->MyPoints->text = ThousandsNoDecimals(target);
   GameManager::Instance()->Vibrating();
+  self->PlaySound(kCoinsClip);
   if (self->CoinEffect) {
     self->CoinEffect->SetActive(false);
     self->CoinEffect->SetActive(true);

@@ -34,6 +34,12 @@ void SetLabel(engine::GameObject* o, const std::string& text) {
   if (auto* l = o->GetComponent<engine::Label>()) l->text = text;
 }
 
+// The yard's pawn places (children "0".."3") take the seat's socket; its "Ground" keeps the yard art.
+void ColourYardPlaces(engine::GameObject* yard, const std::string& colour) {
+  if (!yard) return;
+  for (int n = 0; n < rules::kPawnsPerSeat; ++n) SetSprite(yard->child(std::to_string(n)), "pawnBg_" + colour);
+}
+
 std::string ColourOf(const GameManager& gm, int seat) {
   return std::string(PlayerTypeName(gm.playerColors[std::clamp(seat, 0, 5)]));
 }
@@ -112,8 +118,7 @@ void LudoRoundController::LayOutFourSeatBoard() {
     if (!seat) continue;
     for (LudoPawnController* pawn : seat->AllPawns()) SetSprite(pawn->gameObject(), k);
     engine::GameObject* yard = Yards4P ? Yards4P->child(std::to_string(c)) : nullptr;
-    if (yard)
-      for (engine::GameObject* place : yard->children()) SetSprite(place, "pawnBg_" + k);
+    ColourYardPlaces(yard, k);
     const bool used = std::find(corners.begin(), corners.end(), c) != corners.end();
     Show(seat->gameObject(), used);
     Show(seat->Pawns, used);
@@ -140,8 +145,7 @@ void LudoRoundController::LayOutSixSeatBoard() {
     const std::string k = ColourOf(gm, p);
     for (LudoPawnController* pawn : seat->AllPawns()) SetSprite(pawn->gameObject(), "pawn_" + k);
     engine::GameObject* yard = Yards6P ? Yards6P->child(std::to_string(p)) : nullptr;
-    if (yard)
-      for (engine::GameObject* place : yard->children()) SetSprite(place, "pawnBg_" + k);
+    ColourYardPlaces(yard, k);
     AddSeat(seat);
     const bool used = p < playerCount;
     Show(seat->gameObject(), used);

@@ -205,11 +205,14 @@ int LudoRoundController::SeatIndexOfPosition(int position) const {
   return -1;
 }
 
+// The seat showing the user's name; else seat 0, which is always the local user's (a guest without
+// an account name, or a name the seat does not show, must not read as first place).
 LudoPlayerController* LudoRoundController::LocalSeat() const {
   const std::string& name = GameManager::Instance()->UserName;
-  for (LudoPlayerController* seat : PlayerControllers)
-    if (seat->nickName() == name) return seat;
-  return nullptr;
+  if (!name.empty())
+    for (LudoPlayerController* seat : PlayerControllers)
+      if (seat->nickName() == name) return seat;
+  return PlayerControllers.empty() ? nullptr : PlayerControllers.front();
 }
 
 void LudoRoundController::PauseSeats() {

@@ -27,8 +27,12 @@ T* Widget(GameObject* root, const char* path) {
   return o ? o->GetComponent<T>() : nullptr;
 }
 
+// Wires a control of the screen (`root` is the camera, which also plays its click).
 void OnClick(GameObject* root, const char* path, std::function<void()> fn) {
-  if (auto* b = Widget<engine::Button>(root, path)) b->AddOnClick(std::move(fn));
+  if (auto* b = Widget<engine::Button>(root, path)) {
+    AddClickSound(b, root);
+    b->AddOnClick(std::move(fn));
+  }
 }
 
 engine::Prefab RankRow() {
@@ -125,8 +129,9 @@ void BuildGameScene() {
   GameObject* game = Node("Game", camera);
   BuiltBoard four = BuildBoard(game, rules::BoardKind::FourSeat);
   BuiltBoard six = BuildBoard(game, rules::BoardKind::SixSeat);
-  GameObject* sharedDie = Node("DiceController", game, 0, -780);
-  AddSprite(sharedDie, "dice_tray", 160, 160);
+  // The six-seat board's shared die object, which the round shows with that board. Every seat rolls
+  // its own die on its panel, so it has no art: the match clock uses this place.
+  Node("DiceController", game, 0, -780);
   BuildSeats(camera, four);
   BuildSeats(camera, six);
   BuildPanels(camera);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "rules/BoardGeometry.h"
@@ -11,6 +12,7 @@ class LudoPathController;
 class LudoPawnController;
 class LudoPlayerController;
 namespace engine {
+class Button;
 class GameObject;
 }
 
@@ -42,5 +44,13 @@ BuiltBoard BuildBoard(engine::GameObject* parent, rules::BoardKind kind);
 // pieces look for; each seat's Pawns is set to its pawn group.
 void BuildSeats(engine::GameObject* parent, BuiltBoard& board);
 void BuildPanels(engine::GameObject* camera);
+
+// Sounds of the screen (GameSceneSounds.cpp). Both play through a sound player on `player`, which
+// must stay shown while the clip sounds (a button's panel may hide on its own click).
+inline constexpr const char* kClickClip = "click";
+// `clip` plays each time `shown` is shown (the die's roll animation).
+void PlayWhenShown(engine::GameObject* shown, engine::GameObject* player, std::string clip);
+// The click clip plays on every click of `button`.
+void AddClickSound(engine::Button* button, engine::GameObject* player);
 
 }  // namespace scenes

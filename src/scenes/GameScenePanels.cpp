@@ -32,6 +32,30 @@ GameObject* Modal(GameObject* camera, const std::string& name, float w, float h)
   return panel;
 }
 
+// The line under the result panel's title. The round writes the local result to the hidden label
+// "winText": a place on a four-player table ("1" .. "4"), a prize ("PKR500") or nothing; this
+// shows it as a sentence on the label "WinLine".
+std::string ResultLine(const std::string& winText) {
+  if (winText.empty()) return "";
+  if (winText.find_first_not_of("0123456789") != std::string::npos) {
+    // A free match's first place has a prize of nothing ("PKR0"): the win is the news.
+    const bool nothing = winText.rfind("PKR", 0) == 0 && winText.find_first_not_of("0.", 3) == std::string::npos;
+    return nothing ? "You won!" : "You won " + winText;
+  }
+  const int n = std::stoi(winText.substr(0, 3));
+  const int tens = n % 100, ones = n % 10;
+  const char* suffix = tens >= 11 && tens <= 13 ? "th" : ones == 1 ? "st" : ones == 2 ? "nd" : ones == 3 ? "rd" : "th";
+  return "You finished " + std::to_string(n) + suffix;
+}
+
+class ResultLineView : public engine::Component {
+ public:
+  engine::Handle<engine::Label> source, shown;
+  void LateUpdate() override {
+    if (source && shown) shown->text = ResultLine(source->text);
+  }
+};
+
 GameObject* Grid(GameObject* parent, const std::string& name, float y, float cellW, float cellH) {
   GameObject* o = Node(name, parent, 0, y);
   auto* grid = o->AddComponent<engine::Grid>();
@@ -54,10 +78,31 @@ void BuildTopBar(GameObject* camera) {
   AddLabel(Node("prizePool", bar, 330, -50), "PKR 0", 22, ui::kWhite);
   AddLabel(Node("WinMoneyLabel", bar, 20, -50), "0", 22, ui::kWhite);
   MakeButton(bar, "RulesButton", "button_blue", "?", 450, 0, 80, 80, 34);
-  GameObject* clock = Node("MatchClock", camera, 0, 770);
-  AddSprite(clock, "clock_bg", 260, 70);
-  AddLabel(Node("TimerText", clock), "00 : 00", 36, ui::kWhite, true);
+}
+
+// Below the board, in the free middle of the bottom row: on the four-seat board between the two
+// bottom seats, on the six-seat board under the local seat. The top gap between the top bar and the
+// top seats is too narrow for it, and the six-seat board has a seat in the top middle.
+constexpr float kMatchClockY = -772;
+// Under the clock, between the two chat buttons (at x = +-440, 160 wide) of an online match.
+constexpr float kWarningBannerY = -880;
+
+void BuildMatchClock(GameObject* camera) {
+  GameObject* clock = Node("MatchClock", camera, 0, kMatchClockY);
+  AddSprite(clock, "clock_bg", 240, 64);
+  AddLabel(Node("TimerText", clock), "00 : 00", 34, ui::kWhite, true);
   clock->SetActive(false);
+}
+
+// The fair-play notice; GameUIController shows it for a few seconds in staked matches only.
+void BuildWarningBanner(GameObject* camera) {
+  GameObject* banner = Node("WarningBanner", camera, 0, kWarningBannerY);
+  banner->transform().depth = 30;
+  AddSprite(banner, "clock_bg", 690, 64);
+  AddLabel(Node("Text", banner), "Play fair: leaving a running match counts as a loss.", 24, ui::kWhite, false, false,
+           650);
+  banner->AddComponent<engine::Animator>()->AddState({"SlideIn", 0.5f, false, ""});
+  banner->SetActive(false);
 }
 
 }  // namespace
@@ -72,7 +117,11 @@ void BuildPanels(GameObject* camera) {
   animator->AddState({"PopupOpen", 0.3f, false, ""});
   animator->AddState({"PopupClose", 0.3f, false, ""});
   AddLabel(Node("Title", anim, 0, 520), "RESULT", 56, ui::kGold, true, true);
-  AddLabel(Node("winText", anim, 0, 420), "", 48, ui::kGold, true, true);
+  engine::Label* winText = AddLabel(Node("winText", anim, 0, 420), "", 48, ui::kGold, true, true);
+  winText->SetEnabled(false);
+  auto* line = anim->AddComponent<ResultLineView>();
+  line->source = engine::Handle<engine::Label>(winText);
+  line->shown = engine::Handle<engine::Label>(AddLabel(Node("WinLine", anim, 0, 420), "", 44, ui::kGold, true, true, 800));
   Grid(anim, "RankGrid", 300, 820, 150);
   MakeButton(anim, "CloseButton", "button_green", "CONTINUE", 0, -500, 360, 100, 36);
   AddSprite(Node("Firework", end, 0, 300), "firework", 900, 600)->gameObject()->SetActive(false);
@@ -121,9 +170,8 @@ void BuildPanels(GameObject* camera) {
   AddLabel(Node("RulesText", camera->child("RulesPanel"), 0, 200), "", 30, ui::kWhite, false, false, 680);
   MakeButton(camera, "ChatButton0", "button_blue", "CHAT", -440, -880, 160, 80, 28);
   MakeButton(camera, "ChatButton1", "button_blue", "EMOJI", 440, -880, 160, 80, 28);
-  GameObject* banner = Node("WarningBanner", camera, 0, 700);
-  AddLabel(banner, "Play fair: leaving a running match counts as a loss.", 26, ui::kWhite);
-  banner->AddComponent<engine::Animator>()->AddState({"SlideIn", 0.5f, false, ""});
+  BuildMatchClock(camera);
+  BuildWarningBanner(camera);
 
   // Loading cover, on top of everything while the match is set up.
   GameObject* loading = Node("Loading", camera);

@@ -21,6 +21,9 @@ using ui::AddSprite;
 using ui::Node;
 
 constexpr float kPhoto = 120;
+// The name box, centred halfway between the panel's middle and the photo's: from 22 px inside the
+// panel's outer edge to short of the score under the die.
+constexpr float kNameWidth = 206;
 
 LudoDiceController* BuildDie(GameObject* seat, float x) {
   GameObject* o = Node("Dice", seat, x, 0);
@@ -35,6 +38,8 @@ LudoDiceController* BuildDie(GameObject* seat, float x) {
   roll->AddComponent<LudoDiceRollController>();
   GameObject* value = Node("diceValue", o);
   AddSprite(value, "Dice1", 110, 110);
+  // The roll's sound player sits on the die, which stays shown when the roll animation hides.
+  PlayWhenShown(roll, o, "dice_roll");
   auto* die = o->AddComponent<LudoDiceController>();
   die->diceInit = init;
   die->diceRoll = roll;
@@ -57,7 +62,8 @@ void BuildChancePanel(GameObject* seat) {
   panel->SetActive(false);
 }
 
-LudoPlayerController* BuildSeat(GameObject* parent, int position, Point at, bool dieOnRight) {
+// `sounds` carries the click sound of the seat's controls.
+LudoPlayerController* BuildSeat(GameObject* parent, GameObject* sounds, int position, Point at, bool dieOnRight) {
   GameObject* seat = Node("Seat" + std::to_string(position), parent, at.x, at.y);
   AddSprite(seat, "seat_panel", BoardLayout::kSeatPanelWidth, BoardLayout::kSeatPanelHeight);
   const float photoX = dieOnRight ? -90 : 90;
@@ -79,8 +85,10 @@ LudoPlayerController* BuildSeat(GameObject* parent, int position, Point at, bool
   warning->clip = "timer_warning";
   warning->loop = true;
 
-  GameObject* name = Node("Nickname", seat, photoX, -kPhoto / 2 - 26);
-  AddLabel(name, "", 28, ui::kWhite, true, true, 220);
+  // Under the photo, inside the panel (kNameWidth); a longer name is shrunk to fit.
+  const float nameX = photoX / 2;
+  GameObject* name = Node("Nickname", seat, nameX, -kPhoto / 2 - 26);
+  AddLabel(name, "", 26, ui::kWhite, true, true, kNameWidth);
   GameObject* bot = Node("BotMarker", seat, photoX + kPhoto / 2, kPhoto / 2 - 6);
   AddSprite(bot, "bot_marker", 46, 46);
   ui::TextChild(bot, "BOT", 18);
@@ -106,6 +114,7 @@ LudoPlayerController* BuildSeat(GameObject* parent, int position, Point at, bool
   auto* toggle = autoToggle->AddComponent<engine::Toggle>();
   toggle->width = 90;
   toggle->height = 40;
+  AddClickSound(toggle, sounds);
   ui::TextChild(autoToggle, "AUTO", 20);
   GameObject* leave = Node("Leave", seat, photoX, 0);
   AddSprite(leave, "leave_marker", kPhoto, kPhoto);
@@ -124,6 +133,7 @@ LudoPlayerController* BuildSeat(GameObject* parent, int position, Point at, bool
   controller->emojiEndPosition = {photoX, kPhoto + 60, 0};
   auto* photoTap = photoPanel->AddComponent<engine::Button>();
   photoTap->width = photoTap->height = kPhoto;
+  AddClickSound(photoTap, sounds);
   photoTap->AddOnClick([h = engine::Handle<LudoPlayerController>(controller)] {
     if (h) h->OnClick_UserDetail();
   });
@@ -140,7 +150,7 @@ void BuildSeats(GameObject* parent, BuiltBoard& board) {
   board.seats.clear();
   for (int p = 0; p < positions; ++p) {
     Point at = layout.SeatPanel(p);
-    LudoPlayerController* seat = BuildSeat(group, p, at, at.x < 0);
+    LudoPlayerController* seat = BuildSeat(group, parent, p, at, at.x < 0);
     seat->Pawns = board.pawns->child(std::to_string(p));
     board.seats.push_back(seat);
   }
