@@ -61,16 +61,19 @@ JackpotBook::JoinResult JackpotBook::Join(std::int64_t jackpotId, const Player& 
     edition.id = journal_.OpenEdition(edition);
     it = open_.emplace(jackpotId, edition).first;
   }
+  // The member is written before the entry is taken, so a crash between the two can only leave a
+  // member without an entry (who is neither refunded nor counted in the pool), never the reverse.
   JackpotEditionRecord& edition = it->second;
+  edition.members.push_back({player.account, player.userid, player.name, {}});
+  journal_.SaveEdition(edition);
   MoneyOutcome paid = money_.Post({player.account, BalanceKind::Points, -edition.entry, "jackpot_entry",
                                    "jackpot:" + std::to_string(edition.id), EditionKey(edition.id, player.account, "entry")});
   net::Log("[MONEY] jackpot " + std::to_string(edition.id) + " entry of account " + std::to_string(player.account) +
            ": " + std::string(OutcomeName(paid)));
-  if (paid == MoneyOutcome::Short) return JoinResult::Short;
-  if (paid == MoneyOutcome::Failed) return JoinResult::Failed;
-  edition.members.push_back({player.account, player.userid, player.name, {}});
+  if (paid == MoneyOutcome::Written || paid == MoneyOutcome::Repeated) return JoinResult::Joined;
+  edition.members.pop_back();
   journal_.SaveEdition(edition);
-  return JoinResult::Joined;
+  return paid == MoneyOutcome::Short ? JoinResult::Short : JoinResult::Failed;
 }
 
 int JackpotBook::GamesLeft(std::int64_t jackpotId, AccountId account, int inPlay) const {
@@ -114,13 +117,15 @@ void JackpotBook::Tick(const std::function<std::optional<ConnectionId>(AccountId
 
 bool JackpotBook::Settle(JackpotEditionRecord& edition,
                          const std::function<std::optional<ConnectionId>(AccountId)>& connectionOf) {
-  if (edition.members.size() < 2) return Refund(edition);
   std::vector<const JackpotMemberRecord*> ranked;
-  for (const JackpotMemberRecord& m : edition.members) ranked.push_back(&m);
+  for (const JackpotMemberRecord& m : edition.members) {
+    if (money_.KeyWritten(EditionKey(edition.id, m.account, "entry"))) ranked.push_back(&m);
+  }
+  if (ranked.size() < 2) return Refund(edition);
   std::stable_sort(ranked.begin(), ranked.end(), [](const JackpotMemberRecord* a, const JackpotMemberRecord* b) {
     return TotalScore(*a) > TotalScore(*b);
   });
-  const Paisa prize = JackpotPrize(edition.entry, static_cast<int>(edition.members.size()), settings_.commission);
+  const Paisa prize = JackpotPrize(edition.entry, static_cast<int>(ranked.size()), settings_.commission);
   const JackpotMemberRecord& winner = *ranked.front();
   if (prize > 0) {
     MoneyOutcome paid = money_.Post({winner.account, BalanceKind::Winnings, prize, "jackpot_prize",
@@ -138,6 +143,7 @@ bool JackpotBook::Settle(JackpotEditionRecord& edition,
 bool JackpotBook::Refund(JackpotEditionRecord& edition) {
   bool complete = true;
   for (const JackpotMemberRecord& m : edition.members) {
+    if (!money_.KeyWritten(EditionKey(edition.id, m.account, "entry"))) continue;
     MoneyOutcome paid = money_.Post({m.account, BalanceKind::Points, edition.entry, "jackpot_refund",
                                      "jackpot:" + std::to_string(edition.id), EditionKey(edition.id, m.account, "refund")});
     net::Log("[MONEY] jackpot " + std::to_string(edition.id) + " refund to account " + std::to_string(m.account) + ": " +

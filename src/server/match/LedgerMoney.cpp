@@ -6,31 +6,41 @@
 
 namespace server::match {
 
-MoneyOutcome LedgerMoney::Post(const MoneyEntry& entry) {
-  MoneyOutcome outcome = MoneyOutcome::Failed;
+namespace {
+
+// One row inside a write transaction: Short when it would take its balance below zero.
+MoneyOutcome PostOne(StoreTxn& txn, LedgerWriter& ledger, const MoneyEntry& entry, EpochSeconds now) {
+  if (entry.amount < 0 && txn.Balance(entry.account, entry.kind) + entry.amount < 0) return MoneyOutcome::Short;
+  LedgerEntry row;
+  row.account = entry.account;
+  row.kind = entry.kind;
+  row.amount = entry.amount;
+  row.reason = entry.reason;
+  row.reference = entry.reference;
+  row.key = entry.key;
+  row.time = now;
+  Result<LedgerWriter::Outcome> posted = ledger.Post(row);
+  if (!posted) return MoneyOutcome::Short;
+  return posted.value() == LedgerWriter::Outcome::Posted ? MoneyOutcome::Written : MoneyOutcome::Repeated;
+}
+
+}  // namespace
+
+MoneyOutcome LedgerMoney::Post(const MoneyEntry& entry) { return PostAll({entry}).front(); }
+
+std::vector<MoneyOutcome> LedgerMoney::PostAll(const std::vector<MoneyEntry>& entries) {
+  std::vector<MoneyOutcome> outcomes;
   Status status = WriteMoney(store_, [&](StoreTxn& txn, LedgerWriter& ledger) {
-    if (entry.amount < 0 && txn.Balance(entry.account, entry.kind) + entry.amount < 0) {
-      outcome = MoneyOutcome::Short;
-      return Status::Refuse("Insufficient balance");
-    }
-    LedgerEntry row;
-    row.account = entry.account;
-    row.kind = entry.kind;
-    row.amount = entry.amount;
-    row.reason = entry.reason;
-    row.reference = entry.reference;
-    row.key = entry.key;
-    row.time = clock_();
-    Result<LedgerWriter::Outcome> posted = ledger.Post(row);
-    if (!posted) return posted.status();
-    outcome = posted.value() == LedgerWriter::Outcome::Posted ? MoneyOutcome::Written : MoneyOutcome::Repeated;
+    outcomes.clear();
+    const EpochSeconds now = clock_();
+    for (const MoneyEntry& e : entries) outcomes.push_back(PostOne(txn, ledger, e, now));
     return Status::Ok();
   });
-  if (!status && outcome != MoneyOutcome::Short) {
-    net::LogError("[MONEY] " + entry.key + " not written: " + status.reason());
-    return MoneyOutcome::Failed;
+  if (!status) {
+    net::LogError("[MONEY] " + std::to_string(entries.size()) + " match rows not written: " + status.reason());
+    return std::vector<MoneyOutcome>(entries.size(), MoneyOutcome::Failed);
   }
-  return outcome;
+  return outcomes;
 }
 
 Paisa LedgerMoney::Balance(AccountId account, BalanceKind kind) {

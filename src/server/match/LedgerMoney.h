@@ -14,6 +14,7 @@ class LedgerMoney final : public MoneyPort {
   LedgerMoney(Store& store, server::Clock clock) : store_(store), clock_(std::move(clock)) {}
 
   MoneyOutcome Post(const MoneyEntry& entry) override;
+  std::vector<MoneyOutcome> PostAll(const std::vector<MoneyEntry>& entries) override;
   Paisa Balance(AccountId account, BalanceKind kind) override;
   bool KeyWritten(const std::string& key) override;
 

@@ -83,6 +83,13 @@ class MoneyPort {
  public:
   virtual ~MoneyPort() = default;
   virtual MoneyOutcome Post(const MoneyEntry& entry) = 0;
+  // Several rows in one transaction, each with its own outcome (a Short row is left out, the
+  // others are written); a fault of the store fails them all. One disk flush for a whole table.
+  virtual std::vector<MoneyOutcome> PostAll(const std::vector<MoneyEntry>& entries) {
+    std::vector<MoneyOutcome> outcomes;
+    for (const MoneyEntry& e : entries) outcomes.push_back(Post(e));
+    return outcomes;
+  }
   virtual Paisa Balance(AccountId account, BalanceKind kind) = 0;
   virtual bool KeyWritten(const std::string& key) = 0;
 };
@@ -156,8 +163,9 @@ struct JackpotEditionRecord {
   std::vector<JackpotMemberRecord> members;
 };
 
-// Durable record of matches and jackpot editions. Status changes and editions are durable when
-// the call returns; events may wait in a buffer until Flush or the match's next status change.
+// Record of matches and jackpot editions. A change is durable at the latest with the next money
+// row written after it (the service orders its writes so); events may wait in a buffer until
+// Flush or the match's next status change.
 class MatchJournal {
  public:
   virtual ~MatchJournal() = default;

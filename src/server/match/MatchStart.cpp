@@ -19,6 +19,12 @@ std::string MatchRef(std::int64_t matchId) { return "match:" + std::to_string(ma
 
 std::string Tag(std::int64_t matchId) { return "[MATCH] match " + std::to_string(matchId) + ": "; }
 
+bool AllWritten(const std::vector<MoneyOutcome>& outcomes) {
+  return std::all_of(outcomes.begin(), outcomes.end(), [](MoneyOutcome o) {
+    return o == MoneyOutcome::Written || o == MoneyOutcome::Repeated;
+  });
+}
+
 }  // namespace
 
 // ---- Seating ----------------------------------------------------------------------------------
@@ -63,13 +69,20 @@ void MatchService::SeatMatch(Room& room) {
 std::vector<RoomMember> MatchService::TakeEntryFees(Room& room, std::int64_t matchId,
                                                     const std::vector<RoomMember>& members) {
   if (room.entry == 0) return members;
-  std::vector<RoomMember> paid;
+  std::vector<MoneyEntry> fees;
   for (const RoomMember& m : members) {
-    MoneyOutcome outcome = money_.Post({m.player.account, BalanceKind::Points, -room.entry, "entry_fee",
-                                        MatchRef(matchId), MatchKey(matchId, m.player.account, "entry")});
-    net::Log("[MONEY] " + MatchRef(matchId) + " entry fee " + RupeeText(room.entry) + " from account " +
-             std::to_string(m.player.account) + ": " + std::string(OutcomeName(outcome)));
-    if (outcome == MoneyOutcome::Written || outcome == MoneyOutcome::Repeated) paid.push_back(m);
+    fees.push_back({m.player.account, BalanceKind::Points, -room.entry, "entry_fee", MatchRef(matchId),
+                    MatchKey(matchId, m.player.account, "entry")});
+  }
+  const std::vector<MoneyOutcome> outcomes = money_.PostAll(fees);
+  std::vector<RoomMember> paid;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (outcomes[i] == MoneyOutcome::Written || outcomes[i] == MoneyOutcome::Repeated) {
+      paid.push_back(members[i]);
+    } else {
+      net::Log("[MONEY] " + MatchRef(matchId) + " entry fee " + RupeeText(room.entry) + " from account " +
+               std::to_string(members[i].player.account) + ": " + std::string(OutcomeName(outcomes[i])));
+    }
   }
   return paid;
 }
@@ -167,18 +180,14 @@ net::Json MatchService::SettlementPlan(const Room& room) const {
 }
 
 bool MatchService::PayPlan(std::int64_t matchId, const net::Json& plan) {
-  bool complete = true;
+  std::vector<MoneyEntry> prizes;
   for (const net::Json& row : plan.value("places", net::Json::array())) {
     const Paisa prize = row.value("prize", Paisa{0});
     if (prize <= 0) continue;
     const AccountId account = row.value("account", AccountId{0});
-    MoneyOutcome outcome = money_.Post({account, BalanceKind::Winnings, prize, "prize", MatchRef(matchId),
-                                        MatchKey(matchId, account, "prize")});
-    net::Log("[MONEY] " + MatchRef(matchId) + " prize " + RupeeText(prize) + " to account " + std::to_string(account) +
-             ": " + std::string(OutcomeName(outcome)));
-    complete = complete && (outcome == MoneyOutcome::Written || outcome == MoneyOutcome::Repeated);
+    prizes.push_back({account, BalanceKind::Winnings, prize, "prize", MatchRef(matchId), MatchKey(matchId, account, "prize")});
   }
-  return complete;
+  return AllWritten(money_.PostAll(prizes));
 }
 
 net::Json MatchService::GameEnd(const Room& room, const net::Json& plan) const {
@@ -278,16 +287,13 @@ void MatchService::CancelMatch(Room& room, std::string_view why) {
 }
 
 bool MatchService::RefundEntries(const MatchRecord& record) {
-  bool complete = true;
+  std::vector<MoneyEntry> refunds;
   for (const SeatRecord& seat : record.seats) {
     if (record.entry <= 0 || !money_.KeyWritten(MatchKey(record.id, seat.account, "entry"))) continue;
-    MoneyOutcome outcome = money_.Post({seat.account, BalanceKind::Points, record.entry, "entry_refund",
-                                        MatchRef(record.id), MatchKey(record.id, seat.account, "refund")});
-    net::Log("[MONEY] " + MatchRef(record.id) + " entry fee returned to account " + std::to_string(seat.account) +
-             ": " + std::string(OutcomeName(outcome)));
-    complete = complete && (outcome == MoneyOutcome::Written || outcome == MoneyOutcome::Repeated);
+    refunds.push_back({seat.account, BalanceKind::Points, record.entry, "entry_refund", MatchRef(record.id),
+                       MatchKey(record.id, seat.account, "refund")});
   }
-  return complete;
+  return AllWritten(money_.PostAll(refunds));
 }
 
 // ---- Restart ----------------------------------------------------------------------------------

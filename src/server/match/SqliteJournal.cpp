@@ -118,7 +118,12 @@ Result<std::unique_ptr<SqliteJournal>> SqliteJournal::Open(const std::filesystem
     auto db = std::make_unique<SqliteConnection>(file);
     db->Exec("PRAGMA busy_timeout = 10000");
     if (db->Pragma("journal_mode = WAL") != "wal") return Status::Refuse("the match journal needs write-ahead logging");
-    db->Exec("PRAGMA synchronous = FULL");
+    // The journal's commits are not flushed to the disk by themselves: every one that money
+    // depends on is followed by a ledger commit in the same write-ahead log, whose full flush
+    // makes it durable first (a match is opened before its fees, a result fixed before its
+    // prizes). What a crash can lose is replayed safely: a match seen still running is
+    // cancelled with its fees returned, one still settling is paid again by its natural keys.
+    db->Exec("PRAGMA synchronous = NORMAL");
     std::unique_ptr<SqliteJournal> journal(new SqliteJournal(std::move(db)));
     journal->Migrate();
     return journal;
@@ -180,10 +185,6 @@ void SqliteJournal::Record(std::int64_t match, const MatchEvent& event) {
 void SqliteJournal::Flush() {
   if (pending_.empty()) return;
   try {
-    // Events need no flush to the disk of their own: the next status change or ledger commit in
-    // the same write-ahead log carries them; until then a crash loses only the tail of matches
-    // that the restart cancels anyway.
-    db_->Exec("PRAGMA synchronous = NORMAL");
     db_->Exec("BEGIN IMMEDIATE");
     for (const Pending& p : pending_) {
       db_->Query("INSERT OR IGNORE INTO match_events (match_id, seq, time_ms, kind, seat, value, detail) "
@@ -198,15 +199,10 @@ void SqliteJournal::Flush() {
           .Run();
     }
     db_->Exec("COMMIT");
-    db_->Exec("PRAGMA synchronous = FULL");
     pending_.clear();
   } catch (const StoreError& e) {
     try {
       db_->Exec("ROLLBACK");
-    } catch (const StoreError&) {
-    }
-    try {
-      db_->Exec("PRAGMA synchronous = FULL");
     } catch (const StoreError&) {
     }
     net::LogError(std::string("[MATCH] journal events kept for the next flush: ") + e.what());

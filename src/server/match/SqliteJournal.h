@@ -1,8 +1,7 @@
 // The match journal in the server's SQLite file: tables of its own (matches, their events and
 // the jackpot editions) beside the store's, with a schema version of its own. Status changes and
-// editions are committed with full synchronous writes before the call returns; events are
-// buffered and committed together on Flush without a disk flush of their own (a lost tail of
-// events belongs to a match that is cancelled and refunded on the next start anyway).
+// editions are committed when the call returns, and reach the disk with the next ledger commit
+// in the same write-ahead log (see Open); events are buffered and committed together on Flush.
 #pragma once
 
 #include <filesystem>
