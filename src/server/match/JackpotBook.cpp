@@ -128,7 +128,7 @@ bool JackpotBook::Settle(JackpotEditionRecord& edition,
   const Paisa prize = JackpotPrize(edition.entry, static_cast<int>(ranked.size()), settings_.commission);
   const JackpotMemberRecord& winner = *ranked.front();
   if (prize > 0) {
-    MoneyOutcome paid = money_.Post({winner.account, BalanceKind::Winnings, prize, "jackpot_prize",
+    MoneyOutcome paid = money_.Post({winner.account, BalanceKind::Winnings, prize, "prize",
                                      "jackpot:" + std::to_string(edition.id), EditionKey(edition.id, winner.account, "prize")});
     net::Log("[MONEY] jackpot " + std::to_string(edition.id) + " prize " + RupeeText(prize) + " to account " +
              std::to_string(winner.account) + ": " + std::string(OutcomeName(paid)));
