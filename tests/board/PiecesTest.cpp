@@ -226,7 +226,10 @@ TEST_F(Pieces, ChosenDifficultyIsStoredForTheNextMatch) {
   EXPECT_EQ(gm.BotMode, "Hard");
 }
 
-TEST_F(Pieces, SecondSixOfAPairNeverStands) {
+// Online the server has settled every die through the pair rule already (the rule itself is in
+// the rules tests); the board shows the value as sent, since a board that missed rolls while it
+// was away holds another pair history.
+TEST_F(Pieces, OnlineDiceShowTheServersValueAsSent) {
   Load(WIFI::online, 4);
   LudoDiceController* die = MatchHarness::seat(0)->DiceController;
   MatchHarness::round()->TurnId = 0;
@@ -236,12 +239,8 @@ TEST_F(Pieces, SecondSixOfAPairNeverStands) {
     return MatchHarness::round()->MoveSteps;
   };
   EXPECT_EQ(settle(6), 6);
-  int second = settle(6);
-  EXPECT_GE(second, 1);
-  EXPECT_LE(second, 4);
+  EXPECT_EQ(settle(6), 6);
   EXPECT_EQ(settle(3), 3);
-  EXPECT_EQ(settle(6), 6);  // a six ending a pair
-  EXPECT_EQ(settle(6), 6);  // and one opening the next both stand
 }
 
 TEST_F(Pieces, RollTapAfterTheEndShowsNoAnimation) {
