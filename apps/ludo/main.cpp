@@ -4,10 +4,18 @@
 #include "frontend/AppStart.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/LaunchOptions.h"
+#include "lobby/DebugEntry.h"
 
 int main(int argc, char** argv) {
   std::string error;
-  auto options = frontend::ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // --server URL --phone N --password P --table ID [--mode quick]: sign in and join a table
+  // straight away, without the lobby's screens.
+  if (!TakeDebugEntryArgs(args, error)) {
+    std::cerr << "ludo: " << error << "\n";
+    return 2;
+  }
+  auto options = frontend::ParseLaunchOptions(args, error);
   if (!options) {
     std::cerr << "ludo: " << error << "\n" << frontend::LaunchUsage();
     return 2;

@@ -54,8 +54,9 @@ std::int64_t WholeOr0(const std::string& s) { return Digits(s) ? std::stoll(s) :
 }  // namespace
 
 std::optional<DebugEntryOptions> TakeDebugEntryOptions(std::vector<std::string>& args, std::string& error) {
+  // Without --table the arguments are the program's own (its --mode included).
+  if (std::find(args.begin(), args.end(), "--table") == args.end()) return std::nullopt;
   DebugEntryOptions o;
-  bool any = false;
   std::string table;
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -71,9 +72,7 @@ std::optional<DebugEntryOptions> TakeDebugEntryOptions(std::vector<std::string>&
       return std::nullopt;
     }
     *target = args[++i];
-    any = true;
   }
-  if (!any) return std::nullopt;
   args = rest;
   if (!Digits(table)) {
     error = "--table needs a table id (a whole number)";

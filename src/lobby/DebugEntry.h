@@ -25,9 +25,10 @@ struct DebugEntryOptions {
   std::string mode;
 };
 
-// Strips "--server URL --phone N --password P --table ID [--mode classic|quick]" from `args`
-// (other arguments stay, in order). Nullopt when --table is absent; `error` is set (and nullopt
-// returned) when one of them lacks its value or --table/--phone/--password is missing or bad.
+// When `args` hold "--table ID", strips "--server URL --phone N --password P --table ID
+// [--mode classic|quick]" from them (other arguments stay, in order). Nullopt, with `args` left
+// alone, when --table is absent; `error` is set (and nullopt returned) when one of them lacks its
+// value or --table/--phone/--password is missing or bad.
 std::optional<DebugEntryOptions> TakeDebugEntryOptions(std::vector<std::string>& args, std::string& error);
 
 // The entry's steps, in order; it stops at Failed with `failure` set (and the reason logged).

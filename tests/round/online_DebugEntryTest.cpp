@@ -28,6 +28,7 @@ TEST(OnlineDebugEntryOptions, AbsentOrIncompleteOptions) {
   };
   const std::vector<Case> cases = {
       {{"--headless"}, false},
+      {{"--scene", "game", "--mode", "quick"}, false},  // the program's own --mode
       {{"--table", "x", "--phone", "1", "--password", "p"}, true},
       {{"--table", "2", "--phone", "1"}, true},
       {{"--table", "2", "--phone", "1", "--password"}, true},
@@ -38,6 +39,9 @@ TEST(OnlineDebugEntryOptions, AbsentOrIncompleteOptions) {
     std::string error;
     EXPECT_FALSE(TakeDebugEntryOptions(args, error));
     EXPECT_EQ(!error.empty(), c.error) << c.args.size() << " " << error;
+    if (!c.error) {
+      EXPECT_EQ(args, c.args);
+    }
   }
 }
 
