@@ -118,6 +118,10 @@ class LudoRoundController : public RoundControllerBase {
   void OnTurnTimerUpdate(const net::Json& evt);
   void OnTurnSkipped(const net::Json& evt);
   void OnPlayerOut(const net::Json& evt);
+  // A pawn of some seat is walking on this board (a move is playing out).
+  bool PawnWalking() const;
+  // The holder's die on this board has rolled or is rolling: its turn is under way.
+  bool HolderMidTurn() const;
 
   // GAME_END's "ranking" (players best first, each with its "userid"), when the server sends one,
   // becomes Ranking as board positions, seats it leaves out following in seat order; false (and
@@ -227,6 +231,7 @@ class LudoRoundController : public RoundControllerBase {
   // Steps common to both turn announcements: log, stop the fall-back, start the match clock, lift the cover.
   void BeginAnnouncement(const std::string& logLine);
   void ReleaseOtherSeats(const std::string& holder);
+  bool AnnouncementIsStale(const std::string& holder, int dice);
   void StartReconnectCountdown();
   void StopReconnectCountdown();
   void AppendLog(const std::string& line);
@@ -242,6 +247,9 @@ class LudoRoundController : public RoundControllerBase {
   // local user's move of this turn has been sent (a second tap sends nothing).
   bool rollSeen_ = false;
   bool moveSent_ = false;
+  // This board has played its turn out and asked for the next holder, with no answer yet.
+  bool awaitingTurn_ = false;
+
 
   engine::RoutineHandle turnTimer_;
   engine::RoutineHandle playTimer_;

@@ -91,6 +91,7 @@ void LudoRoundController::SetTurnUser() {
         .Add("turnuser", turnuser);
   }
   Emit("REQ_TURNUSER", request);
+  awaitingTurn_ = true;
 }
 
 void LudoRoundController::Roll_Event() {
@@ -149,6 +150,40 @@ void LudoRoundController::BeginAnnouncement(const std::string& logLine) {
   HideLoader();
   rollSeen_ = false;
   moveSent_ = false;
+  awaitingTurn_ = false;
+}
+
+bool LudoRoundController::PawnWalking() const {
+  for (const LudoPlayerController* seat : PlayerControllers)
+    for (const LudoPawnController* pawn : seat->AllPawns())
+      if (pawn->walking()) return true;
+  return false;
+}
+
+bool LudoRoundController::HolderMidTurn() const {
+  const int i = SeatOfUser(turnuser);
+  if (i < 0 || i >= static_cast<int>(PlayerControllers.size())) return false;
+  const LudoDiceController* die = PlayerControllers[i]->DiceController;
+  return die && die->isTurn && (die->isRolled || die->isRolling || die->rollShowing());
+}
+
+// Boards run apart a little: each asks for the holder when it has played a turn out and the server
+// answers at once, so a board that runs behind may hear the next roll before its own answer, or
+// its answer while it still plays a move out:
+// - an announcement that comes while a move plays out here is stale by the time the move ends,
+//   and the board asks again then;
+// - an announcement of the turn that is already under way here (its roll shown) changes nothing.
+bool LudoRoundController::AnnouncementIsStale(const std::string& holder, int dice) {
+  if (PawnWalking()) {
+    engine::Log("[TURN] announcement while a move plays out here: asking again when it has");
+    return true;
+  }
+  if (holder == turnuser && dice == diceNumber && HolderMidTurn()) {
+    engine::Log("[TURN] announcement of the turn under way here: kept as it is");
+    StartTurnTimer();
+    return true;
+  }
+  return false;
 }
 
 void LudoRoundController::ApplySeatReports(const std::vector<online::SeatReport>& seats) {
@@ -183,6 +218,7 @@ void LudoRoundController::OnGetTurnUser(const net::Json& evt) {
   }
   // Read whole before anything changes: a malformed announcement leaves the board as it is.
   online::TurnAnnouncement a = online::ReadTurnUserResult(evt);
+  if (AnnouncementIsStale(a.turnuser, a.dice)) return;
   BeginAnnouncement("OnGetTurnUser received: " + Global::PrintJsonObject(evt));
   turnuser = a.turnuser;
   diceNumber = a.dice;
@@ -194,6 +230,7 @@ void LudoRoundController::OnGetTurnUser(const net::Json& evt) {
 
 void LudoRoundController::OnGetNextTurn(const net::Json& evt) {
   online::NextTurn n = online::ReadNextTurn(evt);
+  if (AnnouncementIsStale(n.turnuser, n.dice)) return;
   BeginAnnouncement("OnGetNextTurn received: " + Global::PrintJsonObject(evt));
   turnuser = n.turnuser;
   diceNumber = n.dice;
@@ -209,10 +246,19 @@ void LudoRoundController::OnGetRollDiceResult(const net::Json& evt) {
     engine::LogWarning("[TURN] roll of " + r.roller + " ignored: not seated here.");
     return;
   }
-  // Only the turn holder rolls; a roll for anyone else is out of order and would steal the turn.
+  // Only the turn holder rolls: a roll for anyone else is out of order and would steal the turn,
+  // unless this board has played its turn out and still waits for its answer; then the server has
+  // moved on and the roll names the holder.
   if (r.roller != turnuser) {
-    engine::LogWarning("[TURN] roll of " + r.roller + " ignored: " + turnuser + " holds the turn.");
-    return;
+    if (!awaitingTurn_ || PawnWalking()) {
+      engine::LogWarning("[TURN] roll of " + r.roller + " ignored: " + turnuser + " holds the turn.");
+      return;
+    }
+    BeginAnnouncement("[TURN] roll of " + r.roller + " before this board's answer: the roller holds the turn");
+    turnuser = r.roller;
+    diceNumber = r.dice;
+    ReleaseOtherSeats(turnuser);
+    AssignTurnToUser(turnuser, diceNumber);
   }
   // The server speaks: the local fall-back counts its silence from here.
   StartTurnTimer();

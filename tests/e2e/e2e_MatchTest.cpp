@@ -11,7 +11,7 @@ namespace {
 void ExpectBoardsAgree(const Client& c, int minTurns) {
   int compared = 0;
   for (const net::Json& t : c.Events("turn")) {
-    if (t.value("resync", false)) continue;
+    if (t.value("resync", false) || t.value("stale", false)) continue;
     ++compared;
     EXPECT_TRUE(t.value("same", false)) << c.player().name << " turn " << t.value("n", 0) << ": "
                                         << t.value("detail", "");

@@ -48,14 +48,15 @@ TEST(E2eResilience, ATenSecondCutReconnectsAndPlaysOn) {
   int resynced = 0, after = 0;
   for (const net::Json& t : a.Events("turn")) {
     if (t.value("resync", false)) ++resynced;
-    else if (resynced > 0) {
+    else if (resynced > 0 && !t.value("stale", false)) {
       ++after;
       EXPECT_TRUE(t.value("same", false)) << t.value("detail", "");
     }
   }
   EXPECT_GE(resynced, 1);
   EXPECT_GE(after, 4);
-  for (const net::Json& t : b.Events("turn")) EXPECT_TRUE(t.value("same", false)) << t.value("detail", "");
+  for (const net::Json& t : b.Events("turn"))
+    if (!t.value("stale", false)) EXPECT_TRUE(t.value("same", false)) << t.value("detail", "");
   EXPECT_EQ(Ranking(a).size(), 2u);
   EXPECT_EQ(Ranking(a), Ranking(b));
   EXPECT_TRUE(a.Last("menu").has_value());

@@ -179,6 +179,42 @@ TEST_F(OnlineTurnTest, ATurnTheServerPassesOnReleasesTheSeatThatHeldIt) {
   EXPECT_EQ(peer.Events("REQ_TURNUSER").size(), asks);
 }
 
+// A board that runs behind: it has played its turn out and asked, and the next holder's roll and
+// move reach it before its answer; the answer then comes while that move plays out.
+TEST_F(OnlineTurnTest, ABoardThatRunsBehindTakesTheRollAsTheAnnouncementAndAsksAgainAfterTheMove) {
+  StartMatch();
+  RollAndChoose(3, 0);
+  const size_t asks = peer.Events("REQ_TURNUSER").size();
+  PushAndSettle("REQ_MOVE_TOKEN_RESULT", Object({{"result", "success"}, {"status", "pathmove"}, {"mover", kIds[0]}, {"path", "0"}}));
+  ASSERT_TRUE(WaitForRequest("REQ_TURNUSER", asks));
+  PushAndSettle("REQ_ROLL_DICE_RESULT", Object({{"result", "success"}, {"roller", kIds[1]}, {"dice", "4"}}));
+  EXPECT_EQ(round()->turnuser, kIds[1]);
+  EXPECT_EQ(round()->TurnId, 1);
+  TickSeconds(1.0f);
+  PushAndSettle("REQ_MOVE_TOKEN_RESULT", Object({{"result", "success"}, {"status", "pathmove"}, {"mover", kIds[1]}, {"path", "0"}}));
+  ASSERT_TRUE(round()->PawnWalking());
+  const size_t before = peer.Events("REQ_TURNUSER").size();
+  PushAndSettle("REQ_TURNUSER_RESULT", Announcement(kIds[1], 4, 2, {"3,0,0,0", "0,0,0,0"}));
+  EXPECT_TRUE(log.Contains("[TURN] announcement while a move plays out here: asking again when it has"));
+  TickSeconds(2.0f);
+  EXPECT_EQ(Positions(seat(1)), (std::vector<int>{4, 0, 0, 0}));
+  EXPECT_EQ(Positions(seat(0)), (std::vector<int>{3, 0, 0, 0}));
+  ASSERT_TRUE(WaitForRequest("REQ_TURNUSER", before));
+  EXPECT_EQ(peer.Last("REQ_TURNUSER")->payload["pawns_turn_moved"], "4,0,0,0");
+}
+
+TEST_F(OnlineTurnTest, AnAnnouncementOfTheTurnUnderWayChangesNothing) {
+  StartMatch();
+  PushAndSettle("REQ_TURNUSER_RESULT", Announcement(kIds[1], 5));
+  PushAndSettle("REQ_ROLL_DICE_RESULT", Object({{"result", "success"}, {"roller", kIds[1]}, {"dice", "5"}}));
+  ASSERT_TRUE(seat(1)->DiceController->isRolling || seat(1)->DiceController->isRolled);
+  PushAndSettle("REQ_TURNUSER_RESULT", Announcement(kIds[1], 5));
+  EXPECT_TRUE(log.Contains("[TURN] announcement of the turn under way here: kept as it is"));
+  TickSeconds(1.0f);
+  EXPECT_TRUE(seat(1)->DiceController->isRolled);
+  EXPECT_EQ(round()->MoveSteps, 5);
+}
+
 TEST_F(OnlineTurnTest, TheFirstAnnouncementStartsTheMatchClockOnce) {
   StartMatch();
   TimerManager* clock = TimerManager::Instance();

@@ -148,7 +148,7 @@ void Driver::PlayLocalSeat(LudoRoundController& round) {
   }
   // A person takes a moment before each tap.
   if (thinkUntil_ < 0) {
-    thinkUntil_ = Now() + std::uniform_real_distribution<double>(0.4, 1.0)(random_);
+    thinkUntil_ = Now() + std::uniform_real_distribution<double>(0.6, 1.2)(random_);
     return;
   }
   if (Now() < thinkUntil_) return;
@@ -271,6 +271,8 @@ void Driver::OnAnnouncement(const net::Json& evt) {
   line["n"] = ++turns_;
   line["same"] = same;
   line["resync"] = resyncNext_ || round->_justReconnected;
+  // An answer that comes while a move plays out here is dropped by the round (it asks again).
+  line["stale"] = round->PawnWalking();
   line["holder"] = Text(evt, "turnuser");
   if (!same) line["detail"] = detail;
   resyncNext_ = false;

@@ -27,8 +27,8 @@ struct DriverOptions {
 // Report lines (one JSON object each, "ev" first):
 //   entry      {stage, failure}                       the debug entry failed
 //   started    {userid, seats:[userid...]}            the game scene's round is up
-//   turn       {n, same, resync, holder, detail}      a turn announcement, compared before it is
-//                                                     applied with what this board shows
+//   turn       {n, same, resync, stale, holder, detail}  a turn announcement, compared before it
+//                                                     is applied with what this board shows
 //   game_end   {ranking:[userid...], outerid}         the server's GAME_END
 //   chat       {at, kind, value}                      a seat showed a text or an emoji
 //   poor_emoji {sent}                                 the too-poor emoji attempt is over
