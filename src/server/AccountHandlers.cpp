@@ -244,7 +244,8 @@ void OnUpdateUserInfo(const ServerContext& ctx, const Request& req) {
   constexpr std::int64_t kMaxCount = 1'000'000'000;
   std::string username = r.Text("username", kNameLength, false);
   std::string points = r.Text("points", 32);
-  std::string winnings = r.Text("winning_amount", 32);
+  // The lobby's pre-match report ("updatetype" "BeforePlay") carries no winnings claim.
+  std::string winnings = r.OptionalText("winning_amount", 32);
   int level = static_cast<int>(r.Count("level", 0, 1'000'000));
   PlayerStats s;
   s.onlinePlayed = r.Count("online_played", 0, kMaxCount);

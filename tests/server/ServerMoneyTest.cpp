@@ -219,6 +219,15 @@ TEST_F(ServerMoney, ClaimedBalancesAndReportedWinningsChangeNoBalance) {
                            {"tokenscaptured_opponents", "4"}, {"wonstreaks_current", "2"}, {"wonstreaks_best", "3"}}),
                    "REQ_UPDATE_USERINFO_RESULT");
   EXPECT_EQ(Text(stats, "result"), "success");
+  // The lobby's pre-match report names its stake as points and carries no winnings.
+  Json beforePlay = Ask("REQ_UPDATE_USERINFO",
+                        Fields({{"username", "Kiran K"}, {"userid", player.userid}, {"points", "100"},
+                                {"updatetype", "BeforePlay"}, {"level", "7"}, {"online_played", "12"},
+                                {"online_won", "5"}, {"friend_played", "3"}, {"friend_won", "1"},
+                                {"tokenscaptured_mine", "9"}, {"tokenscaptured_opponents", "4"},
+                                {"wonstreaks_current", "2"}, {"wonstreaks_best", "3"}}),
+                        "REQ_UPDATE_USERINFO_RESULT");
+  EXPECT_EQ(Text(beforePlay, "result"), "success");
   Json online = Ask("REQ_GAME_HIST",
                     Fields({{"userid", player.userid}, {"username", "Kiran"}, {"seat_limit", "2"}, {"gamemode", "online"},
                             {"stake_money", "100"}, {"game_status", "Win"}, {"win_money", "190"}}),
