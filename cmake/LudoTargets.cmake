@@ -23,11 +23,17 @@ function(ludo_library folder)
   set(LUDO_SCOPE_${folder} ${scope} PARENT_SCOPE)
 endfunction()
 
-# ludo_tests(<folder> [DEPS targets...] [LABEL label])
+# ludo_tests(<folder> [DEPS targets...] [LABEL label] [SERIAL])
 # Builds tests/<folder>/*.cpp (not recursing into subfolders) into one GoogleTest program
-# test_<folder>; every test in it carries the CTest label (default: the folder name).
+# test_<folder>; every test in it carries the CTest label (default: the folder name). SERIAL runs
+# each of its tests alone: they play real-time matches over loopback, whose turn timers a machine
+# busy with the rest of the suite would make miss.
 function(ludo_tests folder)
-  cmake_parse_arguments(ARG "" "LABEL" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "LABEL" "DEPS" ${ARGN})
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   if(NOT ARG_LABEL)
     set(ARG_LABEL ${folder})
   endif()
@@ -44,7 +50,7 @@ function(ludo_tests folder)
   target_compile_definitions(${name} PRIVATE
     LUDO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LUDO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${ARG_LABEL}
+    PROPERTIES LABELS ${ARG_LABEL} RUN_SERIAL ${serial}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
