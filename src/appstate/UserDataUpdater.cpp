@@ -35,12 +35,18 @@ void SendUserInfo(std::string_view winningAmount) {
 void UserDataUpdater::Awake() { ClaimSingleton(); }
 
 net::Json UserDataUpdater::UserInfoPayload(const GameManager& gm, std::string_view winningAmount) {
-  return JsonRequest()
-      .Add("username", gm.UserName)
+  JsonRequest request;
+  request.Add("username", gm.UserName)
       .Add("userid", gm.UserID)
       .Add("points", gm.Points)
       .Add("winning_amount", winningAmount)
-      .Add("level", gm.Level)
+      .Add("level", gm.Level);
+  AddPlayStatistics(request, gm).Add("updatetype", "AfterPlay");
+  return request.json();
+}
+
+JsonRequest& UserDataUpdater::AddPlayStatistics(JsonRequest& request, const GameManager& gm) {
+  return request
       .Add("online_played", gm.Online_Multiplayer.played)
       .Add("online_won", gm.Online_Multiplayer.won)
       .Add("friend_played", gm.Friend_Multiplayer.played)
@@ -48,9 +54,7 @@ net::Json UserDataUpdater::UserInfoPayload(const GameManager& gm, std::string_vi
       .Add("tokenscaptured_mine", gm.TokensCaptued.mine)
       .Add("tokenscaptured_opponents", gm.TokensCaptued.opponents)
       .Add("wonstreaks_current", gm.WonStreaks.current)
-      .Add("wonstreaks_best", gm.WonStreaks.best)
-      .Add("updatetype", "AfterPlay")
-      .json();
+      .Add("wonstreaks_best", gm.WonStreaks.best);
 }
 
 void UserDataUpdater::UpdateUserData() {

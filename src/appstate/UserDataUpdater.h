@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "appstate/JsonRequest.h"
 #include "engine/Singleton.h"
 #include "net/Json.h"
 
@@ -29,6 +30,8 @@ class UserDataUpdater : public engine::Singleton<UserDataUpdater> {
 
   // The REQ_UPDATE_USERINFO payload, keys in the order the server reads them.
   static net::Json UserInfoPayload(const GameManager& gm, std::string_view winningAmount);
+  // Appends the eight play statistics every profile report carries, in their fixed order.
+  static JsonRequest& AddPlayStatistics(JsonRequest& request, const GameManager& gm);
 
   void Awake() override;
 };

@@ -8,6 +8,7 @@
 #include "appstate/Global.h"
 #include "appstate/JsonRequest.h"
 #include "appstate/SocketManager.h"
+#include "appstate/UserDataUpdater.h"
 #include "board/MatchRules.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
@@ -443,14 +444,7 @@ void DebugEntry::ReadUserList(const net::Json& evt) {
       .Add("userid", gm.UserID)
       .Add("points", gm.RoomStakeMoney)
       .Add("updatetype", "BeforePlay")
-      .Add("level", gm.Level)
-      .Add("online_played", gm.Online_Multiplayer.played)
-      .Add("online_won", gm.Online_Multiplayer.won)
-      .Add("friend_played", gm.Friend_Multiplayer.played)
-      .Add("friend_won", gm.Friend_Multiplayer.won)
-      .Add("tokenscaptured_mine", gm.TokensCaptued.mine)
-      .Add("tokenscaptured_opponents", gm.TokensCaptued.opponents)
-      .Add("wonstreaks_current", gm.WonStreaks.current)
-      .Add("wonstreaks_best", gm.WonStreaks.best);
+      .Add("level", gm.Level);
+  UserDataUpdater::AddPlayStatistics(request, gm);
   socket_->Emit("REQ_UPDATE_USERINFO", request.json());
 }

@@ -5,6 +5,7 @@
 #include "appstate/GameManager.h"
 #include "appstate/Global.h"
 #include "appstate/JsonRequest.h"
+#include "appstate/UserDataUpdater.h"
 #include "board/LudoDiceController.h"
 #include "board/LudoPlayerController.h"
 #include "board/MatchRules.h"
@@ -446,15 +447,8 @@ void LudoRoundController::UpdateUserInfo(float money) {
       .Add("points", gm.Points)
       .Add("winning_amount", money)
       .Add("level", gm.Level)
-      .Add("updatetype", "AfterPlay")
-      .Add("online_played", gm.Online_Multiplayer.played)
-      .Add("online_won", gm.Online_Multiplayer.won)
-      .Add("friend_played", gm.Friend_Multiplayer.played)
-      .Add("friend_won", gm.Friend_Multiplayer.won)
-      .Add("tokenscaptured_mine", gm.TokensCaptued.mine)
-      .Add("tokenscaptured_opponents", gm.TokensCaptued.opponents)
-      .Add("wonstreaks_current", gm.WonStreaks.current)
-      .Add("wonstreaks_best", gm.WonStreaks.best);
+      .Add("updatetype", "AfterPlay");
+  UserDataUpdater::AddPlayStatistics(request, gm);
   Emit("REQ_UPDATE_USERINFO", request);
 }
 
