@@ -117,11 +117,11 @@ engine::Routine LudoPlayerController::TimerCheck(engine::Handle<LudoPlayerContro
 // ---- Move check after the roll
 
 void LudoPlayerController::CheckMove() {
-  StartRoutine(CheckingMove(engine::Handle<LudoPlayerController>(this), turnSerial_));
+  moveCheck_ = StartRoutine(CheckingMove(engine::Handle<LudoPlayerController>(this), turnSerial_));
 }
 
 void LudoPlayerController::CheckDice() {
-  StartRoutine(CheckBoard(engine::Handle<LudoPlayerController>(this), turnSerial_));
+  moveCheck_ = StartRoutine(CheckBoard(engine::Handle<LudoPlayerController>(this), turnSerial_));
 }
 
 void LudoPlayerController::EndMove() {

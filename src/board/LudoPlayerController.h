@@ -102,6 +102,9 @@ class LudoPlayerController : public engine::Component {
   // Hides (or shows) the quick-mode marker, the child "QuickMode".
   void SetQuickModeMarker(bool shown);
   bool clockRunning() const;
+  // A move check or automatic move started by a roll has not run yet (it runs a moment after the
+  // roll settles and may end the turn).
+  bool moveCheckPending() const { return moveCheck_.running(); }
 
   void Awake() override;
   void Start() override;
@@ -129,6 +132,7 @@ class LudoPlayerController : public engine::Component {
   // Raised at every change of turn; a move check or automatic move started for an earlier turn
   // sees the change and does nothing (so one turn is never ended twice).
   int turnSerial_ = 0;
+  engine::RoutineHandle moveCheck_;
   bool clockStarted_ = false;
   bool pulsing_ = false;
   float pulseClock_ = 0;

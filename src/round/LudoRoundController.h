@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -120,6 +121,12 @@ class LudoRoundController : public RoundControllerBase {
   void OnPlayerOut(const net::Json& evt);
   // A pawn of some seat is walking on this board (a move is playing out).
   bool PawnWalking() const;
+  // This board is still playing out what the server sent before: a pawn walks, a die rolls, or a
+  // seat checks its moves after a roll. The server's turn messages wait until it is done.
+  bool BoardBusy() const;
+  // Longest wait of a turn message for a busy board, in seconds of game time; after it the
+  // message is taken up anyway (a board stuck mid-animation must not stop the match).
+  float turnMessageWaitLimit = 10;
   // The holder's die on this board has rolled or is rolling: its turn is under way.
   bool HolderMidTurn() const;
 
@@ -189,12 +196,16 @@ class LudoRoundController : public RoundControllerBase {
   // Sees every request the round sends (before the socket, which drops it when not connected);
   // for tools and tests.
   std::function<void(std::string_view event, const net::Json& payload)> onEmit;
+  // Sees each turn-holder answer when the board takes it up, before it changes anything;
+  // `applied` is false when the answer was stale and dropped. For tools and tests.
+  std::function<void(const net::Json& evt, bool applied)> onTurnAnswer;
   // The result has been shown (ShowRankResult ran).
   bool matchOver() const { return matchOver_; }
 
   bool IsAnyPanelOpen() const override;
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
@@ -249,6 +260,27 @@ class LudoRoundController : public RoundControllerBase {
   bool moveSent_ = false;
   // This board has played its turn out and asked for the next holder, with no answer yet.
   bool awaitingTurn_ = false;
+  // Turn-holder requests sent on this connection with no answer yet, and how many of those
+  // answers describe a turn this board has already taken up from the holder's roll (dropped
+  // when they come: the board asks again when that turn ends).
+  int asksOutstanding_ = 0;
+  int staleAnswers_ = 0;
+
+  // The server's turn messages in the order they came, while the board is busy.
+  using MessageHandler = void (LudoRoundController::*)(const net::Json&);
+  struct PendingMessage {
+    const char* event;
+    MessageHandler handler;
+    net::Json payload;
+    double since;
+  };
+  std::deque<PendingMessage> pendingMessages_;
+  // Runs the handler now when nothing waits and the board is not busy, else queues it.
+  void TakeTurnMessage(const char* event, MessageHandler handler, const net::Json& payload);
+  void DrainTurnMessages();
+  void RunTurnMessage(const PendingMessage& message);
+  // The requests in flight on a lost connection will get no answer.
+  void ForgetAsks();
 
 
   engine::RoutineHandle turnTimer_;

@@ -11,6 +11,7 @@
 #include "board/LudoPlayerController.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "net/Json.h"
 #include "net/SocketIOClient.h"
 #include "round/LudoRoundController.h"
 #include "round/OnlineTurnMessages.h"
@@ -24,32 +25,92 @@ void LudoRoundController::Emit(std::string_view event, const JsonRequest& reques
 
 void LudoRoundController::RegisterMatchHandlers() {
   if (!socket) return;
-  auto on = [this](const char* event, void (LudoRoundController::*handler)(const net::Json&)) {
+  auto on = [this](const char* event, MessageHandler handler) {
     auto id = socket->On(event, [h = engine::Handle<LudoRoundController>(this), handler](const net::Json& payload) {
       if (h) (h.get()->*handler)(payload);
     });
     handlers_.emplace_back(event, id);
   };
-  on("RECONNECT_RESULT", &LudoRoundController::GetReconnect);
-  on("REQ_TURNUSER_RESULT", &LudoRoundController::OnGetTurnUser);
-  on("REQ_NEXT_TURN", &LudoRoundController::OnGetNextTurn);
-  on("REQ_ROLL_DICE_RESULT", &LudoRoundController::OnGetRollDiceResult);
-  on("REQ_MOVE_TOKEN_RESULT", &LudoRoundController::OnGetMoveTokenResult);
+  // The messages that change whose turn it is or where the pawns stand are taken up in order,
+  // each once the board has played out the ones before it.
+  auto inTurn = [this](const char* event, MessageHandler handler) {
+    auto id = socket->On(event, [h = engine::Handle<LudoRoundController>(this), event, handler](const net::Json& payload) {
+      if (h) h->TakeTurnMessage(event, handler, payload);
+    });
+    handlers_.emplace_back(event, id);
+  };
+  inTurn("RECONNECT_RESULT", &LudoRoundController::GetReconnect);
+  inTurn("REQ_TURNUSER_RESULT", &LudoRoundController::OnGetTurnUser);
+  inTurn("REQ_NEXT_TURN", &LudoRoundController::OnGetNextTurn);
+  inTurn("REQ_ROLL_DICE_RESULT", &LudoRoundController::OnGetRollDiceResult);
+  inTurn("REQ_MOVE_TOKEN_RESULT", &LudoRoundController::OnGetMoveTokenResult);
   on("REQ_LEAVE_ROOM_RESULT", &LudoRoundController::OnGetLeaveRoomResult);
   on("REQ_AUTO_RESULT", &LudoRoundController::OnGetAUTOResult);
   on("GAME_END", &LudoRoundController::OnGetEndGameResult);
   on("GET_USERINFO_RESULT", &LudoRoundController::GetUserInfoResult);
   on("REQ_UPDATE_USERINFO_RESULT", &LudoRoundController::GetUpdateUserInfoResult);
   on("REQ_PAUSE_RESULT", &LudoRoundController::GetPausedResult);
-  on("REQ_RESUME_RESULT", &LudoRoundController::GetResumedResult);
+  inTurn("REQ_RESUME_RESULT", &LudoRoundController::GetResumedResult);
   on("EXIT_GAME", &LudoRoundController::OnGetExitGame);
   on("OPPONENT_DISCONNECTED", &LudoRoundController::OnOpponentDisconnected);
-  on("PLAYER_OUT", &LudoRoundController::OnPlayerOut);
+  inTurn("PLAYER_OUT", &LudoRoundController::OnPlayerOut);
   on("TURN_TIMER_UPDATE", &LudoRoundController::OnTurnTimerUpdate);
-  on("TURN_SKIPPED", &LudoRoundController::OnTurnSkipped);
-  on("GAME_STATE_SYNC", &LudoRoundController::OnGameStateSync);
+  inTurn("TURN_SKIPPED", &LudoRoundController::OnTurnSkipped);
+  inTurn("GAME_STATE_SYNC", &LudoRoundController::OnGameStateSync);
   on("HEARTBEAT_ACK", &LudoRoundController::OnHeartbeatAck);
   on("GAME_ALREADY_ENDED", &LudoRoundController::OnGameAlreadyEnded);
+}
+
+bool LudoRoundController::BoardBusy() const {
+  if (PawnWalking()) return true;
+  for (const LudoPlayerController* seat : PlayerControllers) {
+    if (seat->moveCheckPending()) return true;
+    if (const LudoDiceController* die = seat->DiceController; die && die->rollShowing()) return true;
+  }
+  return false;
+}
+
+void LudoRoundController::TakeTurnMessage(const char* event, MessageHandler handler, const net::Json& payload) {
+  PendingMessage message{event, handler, payload, engine::Time::unscaledTime()};
+  if (pendingMessages_.empty() && !BoardBusy()) return RunTurnMessage(message);
+  pendingMessages_.push_back(std::move(message));
+}
+
+void LudoRoundController::DrainTurnMessages() {
+  while (!pendingMessages_.empty()) {
+    if (matchOver_) {
+      pendingMessages_.clear();
+      return;
+    }
+    const bool overdue = engine::Time::unscaledTime() - pendingMessages_.front().since >= turnMessageWaitLimit;
+    if (BoardBusy() && !overdue) return;
+    if (overdue && BoardBusy())
+      engine::LogWarning(std::string("[TURN] ") + pendingMessages_.front().event + " waited " +
+                         std::to_string(static_cast<int>(turnMessageWaitLimit)) + "s for the board: taken up now");
+    PendingMessage message = std::move(pendingMessages_.front());
+    pendingMessages_.pop_front();
+    RunTurnMessage(message);
+  }
+}
+
+// Guarded like the socket's own dispatch: a malformed message is logged and changes nothing.
+void LudoRoundController::RunTurnMessage(const PendingMessage& message) {
+  try {
+    (this->*message.handler)(message.payload);
+  } catch (const net::PayloadError& e) {
+    engine::LogWarning(std::string("[NET] Handler for ") + message.event + " failed: " + e.what());
+  } catch (const nlohmann::json::exception& e) {
+    engine::LogWarning(std::string("[NET] Handler for ") + message.event + " failed: " + e.what());
+  } catch (const std::exception& e) {
+    engine::LogError(std::string("[NET] Handler for ") + message.event + " failed: " + e.what());
+  }
+}
+
+void LudoRoundController::Update() { DrainTurnMessages(); }
+
+void LudoRoundController::ForgetAsks() {
+  asksOutstanding_ = 0;
+  staleAnswers_ = 0;
 }
 
 void LudoRoundController::DisableEvents() {
@@ -91,6 +152,7 @@ void LudoRoundController::SetTurnUser() {
         .Add("turnuser", turnuser);
   }
   Emit("REQ_TURNUSER", request);
+  if (socket && socket->IsConnected()) ++asksOutstanding_;
   awaitingTurn_ = true;
 }
 
@@ -211,14 +273,24 @@ void LudoRoundController::ReleaseOtherSeats(const std::string& holder) {
 }
 
 void LudoRoundController::OnGetTurnUser(const net::Json& evt) {
+  if (asksOutstanding_ > 0) --asksOutstanding_;
   // A refused request (the match is over, or not this room's) names no holder.
   if (evt.is_object() && evt.contains("result") && evt["result"] != "success") {
     engine::Log("[TURN] REQ_TURNUSER refused: " + Global::PrintJsonObject(evt));
+    if (staleAnswers_ > 0) --staleAnswers_;
     return;
   }
   // Read whole before anything changes: a malformed announcement leaves the board as it is.
   online::TurnAnnouncement a = online::ReadTurnUserResult(evt);
-  if (AnnouncementIsStale(a.turnuser, a.dice)) return;
+  if (staleAnswers_ > 0) {
+    --staleAnswers_;
+    engine::Log("[TURN] answer for a turn this board took up from the roll: dropped");
+    if (onTurnAnswer) onTurnAnswer(evt, false);
+    return;
+  }
+  const bool stale = AnnouncementIsStale(a.turnuser, a.dice);
+  if (onTurnAnswer) onTurnAnswer(evt, !stale);
+  if (stale) return;
   BeginAnnouncement("OnGetTurnUser received: " + Global::PrintJsonObject(evt));
   turnuser = a.turnuser;
   diceNumber = a.dice;
@@ -246,19 +318,21 @@ void LudoRoundController::OnGetRollDiceResult(const net::Json& evt) {
     engine::LogWarning("[TURN] roll of " + r.roller + " ignored: not seated here.");
     return;
   }
-  // Only the turn holder rolls: a roll for anyone else is out of order and would steal the turn,
-  // unless this board has played its turn out and still waits for its answer; then the server has
-  // moved on and the roll names the holder.
-  if (r.roller != turnuser) {
-    if (!awaitingTurn_ || PawnWalking()) {
-      engine::LogWarning("[TURN] roll of " + r.roller + " ignored: " + turnuser + " holds the turn.");
-      return;
-    }
+  // A board that has played its turn out and still waits for its answer hears the roll of the
+  // next turn first: the server has moved on, and the roll names the holder (the same seat again
+  // after a six). The answers still to come describe this turn or an earlier one; the board asks
+  // again when this turn ends. Otherwise only the turn holder rolls: a roll for anyone else is out
+  // of order and would steal the turn.
+  if (awaitingTurn_ && !PawnWalking()) {
+    staleAnswers_ = asksOutstanding_;
     BeginAnnouncement("[TURN] roll of " + r.roller + " before this board's answer: the roller holds the turn");
     turnuser = r.roller;
     diceNumber = r.dice;
     ReleaseOtherSeats(turnuser);
     AssignTurnToUser(turnuser, diceNumber);
+  } else if (r.roller != turnuser) {
+    engine::LogWarning("[TURN] roll of " + r.roller + " ignored: " + turnuser + " holds the turn.");
+    return;
   }
   // The server speaks: the local fall-back counts its silence from here.
   StartTurnTimer();

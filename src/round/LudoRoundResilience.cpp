@@ -88,6 +88,8 @@ engine::Routine LudoRoundController::ConnectionWatch(engine::Handle<LudoRoundCon
 void LudoRoundController::ShowWarning() {
   if (!isConnected) return;
   isConnected = false;
+  // Answers to requests in flight are lost with the connection.
+  ForgetAsks();
   if (resultShown()) return;
   StopPlay();
   StartRoutine(ShowWarningLater(engine::Handle<LudoRoundController>(this)));

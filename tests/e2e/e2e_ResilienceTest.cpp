@@ -55,12 +55,9 @@ TEST(E2eResilience, ATenSecondCutReconnectsAndPlaysOn) {
   }
   EXPECT_GE(resynced, 1);
   EXPECT_GE(after, 4);
-  // The seat that stayed may see one announcement land while its board still walks the move made
-  // around the cut; it must be back in step at once after that.
-  int behind = 0;
+  // The seat that stayed kept in step throughout.
   for (const net::Json& t : b.Events("turn"))
-    if (!t.value("stale", false) && !t.value("same", false)) ++behind;
-  EXPECT_LE(behind, 1);
+    if (!t.value("stale", false)) EXPECT_TRUE(t.value("same", false)) << t.value("detail", "");
   EXPECT_EQ(Ranking(a).size(), 2u);
   EXPECT_EQ(Ranking(a), Ranking(b));
   EXPECT_TRUE(a.Last("menu").has_value());

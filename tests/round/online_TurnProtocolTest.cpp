@@ -180,7 +180,8 @@ TEST_F(OnlineTurnTest, ATurnTheServerPassesOnReleasesTheSeatThatHeldIt) {
 }
 
 // A board that runs behind: it has played its turn out and asked, and the next holder's roll and
-// move reach it before its answer; the answer then comes while that move plays out.
+// move reach it before its answer; the answer, which describes the turn already taken up, then
+// comes while that move plays out and is dropped.
 TEST_F(OnlineTurnTest, ABoardThatRunsBehindTakesTheRollAsTheAnnouncementAndAsksAgainAfterTheMove) {
   StartMatch();
   RollAndChoose(3, 0);
@@ -195,12 +196,57 @@ TEST_F(OnlineTurnTest, ABoardThatRunsBehindTakesTheRollAsTheAnnouncementAndAsksA
   ASSERT_TRUE(round()->PawnWalking());
   const size_t before = peer.Events("REQ_TURNUSER").size();
   PushAndSettle("REQ_TURNUSER_RESULT", Announcement(kIds[1], 4, 2, {"3,0,0,0", "0,0,0,0"}));
-  EXPECT_TRUE(log.Contains("[TURN] announcement while a move plays out here: asking again when it has"));
   TickSeconds(2.0f);
+  EXPECT_TRUE(log.Contains("[TURN] answer for a turn this board took up from the roll: dropped"));
   EXPECT_EQ(Positions(seat(1)), (std::vector<int>{4, 0, 0, 0}));
   EXPECT_EQ(Positions(seat(0)), (std::vector<int>{3, 0, 0, 0}));
   ASSERT_TRUE(WaitForRequest("REQ_TURNUSER", before));
   EXPECT_EQ(peer.Last("REQ_TURNUSER")->payload["pawns_turn_moved"], "4,0,0,0");
+}
+
+// The next holder's roll and move reach a board while its own move still plays out: they wait
+// for it and are then played in order, and the answer to the board's request, which comes after
+// them, describes a turn already played here and changes nothing.
+TEST_F(OnlineTurnTest, TurnMessagesThatComeWhileAMovePlaysOutWaitForItInOrder) {
+  StartMatch();
+  RollAndChoose(3, 0);
+  PushAndSettle("REQ_MOVE_TOKEN_RESULT", Object({{"result", "success"}, {"status", "pathmove"}, {"mover", kIds[0]}, {"path", "0"}}));
+  ASSERT_TRUE(round()->PawnWalking());
+  const size_t asks = peer.Events("REQ_TURNUSER").size();
+  PushAndSettle("REQ_ROLL_DICE_RESULT", Object({{"result", "success"}, {"roller", kIds[1]}, {"dice", "4"}}));
+  PushAndSettle("REQ_MOVE_TOKEN_RESULT", Object({{"result", "success"}, {"status", "pathmove"}, {"mover", kIds[1]}, {"path", "0"}}));
+  EXPECT_EQ(round()->turnuser, kIds[0]);  // not yet: the local move is still playing out
+  ASSERT_TRUE(WaitForRequest("REQ_TURNUSER", asks));
+  TickSeconds(3.0f);
+  EXPECT_EQ(Positions(seat(0)), (std::vector<int>{3, 0, 0, 0}));
+  EXPECT_EQ(Positions(seat(1)), (std::vector<int>{4, 0, 0, 0}));
+  EXPECT_FALSE(log.Contains("ignored"));
+  // The answer to the request made when the local move ended names the turn just played.
+  PushAndSettle("REQ_TURNUSER_RESULT", Announcement(kIds[1], 4, 2, {"3,0,0,0", "0,0,0,0"}));
+  TickSeconds(0.5f);
+  EXPECT_EQ(Positions(seat(1)), (std::vector<int>{4, 0, 0, 0}));
+  EXPECT_FALSE(seat(1)->DiceController->isTurn);
+  // The board asked again when the next holder's move ended, with that move in it.
+  EXPECT_EQ(peer.Last("REQ_TURNUSER")->payload["pawns_turn_moved"], "4,0,0,0");
+}
+
+// The same, for the holder's next turn after a six: its second roll and move come while the
+// first move plays out here.
+TEST_F(OnlineTurnTest, TheNextTurnOfTheSameHolderAfterASixWaitsForTheFirstMove) {
+  StartMatch();
+  PushAndSettle("REQ_TURNUSER_RESULT", Announcement(kIds[1], 6));
+  PushAndSettle("REQ_ROLL_DICE_RESULT", Object({{"result", "success"}, {"roller", kIds[1]}, {"dice", "6"}}));
+  TickSeconds(1.0f);
+  PushAndSettle("REQ_MOVE_TOKEN_RESULT", Object({{"result", "success"}, {"status", "pathmove"}, {"mover", kIds[1]}, {"path", "0"}}));
+  ASSERT_TRUE(round()->PawnWalking());
+  PushAndSettle("REQ_ROLL_DICE_RESULT", Object({{"result", "success"}, {"roller", kIds[1]}, {"dice", "2"}}));
+  PushAndSettle("REQ_MOVE_TOKEN_RESULT", Object({{"result", "success"}, {"status", "pathmove"}, {"mover", kIds[1]}, {"path", "1"}}));
+  TickSeconds(4.0f);
+  EXPECT_EQ(Positions(seat(1)), (std::vector<int>{6, 2, 0, 0}));
+  EXPECT_FALSE(log.Contains("ignored"));
+  PushAndSettle("REQ_TURNUSER_RESULT", Announcement(kIds[1], 2, 2, {"0,0,0,0", "6,0,0,0"}));
+  TickSeconds(0.5f);
+  EXPECT_EQ(Positions(seat(1)), (std::vector<int>{6, 2, 0, 0}));
 }
 
 TEST_F(OnlineTurnTest, AnAnnouncementOfTheTurnUnderWayChangesNothing) {
@@ -209,8 +255,8 @@ TEST_F(OnlineTurnTest, AnAnnouncementOfTheTurnUnderWayChangesNothing) {
   PushAndSettle("REQ_ROLL_DICE_RESULT", Object({{"result", "success"}, {"roller", kIds[1]}, {"dice", "5"}}));
   ASSERT_TRUE(seat(1)->DiceController->isRolling || seat(1)->DiceController->isRolled);
   PushAndSettle("REQ_TURNUSER_RESULT", Announcement(kIds[1], 5));
-  EXPECT_TRUE(log.Contains("[TURN] announcement of the turn under way here: kept as it is"));
   TickSeconds(1.0f);
+  EXPECT_TRUE(log.Contains("[TURN] announcement of the turn under way here: kept as it is"));
   EXPECT_TRUE(seat(1)->DiceController->isRolled);
   EXPECT_EQ(round()->MoveSteps, 5);
 }

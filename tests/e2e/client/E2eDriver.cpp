@@ -53,9 +53,7 @@ void Click(engine::GameObject* o) {
 
 Driver::Driver(DriverOptions options, DebugEntry* entry)
     : options_(std::move(options)), entry_(entry), report_(options_.reportPath, std::ios::trunc), random_(options_.seed) {
-  // Registered before the round's own handlers, so an announcement is seen before it is applied.
   auto socket = SocketManager::Instance()->GetSocketIOComponent();
-  socket->On("REQ_TURNUSER_RESULT", [this](const net::Json& evt) { OnAnnouncement(evt); });
   socket->On("GAME_END", [this](const net::Json& evt) { OnGameEnd(evt); });
 }
 
@@ -103,6 +101,8 @@ int Driver::AfterFrame() {
       line["seats"] = seats;
       Write(line);
       shown_.assign(round->PlayerControllers.size(), {false, false});
+      // Each answer is compared with the board when the round takes it up, before it is applied.
+      round->onTurnAnswer = [this](const net::Json& evt, bool applied) { OnAnnouncement(evt, applied); };
     }
     // A board that was cut off has missed turns: its next comparison is a resynchronisation.
     if (round->socket) {
@@ -243,7 +243,7 @@ void Driver::WatchChat(LudoRoundController& round) {
 
 // ---- What the board shows
 
-void Driver::OnAnnouncement(const net::Json& evt) {
+void Driver::OnAnnouncement(const net::Json& evt, bool applied) {
   LudoRoundController* round = LudoRoundController::Instance();
   if (!round || !evt.is_object() || !evt.contains("allusers") || !evt["allusers"].is_array()) return;
   const auto& users = GameManager::Instance()->Users;
@@ -271,8 +271,8 @@ void Driver::OnAnnouncement(const net::Json& evt) {
   line["n"] = ++turns_;
   line["same"] = same;
   line["resync"] = resyncNext_ || round->_justReconnected;
-  // An answer that comes while a move plays out here is dropped by the round (it asks again).
-  line["stale"] = round->PawnWalking();
+  // An answer the round found stale is dropped (it asks again when its turn ends).
+  line["stale"] = !applied;
   line["holder"] = Text(evt, "turnuser");
   if (!same) line["detail"] = detail;
   resyncNext_ = false;

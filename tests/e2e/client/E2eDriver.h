@@ -44,7 +44,7 @@ class Driver {
 
  private:
   void Write(net::Json line);
-  void OnAnnouncement(const net::Json& evt);
+  void OnAnnouncement(const net::Json& evt, bool applied);
   void OnGameEnd(const net::Json& evt);
   void PlayLocalSeat(LudoRoundController& round);
   void WatchChat(LudoRoundController& round);
