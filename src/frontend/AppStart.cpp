@@ -3,9 +3,11 @@
 
 #include <algorithm>
 
+#include "appstate/ExitManager.h"
 #include "appstate/GameManager.h"
 #include "board/BotModeSetting.h"
 #include "board/LudoPlayerController.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Platform.h"
 #include "engine/SceneManager.h"
@@ -34,6 +36,8 @@ GameManager& AppState() {
 engine::Handle<LudoRoundController> seededRound;
 // The mode panel the command line's choices were shown on.
 engine::Handle<MultiplayerModeSettings> scriptedPanel;
+// --press-back has pressed its key.
+bool backPressed = false;
 
 // Opens the mode panel on the command line's way of play, mode and seat count, as taps would.
 void ScriptMenu(const LaunchOptions& o) {
@@ -89,6 +93,7 @@ bool StartApp(const LaunchOptions& o) {
   scenes::RegisterMenuScene();
   scenes::RegisterGameScene();
   engine::Time::timeScale = o.timeScale;
+  if (!ExitManager::Instance()) engine::GameObject::Create("ExitManager")->AddComponent<ExitManager>();
   if (o.scene == "game") {
     ApplyScriptedMatch(o);
     engine::SceneManager::Load("GameScene");
@@ -101,6 +106,10 @@ bool StartApp(const LaunchOptions& o) {
 }
 
 void AfterFrame(const LaunchOptions& o) {
+  if (o.pressBack && !backPressed) {
+    backPressed = true;
+    engine::Engine::Get().PressBackKey();
+  }
   if (o.scene == "menu") ScriptMenu(o);
   LudoRoundController* round = LudoRoundController::Instance();
   if (!round) return;

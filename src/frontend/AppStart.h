@@ -5,12 +5,13 @@
 
 namespace frontend {
 
-// Registers the scenes, makes the app state and loads the mode panel, or (for --scene game) writes
-// the scripted match choices into the app state and loads the game scene. False on a bad set-up.
+// Registers the scenes, makes the exit notice (ExitManager) and the app state and loads the mode
+// panel, or (for --scene game) writes the scripted match choices into the app state and loads the
+// game scene. False on a bad set-up.
 bool StartApp(const LaunchOptions& options);
 
 // Once after each frame of a scripted match: seeds the round before its first turn, and with
-// autoplay lets every seat play by itself.
+// autoplay lets every seat play by itself. With --press-back, presses the back key after the first.
 void AfterFrame(const LaunchOptions& options);
 
 // The match choices of a scripted run, written into the app state (exposed for tests).

@@ -42,7 +42,8 @@ std::string LaunchUsage() {
          "            [--scene menu|game] [--seats 2-6] [--mode classic|quick|arrow]\n"
          "            [--play computer|offline] [--difficulty easy|medium|hard] [--colour blue|red|...]\n"
          "            [--names A,B,...] [--seed N] [--autoplay] [--timescale X] [--mute]\n"
-         "            [--when-active PATH | --when-sound CLIP] [--after SECONDS] [--quit-after SECONDS]\n";
+         "            [--when-active PATH | --when-sound CLIP] [--after SECONDS] [--quit-after SECONDS]\n"
+         "            [--press-back]\n";
 }
 
 std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string& error) {
@@ -66,6 +67,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
       o.autoplay = true;
     } else if (a == "--mute") {
       o.mute = true;
+    } else if (a == "--press-back") {
+      o.pressBack = true;
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       if (!ToInt(v, o.frames) || o.frames < 0) return error = "--frames needs a whole number", std::nullopt;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "appstate/ExitManager.h"
 #include "appstate/GameManager.h"
 #include "appstate/Global.h"
 #include "appstate/JsonRequest.h"
@@ -63,7 +64,8 @@ std::optional<DebugEntryOptions> TakeDebugEntryOptions(std::vector<std::string>&
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     std::string* target = a == "--server" ? &o.server : a == "--phone" ? &o.phone : a == "--password" ? &o.password
-                        : a == "--table" ? &table : a == "--mode" ? &o.mode : nullptr;
+                        : a == "--register" ? &o.registerName : a == "--table" ? &table : a == "--mode" ? &o.mode
+                        : nullptr;
     if (!target) {
       rest.push_back(a);
       continue;
@@ -73,6 +75,10 @@ std::optional<DebugEntryOptions> TakeDebugEntryOptions(std::vector<std::string>&
       return std::nullopt;
     }
     *target = args[++i];
+    if (target == &o.registerName && o.registerName.empty()) {
+      error = "--register needs a user name";
+      return std::nullopt;
+    }
   }
   args = rest;
   if (!Digits(table)) {
@@ -96,6 +102,7 @@ DebugEntry* StartDebugEntry(const DebugEntryOptions& options) {
   if (!GameManager::Instance()) engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
   if (!Global::Instance()) engine::GameObject::Create("Global")->AddComponent<Global>();
   if (!SocketManager::Instance()) engine::GameObject::Create("SocketManager")->AddComponent<SocketManager>();
+  if (!ExitManager::Instance()) engine::GameObject::Create("ExitManager")->AddComponent<ExitManager>();
   engine::GameObject* o = engine::GameObject::Create("DebugEntry");
   engine::GameObject::DontDestroyOnLoad(o);
   auto* entry = o->AddComponent<DebugEntry>();
@@ -140,6 +147,19 @@ void DebugEntry::Listen() {
     });
     handlers_.emplace_back(event, id);
   };
+  on("GET_REGISTER_RESULT", [](DebugEntry& e, const net::Json& evt) {
+    e.registerAnswered_ = true;
+    e.registerOk_ = net::GetValueFromKey(evt, "result") == "success";
+    if (e.registerOk_) {
+      engine::Log("[DEBUG] registered " + net::JsonToString(evt, "username") + " (" + net::JsonToString(evt, "userid") + ")");
+      return;
+    }
+    e.registerRefusal_ = evt.contains("message") ? net::GetValueFromKey(evt, "message") : net::GetValueFromKey(evt, "result");
+  });
+  on("REQ_VALID_PHONE_RESULT", [](DebugEntry& e, const net::Json& evt) {
+    e.phoneAnswered_ = true;
+    e.phoneFree_ = net::GetValueFromKey(evt, "result") == "success";
+  });
   on("GET_LOGIN_RESULT", [](DebugEntry& e, const net::Json& evt) {
     e.loginAnswered_ = true;
     e.loginOk_ = e.ReadLogin(evt);
@@ -208,6 +228,11 @@ engine::Routine DebugEntry::Run(engine::Handle<DebugEntry> self) {
   if (!self) co_return;
   if (!self->socket_->IsConnected()) co_return self->Fail("no connection to " + SocketManager::ServerUrl());
 
+  if (!self->options.registerName.empty()) {
+    co_await Register(self);
+    if (!self || self->stage == DebugEntryStage::Failed) co_return;
+  }
+
   self->stage = DebugEntryStage::SigningIn;
   {
     GameManager& gm = *GameManager::Instance();
@@ -238,8 +263,11 @@ engine::Routine DebugEntry::Run(engine::Handle<DebugEntry> self) {
   co_await engine::WaitUntil(tables);
   if (!self) co_return;
   if (!self->tableFound_) co_return self->Fail("table " + std::to_string(self->options.table) + " is not offered");
-  if (GameManager::Instance()->Points < static_cast<float>(GameManager::Instance()->RoomStakeMoney))
+  if (const GameManager& gm = *GameManager::Instance(); gm.Points < static_cast<float>(gm.RoomStakeMoney)) {
+    engine::Log("[DEBUG] account " + gm.UserID + " has " + JsonRequest::FloatText(gm.Points) + " points; table " +
+                std::to_string(self->options.table) + " costs " + std::to_string(gm.RoomStakeMoney));
     co_return self->Fail("Insufficient coins. Try a lower entry game or top up your wallet.");
+  }
 
   self->stage = DebugEntryStage::Joining;
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -285,6 +313,47 @@ engine::Routine DebugEntry::Run(engine::Handle<DebugEntry> self) {
               std::to_string(gm.Users.size()) + " players");
   engine::SceneManager::Load("GameScene");
   if (self->onStarted) self->onStarted();
+}
+
+engine::Routine DebugEntry::Register(engine::Handle<DebugEntry> self) {
+  self->stage = DebugEntryStage::Registering;
+  {
+    GameManager& gm = *GameManager::Instance();
+    gm._Login_Mode = LOGIN_MODE::phone;
+    gm.UserName = self->options.registerName;
+    JsonRequest request;
+    request.Add("username", self->options.registerName)
+        .Add("loginMode", std::string(LoginModeName(gm._Login_Mode)))
+        .Add("google_id", "")
+        .Add("userphone", self->options.phone)
+        .Add("referral", "")
+        .Add("useremail", "")
+        .Add("userphoto", gm.AvatarURL)
+        .Add("device_token", gm.GetDeviceToken())
+        .Add("userState", "")
+        .Add("password", self->options.password);
+    engine::Log("[DEBUG] signing up as " + self->options.registerName);
+    self->socket_->Emit("REQ_REGISTER", request.json());
+  }
+  double deadline = engine::Time::unscaledTime() + self->answerTimeoutSeconds;
+  auto registered = [self, deadline] { return !self || self->registerAnswered_ || engine::Time::unscaledTime() > deadline; };
+  co_await engine::WaitUntil(registered);
+  if (!self) co_return;
+  if (!self->registerAnswered_) co_return self->Fail("no answer to the registration");
+  if (self->registerOk_) co_return;
+
+  // The refusal does not say why in a fixed form; the login screen's own question does: is the
+  // phone number registered?
+  JsonRequest phone;
+  phone.Add("phone", self->options.phone);
+  self->socket_->Emit("REQ_VALID_PHONE", phone.json());
+  deadline = engine::Time::unscaledTime() + self->answerTimeoutSeconds;
+  auto checked = [self, deadline] { return !self || self->phoneAnswered_ || engine::Time::unscaledTime() > deadline; };
+  co_await engine::WaitUntil(checked);
+  if (!self) co_return;
+  if (!self->phoneAnswered_ || self->phoneFree_)
+    co_return self->Fail(self->registerRefusal_.empty() ? "the registration was refused" : self->registerRefusal_);
+  engine::Log("[DEBUG] the phone number is registered already; signing in");
 }
 
 // ---- Answers

@@ -1,5 +1,5 @@
-// DebugEntry: a way into an online match without the lobby's screens: connect, sign in with a phone
-// number and password, join a table, and load the game scene when the table starts.
+// DebugEntry: a way into an online match without the lobby's screens: connect, sign up or sign in
+// with a phone number and password, join a table, and load the game scene when the table starts.
 #pragma once
 
 #include <cstdint>
@@ -19,20 +19,23 @@ class SocketIOClient;
 struct DebugEntryOptions {
   std::string server;  // ws://host:port; empty keeps the configured address
   std::string phone, password;
+  // Non-empty: sign up first with this user name; a phone number already registered signs in.
+  std::string registerName;
   std::int64_t table = 0;
   // "classic" or "quick": the table list does not say which a table plays (the lobby knows it
   // from the tab the player chose); empty reads an optional "game_mode" of the table, else classic.
   std::string mode;
 };
 
-// When `args` hold "--table ID", strips "--server URL --phone N --password P --table ID
-// [--mode classic|quick]" from them (other arguments stay, in order). Nullopt, with `args` left
-// alone, when --table is absent; `error` is set (and nullopt returned) when one of them lacks its
-// value or --table/--phone/--password is missing or bad.
+// When `args` hold "--table ID", strips "--server URL --phone N --password P [--register NAME]
+// --table ID [--mode classic|quick]" from them (other arguments stay, in order). Nullopt, with
+// `args` left alone, when --table is absent; `error` is set (and nullopt returned) when one of them
+// lacks its value, --register is empty or --table/--phone/--password is missing or bad.
 std::optional<DebugEntryOptions> TakeDebugEntryOptions(std::vector<std::string>& args, std::string& error);
 
-// The entry's steps, in order; it stops at Failed with `failure` set (and the reason logged).
-enum class DebugEntryStage { Connecting, SigningIn, Settings, Tables, Joining, Waiting, Started, Failed };
+// The entry's steps, in order (Registering only with a user name to sign up); it stops at Failed
+// with `failure` set (and the reason logged).
+enum class DebugEntryStage { Connecting, Registering, SigningIn, Settings, Tables, Joining, Waiting, Started, Failed };
 
 // One app-wide object (kept across scene loads). Its answers' handlers live until the game scene
 // is loaded; from then on the round controller owns the match.
@@ -51,6 +54,9 @@ class DebugEntry : public engine::Component {
 
  private:
   static engine::Routine Run(engine::Handle<DebugEntry> self);
+  // Signs up; a refusal for a phone number that is registered already passes on to the sign-in,
+  // any other fails the entry with the server's message.
+  static engine::Routine Register(engine::Handle<DebugEntry> self);
   void Listen();
   void StopListening();
   void Fail(const std::string& why);
@@ -67,13 +73,15 @@ class DebugEntry : public engine::Component {
   std::shared_ptr<net::SocketIOClient> socket_;
   std::vector<std::pair<std::string, std::uint64_t>> handlers_;
   bool loginAnswered_ = false, loginOk_ = false, settingsAnswered_ = false, tablesAnswered_ = false;
+  bool registerAnswered_ = false, registerOk_ = false, phoneAnswered_ = false, phoneFree_ = false;
+  std::string registerRefusal_;
   bool tableFound_ = false, roomFailed_ = false, waitNextStart_ = false, listed_ = false, coinsReported_ = false;
   std::int64_t startSeconds_ = 0, intervalSeconds_ = 0;
 };
 
-// Makes the app-wide objects the entry needs (the app state, the helpers, the socket owner) when
-// they do not exist and starts a DebugEntry with `options` (the server address applies to a
-// socket owner made from now on). The caller has registered "GameScene".
+// Makes the app-wide objects the entry needs (the app state, the helpers, the socket owner, the exit
+// notice) when they do not exist and starts a DebugEntry with `options` (the server address applies
+// to a socket owner made from now on). The caller has registered "GameScene".
 DebugEntry* StartDebugEntry(const DebugEntryOptions& options);
 
 // For the program's main: strips the options from `args` as TakeDebugEntryOptions does and, when

@@ -164,9 +164,37 @@ TEST_F(ModePanelTest, BackKeyOpensTheExitPanel) {
   Fe().input().Key(SDLK_ESCAPE, 0);
   Frames(2);
   EXPECT_TRUE(exit->activeSelf());
-  Fe().input().PointerDown(-170, -90);  // "NO"
+  Fe().input().PointerDown(-170, -90);  // "KEEP PLAYING"
   Fe().input().PointerUp(-170, -90);
   EXPECT_FALSE(exit->activeSelf());
+}
+
+TEST_F(ModePanelTest, TheExitPanelsCloseAndExitButtons) {
+  engine::GameObject* exit = engine::GameObject::Find(scenes::kMenuExitPanelPath);
+  ASSERT_TRUE(exit);
+  engine::GameObject* dark = exit->child("Blackbg");
+  ASSERT_TRUE(dark);
+  auto tap = [&](float x, float y) {
+    Fe().input().PointerDown(x, y);
+    Fe().input().PointerUp(x, y);
+  };
+  Fe().input().Key(SDLK_ESCAPE, 0);
+  Frames(30);
+  EXPECT_TRUE(dark->activeInHierarchy());
+  tap(330, 190);  // the close "X": the box shrinks away, then the panel goes
+  Frames(6);
+  EXPECT_TRUE(exit->activeSelf());
+  Frames(30);
+  EXPECT_FALSE(exit->activeSelf());
+  EXPECT_FALSE(dark->activeSelf());
+
+  Fe().input().Key(SDLK_ESCAPE, 0);
+  Frames(30);
+  ASSERT_TRUE(exit->activeSelf());
+  EXPECT_TRUE(dark->activeSelf());
+  EXPECT_FALSE(engine::Engine::Get().quitRequested());
+  tap(170, -90);  // "EXIT"
+  EXPECT_TRUE(engine::Engine::Get().quitRequested());
 }
 
 }  // namespace
