@@ -18,9 +18,59 @@ function(ludo_library folder)
     target_link_libraries(${name} ${scope} ${ARG_DEPS})
   endif()
   if(sources AND ARG_DEPS MATCHES "nlohmann_json|ludo_net|ludo_appstate|ludo_board|ludo_round|ludo_lobby|ludo_scenes")
-    target_precompile_headers(${name} PRIVATE <nlohmann/json.hpp> <string> <vector> <functional>)
+    ludo_shared_pch(${name} ludo_library_pch)
   endif()
   set(LUDO_SCOPE_${folder} ${scope} PARENT_SCOPE)
+endfunction()
+
+# ludo_shared_pch(<target> <owner>)
+# Gives <target> the precompiled header that <owner> builds once, instead of one of its own. The
+# owner is a one-file object library with the same compile flags; it is made on first use. A PCH is
+# valid only under the feature macros it was built with, so targets that see SDL's (-D_REENTRANT,
+# -D_XOPEN_SOURCE=600 change glibc's headers) build their own.
+set(LUDO_PCH_HEADERS <nlohmann/json.hpp> <string> <vector> <functional>)
+set(LUDO_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
+function(ludo_shared_pch name owner)
+  if(owner STREQUAL "ludo_test_pch")
+    set(headers ${LUDO_TEST_PCH_HEADERS})
+    set(owner_deps GTest::gtest GTest::gmock nlohmann_json::nlohmann_json)
+  else()
+    set(headers ${LUDO_PCH_HEADERS})
+    set(owner_deps nlohmann_json::nlohmann_json)
+  endif()
+  get_target_property(deps ${name} LINK_LIBRARIES)
+  if(deps MATCHES "SDL2|ludo_frontend")
+    target_precompile_headers(${name} PRIVATE ${headers})
+    return()
+  endif()
+  if(NOT TARGET ${owner})
+    set(stub ${PROJECT_BINARY_DIR}/${owner}.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "// Builds the shared precompiled header; nothing else.\n")
+    endif()
+    add_library(${owner} OBJECT ${stub})
+    target_link_libraries(${owner} PRIVATE ${owner_deps})
+    target_precompile_headers(${owner} PRIVATE ${headers})
+    if(owner STREQUAL "ludo_test_pch")
+      ludo_test_code_flags(${owner})
+    endif()
+  endif()
+  target_precompile_headers(${name} REUSE_FROM ${owner})
+endfunction()
+
+# ludo_test_code_flags(<target>)
+# Test programs' own code is compiled with -O1: it is a third cheaper to build than at -O2, and the
+# code under test keeps its libraries' flags. Debug builds keep -O0.
+function(ludo_test_code_flags name)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
+endfunction()
+
+# ludo_test_program(<target>)
+# What every GoogleTest program gets: the shared GoogleTest/JSON precompiled header and the test
+# code flags. For test programs made outside ludo_tests (tests/peers).
+function(ludo_test_program name)
+  ludo_test_code_flags(${name})
+  ludo_shared_pch(${name} ludo_test_pch)
 endfunction()
 
 # ludo_tests(<folder> [DEPS targets...] [LABEL label] [SERIAL])
@@ -45,10 +95,10 @@ function(ludo_tests folder)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  # GoogleTest and nlohmann::json are most of every test file's compile time.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
   target_compile_definitions(${name} PRIVATE
     LUDO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LUDO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # GoogleTest and nlohmann::json are most of every test file's compile time.
+  ludo_test_program(${name})
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${ARG_LABEL} RUN_SERIAL ${serial}
     DISCOVERY_TIMEOUT 60)

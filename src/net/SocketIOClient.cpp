@@ -2,7 +2,9 @@
 // owner's thread.
 #include "net/SocketIOClient.h"
 
+#include <atomic>
 #include <future>
+#include <optional>
 #include <random>
 #include <thread>
 #include <unordered_map>
@@ -14,7 +16,7 @@
 #include "net/socketio/Packet.h"
 #include "net/socketio/PacketReader.h"
 #include "net/transport/TlsContext.h"
-#include "net/transport/WsPipe.h"
+#include "net/transport/WsConnect.h"
 
 namespace net {
 
@@ -198,16 +200,9 @@ struct SocketIOClient::Impl : std::enable_shared_from_this<Impl> {
       if (ec) return AttemptFailed(gen, detail);
       OnUpgraded(gen);
     };
-    const bool verify = settings.tls.verifyPeer;
-    if (url->secure) {
-      auto p = std::make_shared<WsPipe<TlsWs>>(asio::make_strand(ioc), tls);
-      pipe = p;
-      p->AsyncConnect(results, url->host, url->port, HandshakeTarget(*url), kReadMessageMax, verify, done);
-    } else {
-      auto p = std::make_shared<WsPipe<PlainWs>>(asio::make_strand(ioc));
-      pipe = p;
-      p->AsyncConnect(results, url->host, url->port, HandshakeTarget(*url), kReadMessageMax, verify, done);
-    }
+    WsConnectTarget target{url->host, url->port, HandshakeTarget(*url), kReadMessageMax, settings.tls.verifyPeer};
+    pipe = url->secure ? ConnectTlsWebsocket(ioc, tls, results, std::move(target), std::move(done))
+                       : ConnectPlainWebsocket(ioc, results, std::move(target), std::move(done));
   }
 
   void OnUpgraded(std::uint64_t gen) {

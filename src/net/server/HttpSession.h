@@ -1,5 +1,7 @@
 // One accepted TCP (or TLS) connection before it becomes a websocket: reads HTTP requests, hands
-// "/socket.io/" upgrades to the Socket.IO side and everything else to the HTTP hook.
+// "/socket.io/" upgrades to the Socket.IO side and everything else to the HTTP hook. Include it only
+// from PlainHttpSession.cpp and TlsHttpSession.cpp (one instantiation per stream type); others
+// start sessions through HttpServe.h.
 #pragma once
 
 #include <memory>
@@ -9,15 +11,16 @@
 #include "net/Log.h"
 #include "net/server/HttpText.h"
 #include "net/server/ServerCore.h"
-#include "net/transport/WsPipe.h"
+#include "net/transport/Beast.h"
+#include "net/transport/WsAccept.h"
 
 namespace net::server {
 
-template <class Stream>  // beast::tcp_stream or beast::ssl_stream<beast::tcp_stream>
+template <class Stream>  // transport::TcpStream or transport::TlsStream
 class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
  public:
-  static constexpr bool kTls = !std::is_same_v<Stream, transport::beast::tcp_stream>;
-  using Request = transport::http::request<transport::http::string_body>;
+  static constexpr bool kTls = std::is_same_v<Stream, transport::TlsStream>;
+  using Request = transport::UpgradeRequest;
 
   HttpSession(ServerCore& core, Stream&& stream) : core_(core), stream_(std::move(stream)) {}
 
@@ -133,14 +136,14 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
 
   void Upgrade(std::shared_ptr<Request> request, std::map<std::string, std::string> query) {
     transport::beast::get_lowest_layer(stream_).expires_never();
-    using Ws = transport::websocket::stream<Stream>;
-    auto pipe = std::make_shared<transport::WsPipe<Ws>>(std::move(stream_));
     ServerCore& core = core_;
-    pipe->AsyncAccept(*request, core.settings.maxPayload,
-                      [&core, pipe, request, query = std::move(query)](transport::error_code ec) mutable {
-                        if (ec) return net::Log("[NET] Websocket upgrade failed: " + ec.message());
-                        core.Adopt(pipe, std::move(query));
-                      });
+    const Request& upgrade = *request;
+    transport::AcceptWebsocket(std::move(stream_), upgrade, core.settings.maxPayload,
+                               [&core, request, query = std::move(query)](std::shared_ptr<transport::Pipe> pipe,
+                                                                          transport::error_code ec) mutable {
+                                 if (ec) return net::Log("[NET] Websocket upgrade failed: " + ec.message());
+                                 core.Adopt(std::move(pipe), std::move(query));
+                               });
   }
 
   void ServeHook(const Request& request, const std::string& path, const std::string& query) {

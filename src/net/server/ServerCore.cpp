@@ -2,7 +2,7 @@
 #include "net/server/ServerCore.h"
 
 #include "net/Log.h"
-#include "net/server/HttpSession.h"
+#include "net/server/HttpServe.h"
 #include "net/server/ServerConnection.h"
 
 namespace net::server {
@@ -46,12 +46,12 @@ void ServerCore::PostToOwner(std::function<void()> job) {
 }
 
 void ServerCore::StartAccepting() {
-  acceptor.async_accept(asio::make_strand(ioc), [this](error_code ec, tcp::socket socket) {
+  acceptor.async_accept(asio::make_strand(ioc), [this](error_code ec, StrandSocket socket) {
     OnAccept(ec, std::move(socket));
   });
 }
 
-void ServerCore::OnAccept(error_code ec, tcp::socket socket) {
+void ServerCore::OnAccept(error_code ec, StrandSocket socket) {
   if (stopped || !acceptor.is_open()) return;
   if (ec) {
     LogWarning("[NET] Accept failed: " + ec.message());
@@ -59,11 +59,9 @@ void ServerCore::OnAccept(error_code ec, tcp::socket socket) {
     socket.set_option(tcp::no_delay(true), ec);
     SetCloseOnExec(socket.native_handle());
     if (tls) {
-      std::make_shared<HttpSession<beast::ssl_stream<beast::tcp_stream>>>(
-          *this, beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls))
-          ->Run();
+      ServeTlsConnection(*this, std::move(socket), *tls);
     } else {
-      std::make_shared<HttpSession<beast::tcp_stream>>(*this, beast::tcp_stream(std::move(socket)))->Run();
+      ServePlainConnection(*this, std::move(socket));
     }
   }
   StartAccepting();

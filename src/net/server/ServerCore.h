@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "net/SocketIOServer.h"
-#include "net/transport/Beast.h"
+#include "net/transport/Asio.h"
 #include "net/transport/Pipe.h"
 
 namespace net::server {
@@ -72,7 +72,7 @@ struct ServerCore {
   void CloseAll();
 
  private:
-  void OnAccept(transport::error_code ec, transport::tcp::socket socket);
+  void OnAccept(transport::error_code ec, transport::StrandSocket socket);
 };
 
 }  // namespace net::server

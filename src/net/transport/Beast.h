@@ -1,37 +1,29 @@
-// The Boost.Beast / Asio names the transports use, in one place.
+// The Boost.Beast names the transports use, in one place. Costly to compile: only the files that
+// instantiate the websocket and HTTP streams include it (see WsPipe.h, server/HttpSession.h).
 #pragma once
 
-#include <fcntl.h>
-
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include "net/transport/Asio.h"
+
 namespace net::transport {
 
-namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
 namespace websocket = boost::beast::websocket;
-namespace ssl = boost::asio::ssl;
-using tcp = boost::asio::ip::tcp;
-using error_code = boost::beast::error_code;
 
-using PlainWs = websocket::stream<beast::tcp_stream>;
-using TlsWs = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
-
-// Asio 1.74 opens sockets without close-on-exec; a process the owner spawns must not inherit them
-// (an inherited listening socket would keep the port "open" after we stop).
-inline void SetCloseOnExec(int fd) {
-  if (fd >= 0) ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
-}
+using TcpStream = beast::basic_stream<tcp, Strand>;
+using TlsStream = beast::ssl_stream<TcpStream>;
+// Without permessage-deflate (neither side enables it): the compression code is left out.
+using PlainWs = websocket::stream<TcpStream, false>;
+using TlsWs = websocket::stream<TlsStream, false>;
+// The HTTP request a websocket upgrade answers.
+using UpgradeRequest = http::request<http::string_body>;
 
 // Closes that end a connection in the ordinary way (peer closed, we cancelled, TLS peer skipped
 // close_notify); they are not worth an error line.

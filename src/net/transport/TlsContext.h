@@ -4,7 +4,7 @@
 #include <string>
 
 #include "net/TlsSettings.h"
-#include "net/transport/Beast.h"
+#include "net/transport/Asio.h"
 
 namespace net::transport {
 

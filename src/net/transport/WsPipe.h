@@ -1,5 +1,7 @@
 // The Pipe over a Beast websocket stream (plain or TLS), with the client's connect sequence and
-// the server's accept step.
+// the server's accept step. Include it only from PlainWsPipe.cpp and TlsWsPipe.cpp: each stream
+// type is then instantiated (and optimised) once; everyone else opens pipes through WsConnect.h
+// and WsAccept.h.
 #pragma once
 
 #include <deque>
@@ -10,6 +12,7 @@
 
 #include "net/transport/Beast.h"
 #include "net/transport/Pipe.h"
+#include "net/transport/WsConnect.h"
 
 namespace net::transport {
 
@@ -17,7 +20,6 @@ template <class Ws>
 class WsPipe : public Pipe, public std::enable_shared_from_this<WsPipe<Ws>> {
  public:
   static constexpr bool kTls = std::is_same_v<Ws, TlsWs>;
-  using ConnectDone = std::function<void(error_code ec, std::string detail)>;
 
   template <class... Args>
   explicit WsPipe(Args&&... args) : ws_(std::forward<Args>(args)...) {}
@@ -25,23 +27,22 @@ class WsPipe : public Pipe, public std::enable_shared_from_this<WsPipe<Ws>> {
   Ws& Stream() { return ws_; }
 
   // Client role: TCP connect (TCP_NODELAY), TLS handshake with SNI and host-name verification when
-  // kTls, then the websocket upgrade to `target`. `detail` explains a failure (HTTP status and body
-  // of a declined upgrade).
-  void AsyncConnect(const tcp::resolver::results_type& endpoints, std::string host, std::string port,
-                    std::string target, std::size_t readMessageMax, bool verifyHost, ConnectDone done) {
-    verifyHost_ = verifyHost;
-    host_ = std::move(host);
+  // kTls, then the websocket upgrade to `target.target`. `detail` explains a failure (HTTP status
+  // and body of a declined upgrade).
+  void AsyncConnect(const tcp::resolver::results_type& endpoints, WsConnectTarget target, ConnectDone done) {
+    verifyHost_ = target.verifyHost;
+    host_ = std::move(target.host);
+    const std::string& port = target.port;
     hostHeader_ = host_.find(':') != std::string::npos ? "[" + host_ + "]:" + port : host_ + ":" + port;
-    target_ = std::move(target);
+    target_ = std::move(target.target);
     done_ = std::move(done);
-    ws_.read_message_max(readMessageMax);
+    ws_.read_message_max(target.readMessageMax);
     beast::get_lowest_layer(ws_).async_connect(
         endpoints, [self = this->shared_from_this()](error_code ec, const tcp::endpoint&) { self->OnConnect(ec); });
   }
 
   // Server role: completes the websocket upgrade of an HTTP request already read.
-  template <class Request>
-  void AsyncAccept(const Request& request, std::size_t readMessageMax, std::function<void(error_code)> done) {
+  void AsyncAccept(const UpgradeRequest& request, std::size_t readMessageMax, std::function<void(error_code)> done) {
     ws_.read_message_max(readMessageMax);
     SetTimeouts();
     ws_.set_option(websocket::stream_base::decorator(
