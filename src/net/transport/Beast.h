@@ -1,5 +1,5 @@
 // The Boost.Beast names the transports use, in one place. Costly to compile: only the files that
-// instantiate the websocket and HTTP streams include it (see WsPipe.h, server/HttpSession.h).
+// drive the websocket, HTTP and TLS streams include it (see ByteStream.h).
 #pragma once
 
 #include <boost/asio/ssl.hpp>
@@ -19,9 +19,6 @@ namespace websocket = boost::beast::websocket;
 
 using TcpStream = beast::basic_stream<tcp, Strand>;
 using TlsStream = beast::ssl_stream<TcpStream>;
-// Without permessage-deflate (neither side enables it): the compression code is left out.
-using PlainWs = websocket::stream<TcpStream, false>;
-using TlsWs = websocket::stream<TlsStream, false>;
 // The HTTP request a websocket upgrade answers.
 using UpgradeRequest = http::request<http::string_body>;
 

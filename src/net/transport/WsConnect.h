@@ -1,5 +1,5 @@
-// Opening a client websocket (ws:// or wss://) as a Pipe. Callers see Asio types only; the Beast
-// streams behind it are compiled once, in PlainWsPipe.cpp and TlsWsPipe.cpp.
+// Opening a client websocket (ws:// or wss://) as a Pipe. Callers see Asio types only; Beast stays
+// inside the transport (WsPipe.cpp).
 #pragma once
 
 #include <cstddef>
