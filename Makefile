@@ -1,9 +1,11 @@
 # make run   — set up, build, start the reference server on loopback and open the game
+#              (ARGS="..." passes options to the game, e.g. ARGS="--phone N --password P --table 1")
 # make test  — set up, build, run every test
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PORT ?= 8470
 DATA ?= $(HOME)/.local/share/ludo-server
+ARGS ?=
 
 .PHONY: all bootstrap configure build test run bench fuzz clean
 
@@ -22,7 +24,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 run: build
-	@scripts/run $(BUILD) $(PORT) $(DATA)
+	@scripts/run $(BUILD) $(PORT) $(DATA) $(ARGS)
 
 bench: build
 	@scripts/bench $(BUILD)

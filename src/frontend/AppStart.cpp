@@ -9,6 +9,7 @@
 #include "board/LudoPlayerController.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -36,6 +37,8 @@ GameManager& AppState() {
 engine::Handle<LudoRoundController> seededRound;
 // The mode panel the command line's choices were shown on.
 engine::Handle<MultiplayerModeSettings> scriptedPanel;
+// The round --autoplay last looked at (its warning is given once per round).
+engine::Handle<LudoRoundController> autoplayRound;
 // --press-back has pressed its key.
 bool backPressed = false;
 
@@ -117,9 +120,18 @@ void AfterFrame(const LaunchOptions& o) {
     seededRound = engine::Handle<LudoRoundController>(round);
     round->Seed(*o.seed);
   }
-  if (o.autoplay)
-    for (LudoPlayerController* seat : round->PlayerControllers)
-      if (seat) seat->isAUTO = true;
+  if (!o.autoplay) return;
+  // Seats are played by themselves only where this device plays them. Online, the other seats are
+  // played on their own devices, and a local seat set to automatic play gives up its turns (the
+  // server does not play for it), so the online turns stay the player's.
+  const GameManager* gm = GameManager::Instance();
+  if (gm && gm->_Wifi != WIFI::offline && gm->_Wifi != WIFI::vsComputer && !gm->Online_Bot_Mode) {
+    if (autoplayRound.get() != round) engine::LogWarning("[FRONTEND] --autoplay plays only matches on this device");
+    autoplayRound = engine::Handle<LudoRoundController>(round);
+    return;
+  }
+  for (LudoPlayerController* seat : round->PlayerControllers)
+    if (seat) seat->isAUTO = true;
 }
 
 }  // namespace frontend

@@ -11,7 +11,8 @@ namespace frontend {
 bool StartApp(const LaunchOptions& options);
 
 // Once after each frame of a scripted match: seeds the round before its first turn, and with
-// autoplay lets every seat play by itself. With --press-back, presses the back key after the first.
+// autoplay lets every seat play by itself in matches played on this device (online matches are
+// left to the player). With --press-back, presses the back key after the first frame.
 void AfterFrame(const LaunchOptions& options);
 
 // The match choices of a scripted run, written into the app state (exposed for tests).
