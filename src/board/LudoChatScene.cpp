@@ -92,6 +92,8 @@ ChatPanelController* BuildChat(GameObject* camera, GameObject* chatPanel, const 
   refusal->SetActive(false);
   BuildMessages(messageGrid);
   BuildEmoji(emojiGrid, refusal);
+  messageGrid->GetComponent<engine::Grid>()->Reposition();
+  emojiGrid->GetComponent<engine::Grid>()->Reposition();
 
   auto* modes = chatPanel->AddComponent<ChatPanelModeChanger>();
   modes->messageList = messages;

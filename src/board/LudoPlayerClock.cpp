@@ -104,7 +104,8 @@ engine::Routine LudoPlayerController::TimerCheck(engine::Handle<LudoPlayerContro
   GameManager* gm = GameManager::Instance();
   if (!gm) co_return;
   gm->timercheck = false;
-  if (self->timeChance == 3 && self->nickName() == gm->UserName) {
+  // Three lost chances give the match up, unless it has ended meanwhile.
+  if (self->timeChance == 3 && self->nickName() == gm->UserName && !gm->EndGame) {
     engine::Log("---- Leave Game ----");
     if (RoundControllerBase* round = self->Round()) {
       round->LeaveGame();

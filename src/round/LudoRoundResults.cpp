@@ -63,7 +63,7 @@ void LudoRoundController::OnRank(int winner) {
     const int p = PlayerControllers[i]->TurnId;
     if (!Contains(Ranking, p)) Ranking.push_back(p);
   }
-  if (static_cast<int>(Ranking.size()) >= playerCount) ShowRankResult("");
+  if (static_cast<int>(Ranking.size()) >= playerCount && !matchOver_) ShowRankResult("");
 }
 
 void LudoRoundController::OnSeatFinished(int seat) {
@@ -76,6 +76,8 @@ void LudoRoundController::OnSeatFinished(int seat) {
 
 void LudoRoundController::ShowGameOverScreen() {
   GameManager& gm = *GameManager::Instance();
+  // The result is shown already (the server's places, or this board's own end): it stands.
+  if (matchOver_) return;
   alreadyPlayedTimer = false;
   gm.EndGame = true;
   Ranking.clear();
@@ -377,6 +379,7 @@ void LudoRoundController::GameForceEnd() {
 void LudoRoundController::OnGetEndGameResult(const net::Json& evt) {
   GameManager& gm = *GameManager::Instance();
   engine::Log("----Arrived GameEnd response ----");
+  StopTurnTimer();
   GameForceEnd();
   if (DisconnectedPanel) DisconnectedPanel->SetActive(false);
   if (RankingFromServer(evt)) {

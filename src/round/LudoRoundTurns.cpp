@@ -124,7 +124,9 @@ void LudoRoundController::StopTurnTimer() {
 
 engine::Routine LudoRoundController::TurnTimeoutRoutine(engine::Handle<LudoRoundController> self, float seconds) {
   co_await engine::WaitSeconds(seconds);
-  if (!self || self->playerCount <= 0) co_return;
+  // Once the match is over no seat takes another turn (a turn handed out now would run its clock
+  // and end the match a second time on this board).
+  if (!self || self->playerCount <= 0 || self->matchOver() || GameManager::Instance()->EndGame) co_return;
   engine::LogWarning("Turn timeout! Skipping to next player...");
   self->TurnId = (self->TurnId + 1) % self->playerCount;
   if (LudoPlayerController* seat = self->TurnSeat()) seat->TurnOn();

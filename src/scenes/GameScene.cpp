@@ -4,6 +4,7 @@
 #include "appstate/GameManager.h"
 #include "board/BotIntel.h"
 #include "board/LudoChatScene.h"
+#include "board/LudoChatUserNameSelectionButton.h"
 #include "board/LudoPlayerController.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
@@ -96,6 +97,21 @@ void LinkRound(LudoRoundController* round, GameObject* camera, const BuiltBoard&
   round->ExitPanel = camera->child("ExitPanel");
 }
 
+// The bottom buttons aim the chat panel as a tap on a seat's name does: CHAT at the player's own
+// seat (the ready-made messages), EMOJI at the first opponent seated (the emoji grid).
+void AimChat(bool atOpponent) {
+  LudoRoundController* round = LudoRoundController::Instance();
+  if (!round) return;
+  const auto& seats = round->PlayerControllers;
+  for (size_t i = atOpponent ? 1 : 0; i < seats.size() && (atOpponent || i == 0); ++i) {
+    GameObject* name = seats[i] ? seats[i]->gameObject()->child("Nickname") : nullptr;
+    if (auto* aim = name ? name->GetComponent<ChatUserNameSelectionButton>() : nullptr) {
+      aim->OnClick();
+      return;
+    }
+  }
+}
+
 void WireControls(GameObject* camera, LudoRoundController* round, GameUIController* ui) {
   engine::Handle<LudoRoundController> r(round);
   engine::Handle<GameUIController> u(ui);
@@ -112,8 +128,8 @@ void WireControls(GameObject* camera, LudoRoundController* round, GameUIControll
   OnClick(camera, "RulesPanel/Close", [u] { if (u) u->CloseGameRule(); });
   OnClick(camera, "ChatPanel/Close", [u] { if (u) u->CloseChat(); });
   OnClick(camera, "SettingsPanel/Close", [u] { if (u) u->CloseSettings(); });
-  OnClick(camera, "ChatButton0", [u] { if (u) u->OpenChat(); });
-  OnClick(camera, "ChatButton1", [u] { if (u) u->OpenChat(); });
+  OnClick(camera, "ChatButton0", [] { AimChat(false); });
+  OnClick(camera, "ChatButton1", [] { AimChat(true); });
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // back at the aimed seat for 2 s, the emoji prices, and local display with computer opponents.
 #include "online_Fixture.h"
 
+#include <set>
+
 #include "board/EmojiButton.h"
 #include "board/LudoChatPanelController.h"
 #include "board/LudoChatPanelModeChanger.h"
@@ -42,6 +44,29 @@ TEST_F(OnlineChatTest, TheNameButtonAimsThePanelAndPicksItsView) {
   EXPECT_EQ(Modes()->scrollPanel->GetComponent<engine::Widget>()->width, 692);
   EXPECT_EQ(Chat()->_userNameToSend, kNames[1]);
   EXPECT_TRUE(engine::GameObject::Find("UI Root/Camera/ChatPanel")->activeSelf());
+}
+
+// The screen's CHAT and EMOJI buttons aim the panel like the names do, and every message and
+// emoji has a cell of its own.
+TEST_F(OnlineChatTest, TheChatAndEmojiButtonsAimThePanelAndEveryItemHasItsOwnCell) {
+  StartMatch();
+  auto tap = [](const char* path) {
+    engine::GameObject::Find(std::string("UI Root/Camera/") + path)->GetComponent<engine::Button>()->Click();
+  };
+  tap("ChatButton1");
+  EXPECT_FALSE(Modes()->isMineChat);
+  EXPECT_TRUE(Modes()->emojiList->activeSelf());
+  EXPECT_EQ(Chat()->_userNameToSend, kNames[1]);
+  tap("ChatButton0");
+  EXPECT_TRUE(Modes()->isMineChat);
+  EXPECT_FALSE(Modes()->emojiList->activeSelf());
+  EXPECT_EQ(Chat()->_userNameToSend, kNames[0]);
+  for (engine::GameObject* grid : {Chat()->MessageGrid, Chat()->EmojiGrid}) {
+    std::set<std::pair<float, float>> cells;
+    for (engine::GameObject* item : grid->children())
+      cells.insert({item->transform().localPosition.x, item->transform().localPosition.y});
+    EXPECT_EQ(cells.size(), grid->children().size()) << grid->name();
+  }
 }
 
 TEST_F(OnlineChatTest, AMessageGoesOutWithItsDotAndASecondTapWithinThePauseSendsNothing) {

@@ -66,6 +66,22 @@ TEST_F(OnlineResultsTest, TwoPlayerLoserIsSecondOnItsOwnBoard) {
   EXPECT_FALSE(round()->Firework->activeSelf());
 }
 
+// The server ends the match while the local user holds a turn: the result shown stands, and no
+// turn, clock or fall-back of this board runs on to end the match a second time.
+TEST_F(OnlineResultsTest, TheServersEndStandsWhileTheBoardsTimersRunOut) {
+  StartMatch();
+  PushAndSettle("REQ_TURNUSER_RESULT", Announcement(kIds[1], 3));
+  EndWith(GameEnd({1, 0}));
+  ASSERT_EQ(round()->Ranking, (std::vector<int>{2, 0}));
+  TickSeconds(60.0f);
+  EXPECT_EQ(round()->Ranking, (std::vector<int>{2, 0}));
+  EXPECT_EQ(WinText(), "");
+  EXPECT_FALSE(round()->Firework->activeSelf());
+  EXPECT_FALSE(log.Contains("Turn timeout! Skipping to next player..."));
+  EXPECT_FALSE(log.Contains("---- Leave Game ----"));
+  EXPECT_EQ(History(), Strings{"Lose 0"});
+}
+
 TEST_F(OnlineResultsTest, FourPlayerPlacesRecordOneEntryEachWithThePrizeOfThePlace) {
   struct Case {
     std::vector<int> order;
