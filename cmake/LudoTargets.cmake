@@ -25,9 +25,10 @@ endfunction()
 
 # ludo_shared_pch(<target> <owner>)
 # Gives <target> the precompiled header that <owner> builds once, instead of one of its own. The
-# owner is a one-file object library with the same compile flags; it is made on first use. A PCH is
-# valid only under the feature macros it was built with, so targets that see SDL's (-D_REENTRANT,
-# -D_XOPEN_SOURCE=600 change glibc's headers) build their own.
+# owner is a one-file object library with the same compile flags; it is made on first use. GCC
+# ignores a PCH built under other feature macros than the file's (with a -Winvalid-pch warning), so
+# owner and users all get -pthread (it defines _REENTRANT; libsecret's flags bring it to some
+# targets, not to others), and targets that see SDL's -D_XOPEN_SOURCE=600 build their own.
 set(LUDO_PCH_HEADERS <nlohmann/json.hpp> <string> <vector> <functional>)
 set(LUDO_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
 function(ludo_shared_pch name owner)
@@ -50,11 +51,13 @@ function(ludo_shared_pch name owner)
     endif()
     add_library(${owner} OBJECT ${stub})
     target_link_libraries(${owner} PRIVATE ${owner_deps})
+    target_compile_options(${owner} PRIVATE -pthread)
     target_precompile_headers(${owner} PRIVATE ${headers})
     if(owner STREQUAL "ludo_test_pch")
       ludo_test_code_flags(${owner})
     endif()
   endif()
+  target_compile_options(${name} PRIVATE -pthread)
   target_precompile_headers(${name} REUSE_FROM ${owner})
 endfunction()
 
