@@ -73,12 +73,16 @@ void BuildEmoji(GameObject* grid, GameObject* refusal) {
 
 ChatPanelController* BuildChat(GameObject* camera, GameObject* chatPanel, const std::vector<LudoPlayerController*>& seats,
                                std::function<void()> openPanel, std::function<void()> closePanel) {
-  GameObject* view = Node("ScrollPanel", chatPanel, 0, 0);
+  // The view switch moves the scroll panel and the emoji grid by fixed offsets (the opponent view
+  // 205 + 192 to the left); this holder shifts both views so that each sits centred in the panel.
+  constexpr float kViewShift = 157;
+  GameObject* holder = Node("ChatContent", chatPanel, kViewShift, 0);
+  GameObject* view = Node("ScrollPanel", holder, 0, 0);
   auto* rect = view->AddComponent<engine::Widget>();
   rect->width = 282;
   rect->height = 688;
   GameObject* messages = Node("MessageList", view);
-  GameObject* messageGrid = Node("MessageGrid", messages, 0, 305);
+  GameObject* messageGrid = Node("MessageGrid", messages, -kViewShift, 305);
   AddGrid(messageGrid, 1, 270, 80);
   GameObject* messageBar = Node("MessageScrollBar", chatPanel, 150, 0);
   GameObject* emojiList = Node("EmojiList", view);

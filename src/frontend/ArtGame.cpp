@@ -228,6 +228,7 @@ std::optional<SpriteArt> DrawGameSprite(std::string_view name, float s) {
   if (name == "away_marker") return PhotoMarker(s, false);
   if (name == "rank_row") return RowBg(s, Hex(0x3D52D6, 0.85f), Hex(0x24308F, 0.85f));
   if (name == "prize_row") return RowBg(s, Hex(0xFFFFFF, 0.14f), Hex(0xFFFFFF, 0.06f));
+  if (name == "chat_row") return RowBg(s, Hex(0x5468E8, 0.95f), Hex(0x2F3DA8, 0.95f));
   if (name == "coin_effect") return CoinShower(s);
   if (name == "arrow_effect") return Burst(s, 3, false);
   if (int f = FrameOf(name, "particle_arrive"); f >= 0) return Burst(s, f % 8, false);

@@ -17,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/Widgets.h"
 #include "net/SocketIOClient.h"
 #include "round/OnlineSignIn.h"
 
@@ -132,6 +133,44 @@ void DebugEntry::Start() {
 }
 
 void DebugEntry::OnDestroy() { StopListening(); }
+
+std::string DebugEntry::StatusText() const {
+  const std::string table = "table " + std::to_string(options.table);
+  switch (stage) {
+    case DebugEntryStage::Connecting: return "Connecting to the server...";
+    case DebugEntryStage::Registering: return "Signing up...";
+    case DebugEntryStage::SigningIn: return "Signing in...";
+    case DebugEntryStage::Settings:
+    case DebugEntryStage::Tables: return "Looking for " + table + "...";
+    case DebugEntryStage::Joining: return "Joining " + table + "...";
+    case DebugEntryStage::Waiting: {
+      const std::int64_t left = std::max<std::int64_t>(0, (startMs_ - engine::EpochMillis() + 999) / 1000);
+      return "Waiting for the match to start: " + std::to_string(left) + " s";
+    }
+    case DebugEntryStage::Started: return "";
+    case DebugEntryStage::Failed: return failure;
+  }
+  return "";
+}
+
+// A line near the foot of the screen says what the entry is doing, so a wait of a minute for the
+// table's start or a refusal is not a silent menu.
+void DebugEntry::Update() {
+  if (!status_) {
+    // Roots draw by depth: the entry's object goes over the scene's own.
+    gameObject()->transform().depth = 90;
+    engine::GameObject* line = engine::GameObject::Create("Status", gameObject());
+    line->transform().localPosition = {0, -830, 0};
+    status_ = line->AddComponent<engine::Label>();
+    status_->fontSize = 34;
+    status_->bold = true;
+    status_->outline = true;
+    status_->width = 1000;
+  }
+  status_->text = StatusText();
+  status_->color = stage == DebugEntryStage::Failed ? engine::Color{1, 0.45f, 0.4f, 1} : engine::Color{1, 1, 1, 1};
+  status_->gameObject()->SetActive(stage != DebugEntryStage::Started);
+}
 
 void DebugEntry::Fail(const std::string& why) {
   stage = DebugEntryStage::Failed;
@@ -294,6 +333,7 @@ engine::Routine DebugEntry::Run(engine::Handle<DebugEntry> self) {
   // seated a room that was not full.
   self->stage = DebugEntryStage::Waiting;
   const std::int64_t startMs = self->NextStart() * 1000 + 500;
+  self->startMs_ = startMs;
   engine::Log("[DEBUG] joined room " + std::to_string(GameManager::Instance()->RoomID) + "; the match starts in " +
               std::to_string((startMs - engine::EpochMillis()) / 1000) + " s");
   auto started = [self, startMs] {

@@ -15,6 +15,9 @@
 namespace net {
 class SocketIOClient;
 }
+namespace engine {
+class Label;
+}
 
 struct DebugEntryOptions {
   std::string server;  // ws://host:port; empty keeps the configured address
@@ -50,7 +53,10 @@ class DebugEntry : public engine::Component {
   std::function<void()> onStarted;
 
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
+  // What the entry shows on screen now: its step, the wait for the match, or why it failed.
+  std::string StatusText() const;
 
  private:
   static engine::Routine Run(engine::Handle<DebugEntry> self);
@@ -77,6 +83,9 @@ class DebugEntry : public engine::Component {
   std::string registerRefusal_;
   bool tableFound_ = false, roomFailed_ = false, waitNextStart_ = false, listed_ = false, coinsReported_ = false;
   std::int64_t startSeconds_ = 0, intervalSeconds_ = 0;
+  // Epoch milliseconds of the match start while the entry waits for it.
+  std::int64_t startMs_ = 0;
+  engine::Label* status_ = nullptr;
 };
 
 // Makes the app-wide objects the entry needs (the app state, the helpers, the socket owner, the exit

@@ -100,9 +100,12 @@ LudoPlayerController* BuildSeat(GameObject* parent, GameObject* sounds, int posi
   quick->SetActive(false);
 
   GameObject* chat = Node("Chat", seat, photoX, kPhoto);
-  GameObject* bubble = Node("Bubble", chat);
+  // The bubble stands beside the seat panel, on the side towards the middle of the screen (the
+  // seats sit at its edges), level with the panel; the emoji flies up from the photo.
+  const float bubbleX = (dieOnRight ? 1 : -1) * (BoardLayout::kSeatPanelWidth / 2 + 140);
+  GameObject* bubble = Node("Bubble", chat, bubbleX - photoX, -kPhoto);
   AddSprite(bubble, "chat_bubble", 260, 80);
-  ui::TextChild(bubble, "", 24);
+  ui::TextChild(bubble, "", 28, 0, 6, ui::kDark, true);
   bubble->SetActive(false);
   GameObject* emoji = Node("Emoji", chat);
   AddSprite(emoji, "emoji_0", 80, 80);

@@ -137,6 +137,7 @@ TEST_F(DebugEntryRegisterTest, SignsUpOnceThenSignsInWithTheSameAccount) {
     GameManager& gm = *GameManager::Instance();
     if (r.signedIn) {
       EXPECT_EQ(entry->stage, DebugEntryStage::Settings) << r.what << ": " << entry->failure;
+      EXPECT_EQ(entry->StatusText(), "Looking for table 1...") << r.what;
       EXPECT_TRUE(gm.isLogin) << r.what;
       EXPECT_EQ(gm.UserName, "Asad") << r.what;
       EXPECT_FALSE(gm.UserID.empty()) << r.what;
@@ -162,6 +163,8 @@ TEST_F(DebugEntryRegisterTest, AnotherRefusalFailsWithTheServersMessageAndNoSign
   EXPECT_EQ(entry->failure.find("no answer"), std::string::npos) << entry->failure;
   EXPECT_FALSE(GameManager::Instance()->isLogin);
   EXPECT_FALSE(log.Contains("signing in"));
+  // The refusal is what the screen shows.
+  EXPECT_EQ(entry->StatusText(), entry->failure);
 }
 
 }  // namespace
