@@ -150,10 +150,10 @@ struct SocketIOClient::Impl : std::enable_shared_from_this<Impl> {
   asio::io_context ioc;
   asio::executor_work_guard<asio::io_context::executor_type> work;
   ssl::context tls{ssl::context::tls_client};
-  tcp::resolver resolver;
-  asio::steady_timer attemptTimer;
-  asio::steady_timer pingTimer;
-  asio::steady_timer reconnectTimer;
+  Resolver resolver;
+  Timer attemptTimer;
+  Timer pingTimer;
+  Timer reconnectTimer;
   Link link = Link::Idle;
   std::shared_ptr<Pipe> pipe;
   std::uint64_t generation = 0;
@@ -187,14 +187,14 @@ struct SocketIOClient::Impl : std::enable_shared_from_this<Impl> {
         AttemptFailed(gen, "timeout");
       }
     });
-    resolver.async_resolve(url->host, url->port, [this, gen](error_code ec, tcp::resolver::results_type results) {
+    resolver.async_resolve(url->host, url->port, [this, gen](error_code ec, Resolver::results_type results) {
       if (gen != generation || link != Link::Connecting) return;
       if (ec) return AttemptFailed(gen, "resolve " + url->host + ": " + ec.message());
       OnResolved(gen, results);
     });
   }
 
-  void OnResolved(std::uint64_t gen, const tcp::resolver::results_type& results) {
+  void OnResolved(std::uint64_t gen, const Resolver::results_type& results) {
     auto done = [this, gen](error_code ec, std::string detail) {
       if (gen != generation || link != Link::Connecting) return;
       if (ec) return AttemptFailed(gen, detail);

@@ -54,7 +54,7 @@ bool SocketIOServer::Start() {
     }
   }
   error_code ec;
-  tcp::resolver resolver(core.ioc);
+  Resolver resolver(core.ioc);
   auto endpoints = resolver.resolve(s.host, std::to_string(s.port), ec);
   if (ec || endpoints.empty()) {
     LogError("[NET] Cannot resolve " + s.host + ": " + ec.message());

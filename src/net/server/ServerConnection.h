@@ -36,9 +36,9 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   ConnectionId id_;
   std::shared_ptr<transport::Pipe> pipe_;
   socketio::PacketReader reader_;
-  transport::asio::steady_timer pingTimer_;
-  transport::asio::steady_timer pongTimer_;
-  transport::asio::steady_timer connectTimer_;
+  transport::Timer pingTimer_;
+  transport::Timer pongTimer_;
+  transport::Timer connectTimer_;
   ConnectionInfo info_;
   bool joined_ = false;
   bool closed_ = false;

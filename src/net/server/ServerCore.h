@@ -34,7 +34,7 @@ struct ServerCore {
   transport::asio::io_context ioc;
   transport::asio::executor_work_guard<transport::asio::io_context::executor_type> work;
   std::optional<transport::ssl::context> tls;
-  transport::tcp::acceptor acceptor;
+  transport::Acceptor acceptor;
   std::atomic<std::uint16_t> port{0};
   std::atomic<bool> stopped{false};
   std::atomic<bool> shuttingDown{false};

@@ -24,6 +24,11 @@ using error_code = boost::system::error_code;
 // than the type-erased any_io_executor: that keeps each Beast operation's instantiation small.
 using Strand = asio::strand<asio::io_context::executor_type>;
 using StrandSocket = tcp::socket::rebind_executor<Strand>::other;
+// Timers, resolver and acceptor run on the I/O context's own executor, named for the same reason.
+using IoExecutor = asio::io_context::executor_type;
+using Timer = asio::steady_timer::rebind_executor<IoExecutor>::other;
+using Resolver = tcp::resolver::rebind_executor<IoExecutor>::other;
+using Acceptor = tcp::acceptor::rebind_executor<IoExecutor>::other;
 
 // Asio 1.74 opens sockets without close-on-exec; a process the owner spawns must not inherit them
 // (an inherited listening socket would keep the port "open" after we stop).

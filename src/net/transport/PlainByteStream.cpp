@@ -6,9 +6,9 @@
 namespace net::transport {
 namespace {
 
-class PlainStream final : public ByteStream::Impl {
+class PlainByteStream final : public ByteStream::Impl {
  public:
-  explicit PlainStream(TcpStream stream) : stream_(std::move(stream)) {}
+  explicit PlainByteStream(TcpStream stream) : stream_(std::move(stream)) {}
 
   TcpStream& Lowest() override { return stream_; }
   bool IsTls() const override { return false; }
@@ -39,11 +39,11 @@ class PlainStream final : public ByteStream::Impl {
 }  // namespace
 
 ByteStream MakePlainStream(Strand executor) {
-  return ByteStream(std::make_unique<PlainStream>(TcpStream(std::move(executor))));
+  return ByteStream(std::make_unique<PlainByteStream>(TcpStream(std::move(executor))));
 }
 
 ByteStream MakePlainStream(StrandSocket socket) {
-  return ByteStream(std::make_unique<PlainStream>(TcpStream(std::move(socket))));
+  return ByteStream(std::make_unique<PlainByteStream>(TcpStream(std::move(socket))));
 }
 
 }  // namespace net::transport
