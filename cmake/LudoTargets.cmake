@@ -28,7 +28,9 @@ endfunction()
 # owner is a one-file object library with the same compile flags; it is made on first use. GCC
 # ignores a PCH built under other feature macros than the file's (with a -Winvalid-pch warning), so
 # owner and users all get -pthread (it defines _REENTRANT; libsecret's flags bring it to some
-# targets, not to others), and targets that see SDL's -D_XOPEN_SOURCE=600 build their own.
+# targets, not to others), and targets that see SDL's -D_XOPEN_SOURCE=600 build their own. That is
+# decided from the target's links when this runs: a test folder that links ludo_frontend later
+# should pass it in ludo_tests' DEPS instead.
 set(LUDO_PCH_HEADERS <nlohmann/json.hpp> <string> <vector> <functional>)
 set(LUDO_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
 function(ludo_shared_pch name owner)
