@@ -70,6 +70,27 @@ uint64_t Mix(uint64_t h, uint64_t v) {
   return h;
 }
 
+// Opaque art is copied without blending (SDL then ignores the alpha tint): drawn see-through, it
+// blends for that one call. Returns whether the texture's mode was changed, to undo after the draw.
+bool BlendForAlpha(SDL_Texture* texture, Uint8 alpha) {
+  if (alpha == 255) return false;
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  if (SDL_GetTextureBlendMode(texture, &mode) != 0 || mode != SDL_BLENDMODE_NONE) return false;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  return true;
+}
+
+// A flat fill: a plain fill when opaque, which is far cheaper than the blended one per pixel.
+void FillRect(SDL_Renderer* renderer, const SDL_FRect& r, SDL_Color c) {
+  SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+  SDL_RenderFillRectF(renderer, &r);
+}
+
+constexpr SDL_Color kScreenColour{14, 20, 52, 255};
+
+SDL_FRect ToF(const SDL_Rect& r) { return {float(r.x), float(r.y), float(r.w), float(r.h)}; }
+
 uint64_t Bits(float f) {
   int32_t q = int32_t(std::lround(f * 8));  // an eighth of a pixel is below what shows
   return uint32_t(q);
@@ -101,7 +122,6 @@ SDL_Rect Viewport::designRect() const {
 }
 
 Renderer::Renderer(SDL_Renderer* renderer) : sdl_(renderer), atlas_(renderer), text_(renderer) {
-  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
   int w = 540, h = 960;
   SDL_GetRendererOutputSize(sdl_, &w, &h);
   SetOutputSize(w, h);
@@ -289,6 +309,7 @@ void Renderer::CollectSprite(engine::Sprite& s, const Look& look) {
   Item it;
   it.kind = Item::Kind::Fan;
   it.texture = e.texture;
+  it.mod = mod;  // the vertices carry it; kept here for the frame's hash and the blend choice
   it.clip = look.clip;
   int steps = std::max(2, int(std::ceil(fill * 72)));
   float sweep = fill * 360 * (s.invertFill ? -1 : 1);
@@ -647,21 +668,25 @@ void Renderer::DrawItem(const Item& it, const SDL_Rect& clip) {
       SDL_SetTextureAlphaMod(it.texture, it.mod.a);
       SDL_Rect src{int(std::lround(it.src.x)), int(std::lround(it.src.y)), int(std::lround(it.src.w)),
                    int(std::lround(it.src.h))};
+      bool lifted = BlendForAlpha(it.texture, it.mod.a);
       // The plain copy is much cheaper than the turning one on the software renderer.
       if (it.angle == 0 && it.flip == SDL_FLIP_NONE)
         SDL_RenderCopyF(sdl_, it.texture, &src, &it.dst);
       else
         SDL_RenderCopyExF(sdl_, it.texture, &src, &it.dst, it.angle, &it.pivot, it.flip);
+      if (lifted) SDL_SetTextureBlendMode(it.texture, SDL_BLENDMODE_NONE);
       break;
     }
-    case Item::Kind::Fan:
+    case Item::Kind::Fan: {
       SDL_SetTextureColorMod(it.texture, 255, 255, 255);
       SDL_SetTextureAlphaMod(it.texture, 255);
+      bool lifted = BlendForAlpha(it.texture, it.mod.a);
       SDL_RenderGeometry(sdl_, it.texture, it.vertices.data(), int(it.vertices.size()), nullptr, 0);
+      if (lifted) SDL_SetTextureBlendMode(it.texture, SDL_BLENDMODE_NONE);
       break;
+    }
     case Item::Kind::Rect:
-      SDL_SetRenderDrawColor(sdl_, it.mod.r, it.mod.g, it.mod.b, it.mod.a);
-      SDL_RenderFillRectF(sdl_, &it.dst);
+      FillRect(sdl_, it.dst, it.mod);
       break;
   }
   ++stats_.drawCalls;
@@ -671,9 +696,7 @@ void Renderer::Submit() {
   SDL_RenderSetClipRect(sdl_, nullptr);
   SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
   SDL_RenderClear(sdl_);  // the bars around the design screen
-  SDL_Rect design = viewport_.designRect();
-  SDL_SetRenderDrawColor(sdl_, 14, 20, 52, 255);
-  SDL_RenderFillRect(sdl_, &design);
+  FillRect(sdl_, ToF(viewport_.designRect()), kScreenColour);
   for (const Item& it : items_) DrawItem(it, it.clip);
   SDL_RenderSetClipRect(sdl_, nullptr);
   stats_.regions = 0;
@@ -685,8 +708,7 @@ void Renderer::SubmitRegions(const std::vector<SDL_Rect>& regions) {
     SDL_Rect r = Intersect(region, design);
     if (r.w <= 0 || r.h <= 0) continue;
     SDL_RenderSetClipRect(sdl_, &r);
-    SDL_SetRenderDrawColor(sdl_, 14, 20, 52, 255);
-    SDL_RenderFillRect(sdl_, &r);
+    FillRect(sdl_, ToF(r), kScreenColour);
     for (size_t i = 0; i < items_.size(); ++i) {
       SDL_Rect b = Bounds(items_[i]);
       if (!SDL_HasIntersection(&b, &r)) continue;

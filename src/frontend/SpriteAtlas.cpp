@@ -76,7 +76,8 @@ SpriteAtlas::Entry SpriteAtlas::Make(std::string_view name) {
     engine::LogError(std::string("[FRONTEND] texture failed: ") + SDL_GetError());
     return e;
   }
-  // A picture without any transparency is copied, not blended (full-screen backgrounds).
+  // A picture without any transparency is copied, not blended (full-screen backgrounds); the
+  // renderer blends it still when it is drawn see-through.
   bool opaque = true, clear = true;
   for (size_t i = 3; i < bytes.size(); i += 4) {
     opaque = opaque && bytes[i] == 255;
