@@ -70,12 +70,19 @@ function(ludo_test_code_flags name)
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
 endfunction()
 
-# ludo_test_program(<target>)
-# What every GoogleTest program gets: the shared GoogleTest/JSON precompiled header and the test
-# code flags. For test programs made outside ludo_tests (tests/peers).
-function(ludo_test_program name)
+# ludo_test_program(<target> <folder>)
+# What every GoogleTest program gets: the shared GoogleTest/JSON precompiled header, the test code
+# flags and, with LUDO_UNITY_TESTS, unity batches: four test files to one translation unit, so the
+# GoogleTest and JSON templates they share are instantiated and optimised once per batch instead of
+# once per file (it takes about 40% off the tests' build). Files of a batch share one scope: their
+# file-local helpers (anonymous namespace, static) need distinct names across the folder. Folders
+# in LUDO_NO_UNITY_TESTS are compiled file by file. Also for test programs made outside ludo_tests.
+function(ludo_test_program name folder)
   ludo_test_code_flags(${name})
   ludo_shared_pch(${name} ludo_test_pch)
+  if(LUDO_UNITY_TESTS AND NOT folder IN_LIST LUDO_NO_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+  endif()
 endfunction()
 
 # ludo_tests(<folder> [DEPS targets...] [LABEL label] [SERIAL])
@@ -103,7 +110,7 @@ function(ludo_tests folder)
   target_compile_definitions(${name} PRIVATE
     LUDO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LUDO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # GoogleTest and nlohmann::json are most of every test file's compile time.
-  ludo_test_program(${name})
+  ludo_test_program(${name} ${folder})
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${ARG_LABEL} RUN_SERIAL ${serial}
     DISCOVERY_TIMEOUT 60)
