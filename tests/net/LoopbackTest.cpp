@@ -234,7 +234,8 @@ TEST_F(Loopback, ReconnectsWithBackoffAfterTheServerRestarts) {
   Lifecycle life;
   life.Watch(client);
   client.Connect();
-  ASSERT_TRUE(Until([&] { return client.IsConnected(); }));
+  // The server's join notice must be taken before the server goes: its queue dies with it.
+  ASSERT_TRUE(Until([&] { return client.IsConnected() && joined.size() == 1; }));
   const std::string firstSid = client.SessionId();
 
   server.reset();  // stopped: the client sees the transport close
@@ -245,7 +246,7 @@ TEST_F(Loopback, ReconnectsWithBackoffAfterTheServerRestarts) {
   SocketIOServerSettings settings = FastServer();
   settings.port = port;
   StartServer(settings);
-  ASSERT_TRUE(Until([&] { return client.IsConnected() && joined.size() == 2; }));
+  ASSERT_TRUE(Until([&] { return client.IsConnected() && joined.size() == 2; })) << log.All();
   EXPECT_EQ(life.connects, 2);
   EXPECT_NE(client.SessionId(), firstSid);
   EXPECT_EQ(client.SessionId(), joined.back().socketId);
@@ -253,14 +254,9 @@ TEST_F(Loopback, ReconnectsWithBackoffAfterTheServerRestarts) {
 }
 
 TEST_F(Loopback, GivesUpAfterTheConfiguredAttempts) {
-  // Nothing listens on this port (taken and released).
-  std::uint16_t port = 0;
-  {
-    SocketIOServer probe(FastServer());
-    ASSERT_TRUE(probe.Start());
-    port = probe.Port();
-  }
-  SocketIOClientSettings settings = FastClient(port);
+  RefusingPort refusing;
+  ASSERT_NE(refusing.Port(), 0);
+  SocketIOClientSettings settings = FastClient(refusing.Port());
   settings.reconnectionAttempts = 2;
   SocketIOClient& client = NewClient(settings);
   Lifecycle life;
@@ -331,7 +327,7 @@ TEST_F(Loopback, EmitsToOneConnectionOrToAGroup) {
   server->EmitToGroup("room1", "news", Json("room1 but a"), a);
   server->Emit(c, "news", Json("to c"));
   server->EmitToAll("news", Json("all"));
-  ASSERT_TRUE(Until([&] { return got[clientOf(a)].size() == 2 && got[clientOf(b)].size() == 3 && got[clientOf(c)].size() == 2; }));
+  ASSERT_TRUE(Until([&] { return got[clientOf(a)].size() == 2 && got[clientOf(b)].size() == 3 && got[clientOf(c)].size() == 2; })) << log.All();
   EXPECT_EQ(got[clientOf(a)], (std::vector<std::string>{"to room1", "all"}));
   EXPECT_EQ(got[clientOf(b)], (std::vector<std::string>{"to room1", "room1 but a", "all"}));
   EXPECT_EQ(got[clientOf(c)], (std::vector<std::string>{"to c", "all"}));
