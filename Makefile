@@ -27,6 +27,7 @@ run: build
 	@scripts/run $(BUILD) $(PORT) $(DATA) $(ARGS)
 
 bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target benches
 	@scripts/bench $(BUILD)
 
 fuzz: bootstrap
