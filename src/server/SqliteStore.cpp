@@ -2,6 +2,8 @@
 // statements; Write/Read bracket the work with BEGIN IMMEDIATE / BEGIN and COMMIT or ROLLBACK.
 #include "server/SqliteStore.h"
 
+#include <type_traits>
+
 #include "server/Sqlite.h"
 #include "server/SqliteSchema.h"
 
@@ -188,16 +190,16 @@ class SqliteTxn final : public StoreTxn {
   }
 
   std::optional<Account> AccountById(AccountId id) override {
-    return OneAccount("WHERE id = ?", [&](SqliteQuery& q) { q.Bind(1, id); });
+    return OneAccount("WHERE id = ?", id);
   }
   std::optional<Account> AccountByPhone(const std::string& phone) override {
-    return OneAccount("WHERE phone = ?", [&](SqliteQuery& q) { q.Bind(1, phone); });
+    return OneAccount("WHERE phone = ?", phone);
   }
   std::optional<Account> AccountByGoogle(const std::string& subject) override {
-    return OneAccount("WHERE google_subject = ?", [&](SqliteQuery& q) { q.Bind(1, subject); });
+    return OneAccount("WHERE google_subject = ?", subject);
   }
   std::optional<Account> AccountByReferralCode(const std::string& code) override {
-    return OneAccount("WHERE referral_code = ?", [&](SqliteQuery& q) { q.Bind(1, code); });
+    return OneAccount("WHERE referral_code = ?", code);
   }
 
   bool ReferralCodeTaken(const std::string& code) override {
@@ -214,10 +216,7 @@ class SqliteTxn final : public StoreTxn {
   }
 
   std::vector<Account> AllAccounts() override {
-    std::vector<Account> out;
-    auto q = db_.Query(Select(kAccountColumns, "FROM accounts ORDER BY id"));
-    while (q.Next()) out.push_back(ReadAccount(q));
-    return out;
+    return Rows(Select(kAccountColumns, "FROM accounts ORDER BY id"), ReadAccount);
   }
 
   void UpdateAccount(const Account& a) override {
@@ -262,11 +261,7 @@ class SqliteTxn final : public StoreTxn {
   }
 
   std::vector<LedgerEntry> LedgerOf(AccountId account) override {
-    std::vector<LedgerEntry> out;
-    auto q = db_.Query(Select(kLedgerColumns, "FROM ledger WHERE account_id = ? ORDER BY id"));
-    q.Bind(1, account);
-    while (q.Next()) out.push_back(ReadLedger(q));
-    return out;
+    return Rows(Select(kLedgerColumns, "FROM ledger WHERE account_id = ? ORDER BY id"), ReadLedger, account);
   }
 
   std::vector<std::pair<AccountId, Paisa>> TopPrizeWinners(EpochSeconds since, int limit) override {
@@ -291,17 +286,12 @@ class SqliteTxn final : public StoreTxn {
   }
 
   std::optional<Deposit> DepositById(std::int64_t id) override {
-    auto q = db_.Query(Select(kDepositColumns, "FROM deposits WHERE id = ?"));
-    q.Bind(1, id);
-    if (!q.Next()) return std::nullopt;
-    return ReadDeposit(q);
+    return FirstRow(Select(kDepositColumns, "FROM deposits WHERE id = ?"), ReadDeposit, id);
   }
 
   std::optional<Deposit> DepositByOrder(AccountId account, const std::string& orderId) override {
-    auto q = db_.Query(Select(kDepositColumns, "FROM deposits WHERE account_id = ? AND order_id = ?"));
-    q.Bind(1, account).Bind(2, orderId);
-    if (!q.Next()) return std::nullopt;
-    return ReadDeposit(q);
+    return FirstRow(Select(kDepositColumns, "FROM deposits WHERE account_id = ? AND order_id = ?"), ReadDeposit,
+                    account, orderId);
   }
 
   bool DepositReferenceUsed(const std::string& method, const std::string& txnId) override {
@@ -311,19 +301,11 @@ class SqliteTxn final : public StoreTxn {
   }
 
   std::vector<Deposit> DepositsOf(AccountId account) override {
-    std::vector<Deposit> out;
-    auto q = db_.Query(Select(kDepositColumns, "FROM deposits WHERE account_id = ? ORDER BY id"));
-    q.Bind(1, account);
-    while (q.Next()) out.push_back(ReadDeposit(q));
-    return out;
+    return Rows(Select(kDepositColumns, "FROM deposits WHERE account_id = ? ORDER BY id"), ReadDeposit, account);
   }
 
   std::vector<Deposit> DepositsWithStatus(const std::string& status) override {
-    std::vector<Deposit> out;
-    auto q = db_.Query(Select(kDepositColumns, "FROM deposits WHERE status = ? ORDER BY id"));
-    q.Bind(1, status);
-    while (q.Next()) out.push_back(ReadDeposit(q));
-    return out;
+    return Rows(Select(kDepositColumns, "FROM deposits WHERE status = ? ORDER BY id"), ReadDeposit, status);
   }
 
   void UpdateDepositDecision(const Deposit& d) override {
@@ -345,26 +327,15 @@ class SqliteTxn final : public StoreTxn {
   }
 
   std::optional<Withdrawal> WithdrawalById(std::int64_t id) override {
-    auto q = db_.Query(Select(kWithdrawalColumns, "FROM withdrawals WHERE id = ?"));
-    q.Bind(1, id);
-    if (!q.Next()) return std::nullopt;
-    return ReadWithdrawal(q);
+    return FirstRow(Select(kWithdrawalColumns, "FROM withdrawals WHERE id = ?"), ReadWithdrawal, id);
   }
 
   std::vector<Withdrawal> WithdrawalsOf(AccountId account) override {
-    std::vector<Withdrawal> out;
-    auto q = db_.Query(Select(kWithdrawalColumns, "FROM withdrawals WHERE account_id = ? ORDER BY id"));
-    q.Bind(1, account);
-    while (q.Next()) out.push_back(ReadWithdrawal(q));
-    return out;
+    return Rows(Select(kWithdrawalColumns, "FROM withdrawals WHERE account_id = ? ORDER BY id"), ReadWithdrawal, account);
   }
 
   std::vector<Withdrawal> WithdrawalsWithStatus(const std::string& status) override {
-    std::vector<Withdrawal> out;
-    auto q = db_.Query(Select(kWithdrawalColumns, "FROM withdrawals WHERE status = ? ORDER BY id"));
-    q.Bind(1, status);
-    while (q.Next()) out.push_back(ReadWithdrawal(q));
-    return out;
+    return Rows(Select(kWithdrawalColumns, "FROM withdrawals WHERE status = ? ORDER BY id"), ReadWithdrawal, status);
   }
 
   void UpdateWithdrawalDecision(const Withdrawal& w) override {
@@ -384,18 +355,11 @@ class SqliteTxn final : public StoreTxn {
   }
 
   std::optional<KycSubmission> KycById(std::int64_t id) override {
-    auto q = db_.Query(Select(kKycColumns, "FROM kyc_submissions WHERE id = ?"));
-    q.Bind(1, id);
-    if (!q.Next()) return std::nullopt;
-    return ReadKyc(q);
+    return FirstRow(Select(kKycColumns, "FROM kyc_submissions WHERE id = ?"), ReadKyc, id);
   }
 
   std::vector<KycSubmission> KycWithStatus(const std::string& status) override {
-    std::vector<KycSubmission> out;
-    auto q = db_.Query(Select(kKycColumns, "FROM kyc_submissions WHERE status = ? ORDER BY id"));
-    q.Bind(1, status);
-    while (q.Next()) out.push_back(ReadKyc(q));
-    return out;
+    return Rows(Select(kKycColumns, "FROM kyc_submissions WHERE status = ? ORDER BY id"), ReadKyc, status);
   }
 
   void UpdateKycDecision(const KycSubmission& k) override {
@@ -446,11 +410,7 @@ class SqliteTxn final : public StoreTxn {
   }
 
   std::vector<GameRecord> GamesOf(AccountId account) override {
-    std::vector<GameRecord> out;
-    auto q = db_.Query(Select(kGameColumns, "FROM games WHERE account_id = ? ORDER BY id"));
-    q.Bind(1, account);
-    while (q.Next()) out.push_back(ReadGame(q));
-    return out;
+    return Rows(Select(kGameColumns, "FROM games WHERE account_id = ? ORDER BY id"), ReadGame, account);
   }
 
   void AppendAudit(const AuditEntry& e) override {
@@ -460,11 +420,10 @@ class SqliteTxn final : public StoreTxn {
   }
 
   std::vector<AuditEntry> AuditOf(const std::string& target) override {
-    std::vector<AuditEntry> out;
-    auto q = db_.Query("SELECT id, actor, action, target, detail, created_at FROM audit WHERE target = ? ORDER BY id");
-    q.Bind(1, target);
-    while (q.Next()) out.push_back({q.Int(0), q.Text(1), q.Text(2), q.Text(3), q.Text(4), q.Int(5)});
-    return out;
+    return Rows(
+        "SELECT id, actor, action, target, detail, created_at FROM audit WHERE target = ? ORDER BY id",
+        [](const SqliteQuery& q) { return AuditEntry{q.Int(0), q.Text(1), q.Text(2), q.Text(3), q.Text(4), q.Int(5)}; },
+        target);
   }
 
  private:
@@ -475,12 +434,30 @@ class SqliteTxn final : public StoreTxn {
     return q.Int(0);
   }
 
-  template <class BindFn>
-  std::optional<Account> OneAccount(const char* where, BindFn bind) {
-    auto q = db_.Query(Select(kAccountColumns, std::string("FROM accounts ") + where));
-    bind(q);
+  // Every row of `sql`, each read by `read`; `args` fill the '?' marks in order.
+  template <class ReadFn, class... Args>
+  auto Rows(const std::string& sql, ReadFn read, const Args&... args)
+      -> std::vector<std::invoke_result_t<ReadFn, const SqliteQuery&>> {
+    auto q = db_.Query(sql);
+    (q.Arg(args), ...);
+    std::vector<std::invoke_result_t<ReadFn, const SqliteQuery&>> out;
+    while (q.Next()) out.push_back(read(q));
+    return out;
+  }
+
+  // The first row of `sql`, or nothing.
+  template <class ReadFn, class... Args>
+  auto FirstRow(const std::string& sql, ReadFn read, const Args&... args)
+      -> std::optional<std::invoke_result_t<ReadFn, const SqliteQuery&>> {
+    auto q = db_.Query(sql);
+    (q.Arg(args), ...);
     if (!q.Next()) return std::nullopt;
-    return ReadAccount(q);
+    return read(q);
+  }
+
+  template <class Key>
+  std::optional<Account> OneAccount(const char* where, const Key& key) {
+    return FirstRow(Select(kAccountColumns, std::string("FROM accounts ") + where), ReadAccount, key);
   }
 
   SqliteConnection& db_;
