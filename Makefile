@@ -1,5 +1,5 @@
 # make run   — set up, build, start the reference server on loopback and open the game
-#              (ARGS="..." passes options to the game, e.g. ARGS="--phone N --password P --table 1")
+#              (ARGS="..." passes options to the game, e.g. LUDO_PASSWORD=P make run ARGS="--phone N --table 1")
 # make test  — set up, build, run every test
 BUILD ?= build
 JOBS ?= $(shell nproc)

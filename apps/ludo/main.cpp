@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
   std::string error;
   std::vector<std::string> args(argv + 1, argv + argc);
-  // --server URL --phone N --password P --table ID [--mode quick]: sign in and join a table
+  // --server URL --phone N --password P (or LUDO_PASSWORD) --table ID [--mode quick]: sign in and join a table
   // straight away, without the lobby's screens.
   if (!TakeDebugEntryArgs(args, error)) {
     std::cerr << "ludo: " << error << "\n";

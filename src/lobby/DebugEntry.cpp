@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "appstate/ExitManager.h"
 #include "appstate/GameManager.h"
@@ -86,8 +87,13 @@ std::optional<DebugEntryOptions> TakeDebugEntryOptions(std::vector<std::string>&
     error = "--table needs a table id (a whole number)";
     return std::nullopt;
   }
+  // The password may come from the environment, which other users of the machine cannot read as
+  // they can read a command line.
+  if (o.password.empty()) {
+    if (const char* fromEnv = std::getenv("LUDO_PASSWORD")) o.password = fromEnv;
+  }
   if (o.phone.empty() || o.password.empty()) {
-    error = "--table needs --phone and --password";
+    error = "--table needs --phone and --password (or LUDO_PASSWORD)";
     return std::nullopt;
   }
   if (!o.mode.empty() && o.mode != "classic" && o.mode != "quick") {

@@ -33,7 +33,8 @@ struct DebugEntryOptions {
 // When `args` hold "--table ID", strips "--server URL --phone N --password P [--register NAME]
 // --table ID [--mode classic|quick]" from them (other arguments stay, in order). Nullopt, with
 // `args` left alone, when --table is absent; `error` is set (and nullopt returned) when one of them
-// lacks its value, --register is empty or --table/--phone/--password is missing or bad.
+// lacks its value, --register is empty or --table/--phone/--password is missing or bad. Without
+// --password the environment's LUDO_PASSWORD is taken.
 std::optional<DebugEntryOptions> TakeDebugEntryOptions(std::vector<std::string>& args, std::string& error);
 
 // The entry's steps, in order (Registering only with a user name to sign up); it stops at Failed

@@ -1,6 +1,8 @@
 // The debug entry's command line: its options come out of the arguments, the rest stay in order.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "lobby/DebugEntry.h"
 
 namespace {
@@ -19,6 +21,20 @@ TEST(OnlineDebugEntryOptions, TakesItsOwnOptionsAndLeavesTheRest) {
   EXPECT_EQ(o->table, 3);
   EXPECT_EQ(o->mode, "quick");
   EXPECT_EQ(args, (Args{"--headless", "--frames", "10"}));
+}
+
+TEST(OnlineDebugEntryOptions, ThePasswordMayComeFromTheEnvironment) {
+  ::setenv("LUDO_PASSWORD", "from-env", 1);
+  Args args = {"--phone", "0300123456", "--table", "1"};
+  std::string error;
+  auto fromEnv = TakeDebugEntryOptions(args, error);
+  Args given = {"--phone", "0300123456", "--password", "given", "--table", "1"};
+  auto fromArgs = TakeDebugEntryOptions(given, error);
+  ::unsetenv("LUDO_PASSWORD");
+  ASSERT_TRUE(fromEnv) << error;
+  EXPECT_EQ(fromEnv->password, "from-env");
+  ASSERT_TRUE(fromArgs) << error;
+  EXPECT_EQ(fromArgs->password, "given");
 }
 
 TEST(OnlineDebugEntryOptions, AbsentOrIncompleteOptions) {

@@ -215,7 +215,9 @@ TEST_F(OnlineTurnTest, TurnMessagesThatComeWhileAMovePlaysOutWaitForItInOrder) {
   peer.Push("REQ_MOVE_TOKEN_RESULT", Object({{"result", "success"}, {"status", "pathmove"}, {"mover", kIds[0]}, {"path", "0"}}));
   peer.Push("REQ_ROLL_DICE_RESULT", Object({{"result", "success"}, {"roller", kIds[1]}, {"dice", "4"}}));
   PushAndSettle("REQ_MOVE_TOKEN_RESULT", Object({{"result", "success"}, {"status", "pathmove"}, {"mover", kIds[1]}, {"path", "0"}}));
-  if (round()->PawnWalking()) EXPECT_EQ(round()->turnuser, kIds[0]);  // not yet: the local move plays out
+  if (round()->PawnWalking()) {
+    EXPECT_EQ(round()->turnuser, kIds[0]);  // not yet: the local move plays out
+  }
   ASSERT_TRUE(WaitForRequest("REQ_TURNUSER", asks));
   TickSeconds(3.0f);
   EXPECT_EQ(Positions(seat(0)), (std::vector<int>{3, 0, 0, 0}));
