@@ -247,13 +247,17 @@ std::vector<float> StarPlateField(const BoardPainter& p) {
       }
   };
   apply(0, 0, W, H, [&](Vec2 q) { return SdPolygon(q, hex); });
-  for (auto& [mid, turn] : arms) {
-    float reach = 3.4f * cell;
+  for (const auto& arm : arms) {
+    const Vec2 mid = arm.first;
+    const float turn = arm.second, reach = 3.4f * cell;
     apply(mid.x - reach, mid.y - reach, mid.x + reach, mid.y + reach,
           [&](Vec2 q) { return SdRoundBox(q, mid, 1.5f * cell, 3 * cell, 0, turn); });
   }
-  for (auto& [yc, r] : yards)
+  for (const auto& yard : yards) {
+    const Vec2 yc = yard.first;
+    const float r = yard.second;
     apply(yc.x - r, yc.y - r, yc.x + r, yc.y + r, [&](Vec2 q) { return SdCircle(q, yc, r); });
+  }
   return field;
 }
 
