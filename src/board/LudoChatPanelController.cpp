@@ -145,7 +145,7 @@ bool ChatPanelController::ShowAtSeat(const std::string& username, const std::str
   engine::GameObject* bubble = seat->Chat->children()[0];
   engine::GameObject* emoji = seat->Chat->children()[1];
   engine::GameObject* shown = nullptr;
-  const bool text = message.find('.') != std::string::npos || GameManager::Instance()->Online_Bot_Mode && IndexOf(message) < 0;
+  const bool text = message.find('.') != std::string::npos || (GameManager::Instance()->Online_Bot_Mode && IndexOf(message) < 0);
   if (text) {
     if (engine::Label* label = FirstLabel(bubble)) label->text = message;
     emoji->SetActive(false);

@@ -171,7 +171,7 @@ void BuildGameScene() {
   clock->timerText = Widget<engine::Label>(camera, "MatchClock/TimerText");
   GameObject* botObject = GameObject::Create("BotIntel");
   botObject->SetActive(false);
-  auto* bot = botObject->AddComponent<BotIntel>();
+  botObject->AddComponent<BotIntel>();
   GameObject* roundObject = GameObject::Create("LudoRoundController");
   roundObject->SetActive(false);
   auto* round = roundObject->AddComponent<LudoRoundController>();

@@ -167,7 +167,9 @@ TEST_F(Pieces, CaptureSendsALonePawnBackAndCostsItsWalk) {
     EXPECT_EQ(MatchHarness::round()->TurnId, 0);  // rolls again
     const bool inYard = std::find(loser->PawnsStatic.begin(), loser->PawnsStatic.end(), victim) != loser->PawnsStatic.end();
     EXPECT_EQ(inYard, jackpot);
-    if (!jackpot) EXPECT_EQ(victim->CurrentSquare(), victim->real_paths.front());
+    if (!jackpot) {
+      EXPECT_EQ(victim->CurrentSquare(), victim->real_paths.front());
+    }
   }
 }
 

@@ -105,7 +105,9 @@ TEST_P(Consistency, ScenePiecesAgreeWithTheRulesCoreAfterEveryTurn) {
   std::vector<int> places = rules::RankingPositions(replay.core);
   ASSERT_FALSE(places.empty());
   EXPECT_EQ(r->Ranking.front(), places.front());
-  if (c.wifi == WIFI::offline) EXPECT_EQ(r->Ranking, places);
+  if (c.wifi == WIFI::offline) {
+    EXPECT_EQ(r->Ranking, places);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -95,6 +95,8 @@ TEST(Seating, PracticeNamesTheComputerSeatsLudoKelo) {
   EXPECT_EQ(r->PlayerControllers[1]->NickNameLabel->text, "LUDO KELO");
 }
 
+namespace {
+
 class Results : public ::testing::Test {
  protected:
   void Play(int players, std::vector<int> ranking) {
@@ -257,3 +259,5 @@ TEST(MatchClock, TimeSpentPausedIsTakenOff) {
   EXPECT_EQ(finished, 1);
   engine::SetEpochSource({});
 }
+
+}  // namespace
