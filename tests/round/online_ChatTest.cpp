@@ -116,6 +116,8 @@ TEST_F(OnlineChatTest, AnEmojiIsChargedFromWinningsWhenPointsDoNotCoverIt) {
   gm().Points = 1;
   gm().WinningAmount = 10;
   AimAt(1);
+  Tick(1);  // the opened panel is drawn before it can be tapped
+  EXPECT_EQ(Chat()->EmojiGrid->children()[2]->GetComponent<EmojiButton>()->emojiPriceText->text, "1.5");
   Tap(Chat()->EmojiGrid, 2);
   ASSERT_TRUE(WaitForRequest("REQ_REDUCEEMOJIPRICE", 0));
   ASSERT_TRUE(WaitForRequest("REQ_CHAT", 0));
@@ -123,7 +125,6 @@ TEST_F(OnlineChatTest, AnEmojiIsChargedFromWinningsWhenPointsDoNotCoverIt) {
   EXPECT_EQ(peer.Last("REQ_REDUCEEMOJIPRICE")->payload,
             Object({{"userId", kIds[0]}, {"points", "1"}, {"winAmount", "8.5"}, {"emojiPrice", "1.5"}}));
   EXPECT_FLOAT_EQ(gm().WinningAmount, 8.5f);
-  EXPECT_EQ(Chat()->EmojiGrid->children()[2]->GetComponent<EmojiButton>()->emojiPriceText->text, "1.5");
 }
 
 TEST_F(OnlineChatTest, AnEmojiWithTooLittleBalanceSendsNothing) {
