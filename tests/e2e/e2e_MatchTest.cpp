@@ -131,8 +131,10 @@ TEST(E2eMatch, TwoClientsPlayAQuickMatchToTheFirstPawnHome) {
   Server server(dir, ServerSetup{});
   auto players = Players(2);
   SignUp(server, players, "50");
-  Client a(dir, {players[0], {}}, server.Url(), 3, "quick");
-  Client b(dir, {players[1], {}}, server.Url(), 3, "quick");
+  // Both race their leading pawn, so a pawn gets home well before the match's time is up (moved at
+  // random, the four pawns of a seat can all still be on their way when it is).
+  Client a(dir, {players[0], {"--play", "race"}}, server.Url(), 3, "quick");
+  Client b(dir, {players[1], {"--play", "race"}}, server.Url(), 3, "quick");
   ASSERT_EQ(a.Wait(100), 0) << a.LogText().substr(0, 3000);
   ASSERT_EQ(b.Wait(20), 0);
   for (Client* c : {&a, &b}) {

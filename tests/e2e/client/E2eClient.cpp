@@ -2,7 +2,7 @@
 // seated by the debug entry, its local seat played by a driver; writes a JSON-lines report.
 //
 //   e2e_client --server URL --phone N --password P --table ID [--mode quick] --report FILE
-//              [--log FILE] [--speed K] [--play normal|idle] [--chat] [--emoji] [--poor-emoji]
+//              [--log FILE] [--speed K] [--play normal|idle|race] [--chat] [--emoji] [--poor-emoji]
 //              [--max-real SECONDS] [--seed N]
 //
 // Virtual time runs K times as fast as the wall clock (the server's timings are shortened by the
@@ -41,7 +41,11 @@ int main(int argc, char** argv) {
     if (a == "--report") d.reportPath = value();
     else if (a == "--log") logPath = value();
     else if (a == "--speed") speed = std::stod(value());
-    else if (a == "--play") d.idle = value() == "idle";
+    else if (a == "--play") {
+      const std::string play = value();
+      d.idle = play == "idle";
+      d.race = play == "race";
+    }
     else if (a == "--chat") d.chat = true;
     else if (a == "--emoji") d.emoji = true;
     else if (a == "--poor-emoji") d.poorEmoji = true;

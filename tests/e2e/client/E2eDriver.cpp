@@ -162,7 +162,10 @@ void Driver::PlayLocalSeat(LudoRoundController& round) {
   for (LudoPawnController* p : me->AllPawns())
     if (p->Highlight() && p->Highlight()->activeSelf()) lit.push_back(p);
   if (lit.empty()) return;
-  LudoPawnController* pawn = lit[std::uniform_int_distribution<size_t>(0, lit.size() - 1)(random_)];
+  LudoPawnController* pawn =
+      options_.race ? *std::max_element(lit.begin(), lit.end(),
+                                        [](const auto* a, const auto* b) { return a->currentPath < b->currentPath; })
+                    : lit[std::uniform_int_distribution<size_t>(0, lit.size() - 1)(random_)];
   const bool inYard = std::find(me->PawnsStatic.begin(), me->PawnsStatic.end(), pawn) != me->PawnsStatic.end();
   if (inYard) pawn->StartMove();
   else if (LudoPathController* square = pawn->CurrentSquare()) Click(square->gameObject());

@@ -18,6 +18,7 @@ namespace e2e {
 struct DriverOptions {
   std::string reportPath;
   bool idle = false;       // never rolls: misses every turn
+  bool race = false;       // moves its most advanced lit pawn (else a random one)
   bool chat = false;       // sends a ready-made message to its own seat on its first turn
   bool emoji = false;      // throws an emoji at seat 1 on its first turn
   bool poorEmoji = false;  // with a balance report of 1 PKR, tries an emoji
