@@ -3,7 +3,7 @@
 #include <mutex>
 #include <thread>
 
-#include "AppStateFixture.h"
+#include "LoopbackFixture.h"
 #include "appstate/ExitManager.h"
 #include "appstate/GameManager.h"
 #include "appstate/SocketManager.h"
@@ -12,41 +12,19 @@
 
 namespace {
 
-class ExitManagerTest : public AppStateTest {
+class ExitManagerTest : public LoopbackAppTest {
  protected:
-  void SetUp() override {
-    AppStateTest::SetUp();
-    net::SocketIOServerSettings settings;
-    settings.post = net::RunInline;
-    server = std::make_unique<net::SocketIOServer>(settings);
-    server->OnConnect([this](const net::ConnectionInfo&) {
+  void AddHandlers(net::SocketIOServer& s) override {
+    s.OnConnect([this](const net::ConnectionInfo&) {
       std::lock_guard lock(mutex);
       ++connections;
     });
-    server->On("REQ_LEAVE_ROOM", [this](const net::ServerEvent& e) {
+    s.On("REQ_LEAVE_ROOM", [this](const net::ServerEvent& e) {
       std::lock_guard lock(mutex);
       leaves.push_back(e.payload.dump());
     });
-    ASSERT_TRUE(server->Start());
-    SocketManager::OverrideServerUrl("ws://127.0.0.1:" + std::to_string(server->Port()));
-  }
-  void TearDown() override {
-    engine::Engine::Get().Reset();  // the client goes before the server
-    server.reset();
-    SocketManager::OverrideServerUrl("");
-    AppStateTest::TearDown();
   }
 
-  // Runs frames until done holds; false after 5 s of wall time.
-  static bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Tick();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
   // Waits (wall time, no frames) until the server has seen `n` leaves or `wait` has passed. A leave
   // that should not come would follow the first on the same link at once, so short waits do.
   std::vector<std::string> Leaves(size_t n, std::chrono::milliseconds wait = std::chrono::milliseconds(300)) {
@@ -73,7 +51,6 @@ class ExitManagerTest : public AppStateTest {
     }));
   }
 
-  std::unique_ptr<net::SocketIOServer> server;
   std::mutex mutex;
   int connections = 0;
   std::vector<std::string> leaves;

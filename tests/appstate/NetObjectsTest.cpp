@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "AppStateFixture.h"
+#include "LoopbackFixture.h"
 #include "appstate/GameManager.h"
 #include "appstate/Global.h"
 #include "appstate/SocketManager.h"
@@ -36,29 +36,20 @@ struct Received {
   size_t Count() { return Snapshot().size(); }
 };
 
-class NetObjectsTest : public AppStateTest {
+class NetObjectsTest : public LoopbackAppTest {
  protected:
   void SetUp() override {
-    AppStateTest::SetUp();
-    net::SocketIOServerSettings settings;
-    settings.post = net::RunInline;
-    server = std::make_unique<net::SocketIOServer>(settings);
-    server->OnConnect([this](const net::ConnectionInfo& info) {
+    LoopbackAppTest::SetUp();
+    base = "http://127.0.0.1:" + std::to_string(server->Port());
+  }
+  void AddHandlers(net::SocketIOServer& s) override {
+    s.OnConnect([this](const net::ConnectionInfo& info) {
       std::lock_guard lock(received.mutex);
       connection = info.id;
     });
     for (const char* name : {"REQ_UPDATE_USERINFO", "UPLOAD_USER_PHOTO"})
-      server->On(name, [this](const net::ServerEvent& e) { received.Add(e); });
-    server->OnHttp([](const net::HttpRequest& request, net::HttpResponder respond) { Serve(request, respond); });
-    ASSERT_TRUE(server->Start());
-    base = "http://127.0.0.1:" + std::to_string(server->Port());
-    SocketManager::OverrideServerUrl("ws://127.0.0.1:" + std::to_string(server->Port()));
-  }
-  void TearDown() override {
-    engine::Engine::Get().Reset();  // the client goes before the server
-    server.reset();
-    SocketManager::OverrideServerUrl("");
-    AppStateTest::TearDown();
+      s.On(name, [this](const net::ServerEvent& e) { received.Add(e); });
+    s.OnHttp([](const net::HttpRequest& request, net::HttpResponder respond) { Serve(request, respond); });
   }
 
   static void Serve(const net::HttpRequest& request, const net::HttpResponder& respond) {
@@ -80,17 +71,6 @@ class NetObjectsTest : public AppStateTest {
     respond(std::move(response));
   }
 
-  // Runs frames (and lets the I/O threads work) until done holds; false after 5 s of wall time.
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Tick();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
-
   std::shared_ptr<net::SocketIOClient> ConnectedClient() {
     auto* manager = Make<SocketManager>("SocketManager");
     auto client = manager->GetSocketIOComponent();
@@ -107,7 +87,6 @@ class NetObjectsTest : public AppStateTest {
     return connection;
   }
 
-  std::unique_ptr<net::SocketIOServer> server;
   Received received;
   net::ConnectionId connection = 0;
   std::string base;
