@@ -115,6 +115,31 @@ class ByteStream {
   std::unique_ptr<Impl> impl_;
 };
 
+// The part of a concrete stream that only forwards to `Stream` (a TcpStream or a TlsStream).
+template <class Stream>
+class ForwardingStream : public ByteStream::Impl {
+ public:
+  explicit ForwardingStream(Stream stream) : stream_(std::move(stream)) {}
+
+  TcpStream& Lowest() override { return beast::get_lowest_layer(stream_); }
+
+  void ReadSome(const MutableBufferList& buffers, IoHandler handler) override {
+    stream_.async_read_some(buffers, std::move(handler));
+  }
+
+  void WriteSome(const ConstBufferList& buffers, IoHandler handler) override {
+    stream_.async_write_some(buffers, std::move(handler));
+  }
+
+  void Teardown(beast::role_type role, ErrorHandler handler) override {
+    using beast::websocket::async_teardown;
+    async_teardown(role, stream_, std::move(handler));
+  }
+
+ protected:
+  Stream stream_;
+};
+
 // A plain stream: not yet connected on `executor`, or over an accepted socket.
 ByteStream MakePlainStream(Strand executor);
 ByteStream MakePlainStream(StrandSocket socket);

@@ -6,25 +6,11 @@
 namespace net::transport {
 namespace {
 
-class TlsByteStream final : public ByteStream::Impl {
+class TlsByteStream final : public ForwardingStream<TlsStream> {
  public:
-  explicit TlsByteStream(TlsStream stream) : stream_(std::move(stream)) {}
+  using ForwardingStream::ForwardingStream;
 
-  TcpStream& Lowest() override { return beast::get_lowest_layer(stream_); }
   bool IsTls() const override { return true; }
-
-  void ReadSome(const MutableBufferList& buffers, IoHandler handler) override {
-    stream_.async_read_some(buffers, std::move(handler));
-  }
-
-  void WriteSome(const ConstBufferList& buffers, IoHandler handler) override {
-    stream_.async_write_some(buffers, std::move(handler));
-  }
-
-  void Teardown(beast::role_type role, ErrorHandler handler) override {
-    using beast::websocket::async_teardown;
-    async_teardown(role, stream_, std::move(handler));
-  }
 
   void SetServerName(const std::string& host, bool verifyHost) override {
     error_code addressError;
@@ -38,9 +24,6 @@ class TlsByteStream final : public ByteStream::Impl {
   void Handshake(ssl::stream_base::handshake_type type, ErrorHandler handler) override {
     stream_.async_handshake(type, std::move(handler));
   }
-
- private:
-  TlsStream stream_;
 };
 
 }  // namespace
