@@ -7,12 +7,10 @@
 
 #include "appstate/GameManager.h"
 #include "board/BotModeSetting.h"
-#include "engine/Animator.h"
 #include "engine/Platform.h"
 #include "engine/SceneManager.h"
 #include "lobby/ExitPanelManager.h"
 #include "lobby/MultiplayerModeSettings.h"
-#include "lobby/UIPopup.h"
 #include "scenes/MenuSceneWidgets.h"
 
 namespace scenes {
@@ -165,35 +163,6 @@ void BuildModePanel(GameObject* camera) {
   play->AddOnClick([h = engine::Handle<MultiplayerModeSettings>(panel)] { if (h) h->OnStart(); });
 }
 
-// The exit confirmation: a dark background over the menu and the animated box with its three choices.
-void BuildExitPanel(GameObject* camera) {
-  GameObject* exit = Node("ExitPanel", camera);
-  exit->transform().depth = 100;
-  auto* dim = AddSprite(Node("Blackbg", exit), "dim", 1080, 1920, {0, 0, 0, 0.62f});
-  dim->blocksInput = true;
-  GameObject* box = Node("Popup", exit);
-  auto* animator = box->AddComponent<engine::Animator>();
-  animator->AddState({"PopupOpen", 0.3f, false, ""});
-  animator->AddState({"PopupClose", 0.3f, false, ""});
-  animator->Play("PopupOpen");  // the first showing grows in like the later ones
-  AddSprite(Node("Bg", box), "popup_bg", 780, 500);
-  AddLabel(Node("Title", box, 0, 150), "EXIT", 54, kGold, true, true);
-  AddLabel(Node("Question", box, 0, 50), "Leave the game?", 44, kWhite, true);
-  auto* close = MakeButton(box, "Close", "button_red", "", 330, 190, 84, 84, 0);
-  AddSprite(Node("Icon", close->gameObject()), "icon_close", 52, 52);
-  auto* keep = MakeButton(box, "KeepPlay", "button_green", "KEEP PLAYING", -170, -90, 300, 110, 36);
-  auto* leave = MakeButton(box, "Exit", "button_red", "EXIT", 170, -90, 280, 110, 44);
-  auto* manager = exit->AddComponent<ExitPanelManager>();
-  manager->Blackbg = engine::Handle<GameObject>(dim->gameObject());
-  auto* popup = exit->AddComponent<UIPopup>();
-  popup->animator = engine::Handle<engine::Animator>(animator);
-  engine::Handle<ExitPanelManager> h(manager);
-  close->AddOnClick([h] { if (h) h->ClosePanel(); });
-  keep->AddOnClick([h] { if (h) h->KeepPlay(); });
-  leave->AddOnClick([h] { if (h) h->Exit(); });
-  exit->SetActive(false);
-}
-
 }  // namespace
 
 void ChooseWayOfPlay(WIFI wifi) {
@@ -236,7 +205,7 @@ void BuildMenuScene() {
   AddSprite(Node("Background", camera), "screen_bg", 1080, 1920);
   BuildTitle(camera);
   BuildModePanel(camera);
-  BuildExitPanel(camera);
+  ExitPanelManager::Build(camera);
   ChooseWayOfPlay(gm._Wifi);
 }
 
