@@ -24,6 +24,8 @@ class AnswerReader {
  public:
   // An answer that is not a JSON object is a problem at once.
   explicit AnswerReader(const net::Json& answer);
+  // The reader keeps a reference to the answer: a temporary one would be gone at the next read.
+  explicit AnswerReader(const net::Json&& answer) = delete;
 
   // Value text (net::JsonToString): a JSON string; a missing key or a bare value is a problem.
   std::string Text(std::string_view key);

@@ -109,6 +109,12 @@ TypedAskCall<T> Ask(engine::Handle<S> self, std::string_view request, const net:
 }
 
 template <class S, class T>
+TypedAskCall<T> Ask(engine::Handle<S> self, std::string_view request, std::string_view answerEvent, float timeoutSeconds,
+                    T (*read)(AnswerReader&)) {
+  return TypedAskCall<T>(engine::Handle<engine::Tracked>(self.get()), request, nullptr, answerEvent, timeoutSeconds, read);
+}
+
+template <class S, class T>
 TypedAskCall<T> Ask(engine::Handle<S> self, std::string_view request, const JsonRequest& payload,
                     std::string_view answerEvent, float timeoutSeconds, T (*read)(AnswerReader&)) {
   return Ask(self, request, payload.json(), answerEvent, timeoutSeconds, read);
