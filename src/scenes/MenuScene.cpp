@@ -10,6 +10,7 @@
 #include "engine/Platform.h"
 #include "engine/SceneManager.h"
 #include "lobby/ExitPanelManager.h"
+#include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
 #include "scenes/MenuSceneWidgets.h"
 
@@ -205,7 +206,7 @@ void BuildMenuScene() {
   AddSprite(Node("Background", camera), "screen_bg", 1080, 1920);
   BuildTitle(camera);
   BuildModePanel(camera);
-  ExitPanelManager::Build(camera);
+  MenuManager::Build(root, camera, ExitPanelManager::Build(camera));
   ChooseWayOfPlay(gm._Wifi);
 }
 
