@@ -31,7 +31,7 @@ BuiltMenuManager MenuManager::Build(engine::GameObject* root, engine::GameObject
   BuiltMenuManager b;
   auto* manager = kit::MakeNode("MenuManager", root)->AddComponent<MenuManager>();
   b.manager = manager;
-  engine::GameObject* panel = kit::MakeNode("messagePanel", camera, 0, -840);
+  engine::GameObject* panel = kit::MakeNode("messagePanel", camera, 0, kit::theme().Bottom(120));
   panel->transform().depth = 90;  // over the screens, under the exit popup
   kit::MakeSprite(panel, {.name = "Bg", .sprite = "rounded", .width = 900, .height = 120,
                           .colour = {0.05f, 0.05f, 0.15f, 0.88f}});

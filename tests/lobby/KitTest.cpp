@@ -52,8 +52,8 @@ TEST_F(KitTest, WidgetsTakeTheThemeForWhatTheirSpecLeavesOut) {
 
 TEST_F(KitTest, ABoundClickReachesItsScreenAndGoesQuietWhenTheScreenIsGone) {
   auto* screen = GameObject::Create("Screen", camera)->AddComponent<KitProbeScreen>();
-  auto play = kit::MakeButton(screen->gameObject(),
-                              {.name = "Play", .text = "PLAY", .onClick = engine::Bind(screen, &KitProbeScreen::OnPlay)});
+  auto play = kit::MakeButton(screen->gameObject(), {.name = "Play", .text = "PLAY",
+                                                     .onClick = engine::Bind(screen, &KitProbeScreen::OnPlay)});
   Frame();
   EXPECT_TRUE(Tap(play));
   EXPECT_EQ(screen->plays, 1);

@@ -90,8 +90,8 @@ std::optional<net::Json> AskCall::await_resume() {
   s.Unregister();
   if (!s.owner) return std::nullopt;
   if (!s.answer && !s.done)
-    engine::LogWarning("[NET] no " + s.answerEvent + " within " + std::to_string(static_cast<int>(s.timeoutSeconds)) +
-                       " s of " + s.request);
+    engine::LogWarning("[NET] no " + s.answerEvent + " within " + net::FloatText(s.timeoutSeconds) + " s of " +
+                       s.request);
   return std::move(s.answer);
 }
 

@@ -101,17 +101,20 @@ AskCall Ask(engine::Handle<S> self, std::string_view request, std::string_view a
   return AskCall(engine::Handle<engine::Tracked>(self.get()), request, nullptr, answerEvent, timeoutSeconds);
 }
 
-// With a typed reader: co_await Ask(self, "REQ_X", req, "X_RESULT", kAnswerSeconds, ReadXAnswer).
+// With a typed reader: co_await Ask(self, "REQ_X", req, "X_RESULT", kAnswerSeconds, ReadXAnswer) gives
+// std::optional<XAnswer>: nullopt for no answer in time and for an unreadable one (logged).
 template <class S, class T>
 TypedAskCall<T> Ask(engine::Handle<S> self, std::string_view request, const net::Json& payload,
                     std::string_view answerEvent, float timeoutSeconds, T (*read)(AnswerReader&)) {
-  return TypedAskCall<T>(engine::Handle<engine::Tracked>(self.get()), request, &payload, answerEvent, timeoutSeconds, read);
+  engine::Handle<engine::Tracked> owner(self.get());
+  return TypedAskCall<T>(owner, request, &payload, answerEvent, timeoutSeconds, read);
 }
 
 template <class S, class T>
-TypedAskCall<T> Ask(engine::Handle<S> self, std::string_view request, std::string_view answerEvent, float timeoutSeconds,
-                    T (*read)(AnswerReader&)) {
-  return TypedAskCall<T>(engine::Handle<engine::Tracked>(self.get()), request, nullptr, answerEvent, timeoutSeconds, read);
+TypedAskCall<T> Ask(engine::Handle<S> self, std::string_view request, std::string_view answerEvent,
+                    float timeoutSeconds, T (*read)(AnswerReader&)) {
+  engine::Handle<engine::Tracked> owner(self.get());
+  return TypedAskCall<T>(owner, request, nullptr, answerEvent, timeoutSeconds, read);
 }
 
 template <class S, class T>

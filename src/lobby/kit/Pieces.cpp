@@ -14,8 +14,9 @@ BuiltModal MakeModal(engine::GameObject* parent, const ModalSpec& spec) {
   engine::GameObject* root = MakeNode(spec.name, parent);
   root->transform().depth = spec.depth;
   m.root = root;
-  engine::Handle<engine::Sprite> veil = MakeSprite(root, {.name = "Blackbg", .sprite = "dim", .width = t.screenWidth,
-                                                          .height = t.screenHeight, .colour = t.veil, .blocksInput = true});
+  engine::Handle<engine::Sprite> veil =
+      MakeSprite(root, {.name = "Blackbg", .sprite = "dim", .width = t.screenWidth, .height = t.screenHeight,
+                        .colour = t.veil, .blocksInput = true});
   m.veil = veil->gameObject();
   engine::GameObject* box = MakeNode("Popup", root);
   m.box = box;
@@ -107,11 +108,11 @@ int BuiltTabBar::selected() const {
 BuiltHeader MakeHeader(engine::GameObject* parent, const HeaderSpec& spec) {
   const Theme& t = theme();
   BuiltHeader h;
-  engine::GameObject* root = MakeNode(spec.name, parent, 0, t.screenHeight / 2 - t.headerHeight / 2);
+  engine::GameObject* root = MakeNode(spec.name, parent, 0, t.Top(t.headerHeight / 2));
   h.root = root;
   h.bar = MakeSprite(root, {.name = "Bar", .sprite = "header", .width = t.screenWidth, .height = t.headerHeight});
   h.back = MakeButton(root, {.name = "Back", .style = Style::Secondary, .icon = "icon_back", .width = 96, .height = 96,
-                             .x = -t.screenWidth / 2 + 80, .onClick = spec.onBack});
+                             .x = t.Left(80), .onClick = spec.onBack});
   h.back->gameObject()->SetActive(static_cast<bool>(spec.onBack));
   h.title = MakeLabel(root, {.name = "Title", .text = spec.title, .style = TextStyle::Title, .fontSize = 50,
                              .width = t.screenWidth - 360});

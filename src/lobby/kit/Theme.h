@@ -36,8 +36,15 @@ struct Theme {
   float fieldWidth = 720, fieldHeight = 100;
   float rowWidth = 960, rowHeight = 120;
   float headerHeight = 150;
-  // Design screen (world units).
+  // Design screen (world units, origin at its centre, y up).
   float screenWidth = 1080, screenHeight = 1920;
+
+  // Anchors on the design screen: the y of a centre `inset` below the top edge or above the
+  // bottom one, the x of one `inset` right of the left edge or left of the right one.
+  float Top(float inset) const { return screenHeight / 2 - inset; }
+  float Bottom(float inset) const { return -screenHeight / 2 + inset; }
+  float Left(float inset) const { return -screenWidth / 2 + inset; }
+  float Right(float inset) const { return screenWidth / 2 - inset; }
 
   // The sprite of a button of this style.
   std::string ButtonSprite(Style style) const;

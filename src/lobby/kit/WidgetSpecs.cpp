@@ -29,7 +29,8 @@ engine::Label* ButtonText(engine::GameObject* parent, const std::string& text, i
   return AddText(o, text, {fontSize, theme().white, true, true}, w * theme().buttonTextShare);
 }
 
-engine::Handle<engine::Layout> MakeLayout(engine::GameObject* parent, const LayoutSpec& spec, engine::Layout::Axis axis) {
+engine::Handle<engine::Layout> MakeLayout(engine::GameObject* parent, const LayoutSpec& spec,
+                                          engine::Layout::Axis axis) {
   auto* layout = MakeNode(spec.name, parent, spec.x, spec.y)->AddComponent<engine::Layout>();
   layout->axis = axis;
   layout->spacing = spec.spacing;
@@ -90,13 +91,14 @@ engine::Handle<engine::Toggle> MakeChoice(engine::GameObject* parent, const Choi
   const Theme& t = theme();
   const float w = Or(spec.width, t.buttonWidth), h = Or(spec.height, t.buttonHeight);
   engine::GameObject* o = MakeNode(spec.name, parent, spec.x, spec.y);
-  engine::Handle<engine::Sprite> look = MakeSprite(o, {.name = "Bg", .sprite = t.ButtonSprite(Style::Neutral), .width = w, .height = h});
+  const std::string off = t.ButtonSprite(Style::Neutral), on = t.ButtonSprite(spec.style);
+  engine::Handle<engine::Sprite> look = MakeSprite(o, {.name = "Bg", .sprite = off, .width = w, .height = h});
   auto* toggle = o->AddComponent<engine::Toggle>();
   toggle->width = w;
   toggle->height = h;
   toggle->group = spec.group;
   ButtonText(o, spec.text, spec.fontSize > 0 ? spec.fontSize : t.buttonFontSize, w, h);
-  toggle->onChange.push_back([look, on = t.ButtonSprite(spec.style), off = t.ButtonSprite(Style::Neutral)](bool value) {
+  toggle->onChange.push_back([look, on, off](bool value) {
     if (look) look->spriteName = value ? on : off;
   });
   if (spec.onChange) toggle->onChange.push_back(spec.onChange);
