@@ -173,6 +173,21 @@ TEST_F(AskTest, AnOwnerDestroyedMidWaitUnregistersAndTakesNoAnswer) {
   SUCCEED() << "nothing reached the deleted owner";
 }
 
+TEST_F(AskTest, AConnectionLostMidWaitEndsTheWaitWithoutAnAnswer) {
+  Connect();
+  probe->AskPlain(kAskSeconds);
+  ASSERT_TRUE(Settle([this] { return Requests() == 1; }));
+  {
+    std::lock_guard lock(mutex);
+    server->Disconnect(connection);
+  }
+  ASSERT_TRUE(Settle([this] { return probe->done; })) << "no need to wait for the timeout";
+  EXPECT_FALSE(probe->answer);
+  EXPECT_LT(engine::Time::unscaledTime(), kAskSeconds);
+  EXPECT_EQ(kit::AskCall::Open(), 0);
+  EXPECT_TRUE(log.Contains("the connection dropped while REQ_PROBE waited for PROBE_RESULT"));
+}
+
 TEST_F(AskTest, WithoutAConnectionNothingIsSentAndThereIsNoWait) {
   probe->AskPlain(kAskSeconds);
   EXPECT_TRUE(probe->done) << "resumed at once";

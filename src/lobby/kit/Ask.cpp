@@ -35,7 +35,12 @@ struct AskState {
   bool done = false;  // no wait: nothing was sent, or the owner was gone
 
   bool overdue() const { return Now() + kTimeSlack >= deadline; }
-  bool settled() const { return done || answer || !owner || overdue(); }
+  // The answer cannot come any more: it would have come on the link that is gone.
+  bool dropped() const {
+    auto c = client.lock();
+    return !c || !c->IsConnected();
+  }
+  bool settled() const { return done || answer || !owner || overdue() || dropped(); }
 
   void Unregister() {
     if (!handler) return;
@@ -89,7 +94,9 @@ std::optional<net::Json> AskCall::await_resume() {
   detail::AskState& s = *state_;
   s.Unregister();
   if (!s.owner) return std::nullopt;
-  if (!s.answer && !s.done)
+  if (!s.answer && !s.done && s.dropped())
+    engine::LogWarning("[NET] the connection dropped while " + s.request + " waited for " + s.answerEvent);
+  else if (!s.answer && !s.done)
     engine::LogWarning("[NET] no " + s.answerEvent + " within " + net::FloatText(s.timeoutSeconds) + " s of " +
                        s.request);
   return std::move(s.answer);

@@ -11,8 +11,9 @@
 //
 // Ask registers a handler for the answer event on the app's socket (SocketManager), then sends the
 // request; the co_await resumes with the first answer that arrives before `timeoutSeconds` of
-// unscaled game time have passed, or with nullopt when none did, when `self` is gone or when the
-// socket is not connected (then nothing is sent and the co_await does not wait). The handler is
+// unscaled game time have passed, or with nullopt when none did, when `self` is gone, when the
+// connection drops during the wait, or when the socket is not connected (then nothing is sent and
+// the co_await does not wait). The handler is
 // unregistered when the co_await resumes, or when the routine is stopped mid-wait, so an answer
 // that comes later reaches no one. Answers carry no request id: two Asks waiting for the same
 // answer event both take the first one.
