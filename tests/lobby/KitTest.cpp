@@ -196,6 +196,22 @@ TEST_F(KitTest, AListRowShowsItsTextAndValueAndTapsAsAWhole) {
   EXPECT_FALSE(plain.button) << "a row without an action is no button";
 }
 
+TEST_F(KitTest, PiecesAndWidgetsStackInAColumnByTheirSize) {
+  auto column = kit::MakeColumn(camera, {.name = "List", .spacing = 10, .justify = engine::Layout::Justify::Start});
+  GameObject* list = column->gameObject();
+  kit::BuiltListRow plain = kit::MakeListRow(list, {.name = "Plain", .text = "Level", .value = "3"});
+  kit::BuiltListRow tapped = kit::MakeListRow(list, {.name = "Tapped", .text = "Wallet", .onClick = [] {}});
+  auto terms = kit::MakeCheckbox(list, {.name = "Terms", .text = "I accept"});
+  auto choice = kit::MakeChoice(list, {.name = "Choice", .text = "ONE"});
+  column->Reposition();
+  const kit::Theme& t = kit::theme();
+  auto y = [](GameObject* o) { return o->transform().localPosition.y; };
+  EXPECT_FLOAT_EQ(y(plain.root.get()), -t.rowHeight / 2) << "a row without a button has its size too";
+  EXPECT_FLOAT_EQ(y(tapped.root.get()), -t.rowHeight * 1.5f - 10);
+  EXPECT_FLOAT_EQ(y(terms->gameObject()), -t.rowHeight * 2 - 20 - 36);
+  EXPECT_FLOAT_EQ(y(choice->gameObject()), -t.rowHeight * 2 - 30 - 72 - t.buttonHeight / 2);
+}
+
 TEST_F(KitTest, AHeaderSitsAtTheTopAndItsBackButtonGoesBack) {
   int backs = 0;
   kit::BuiltHeader h = Build([&backs](GameObject* parent) {

@@ -45,6 +45,9 @@ BuiltListRow MakeListRow(engine::GameObject* parent, const ListRowSpec& spec) {
   const float w = spec.width > 0 ? spec.width : t.rowWidth, h = spec.height > 0 ? spec.height : t.rowHeight;
   BuiltListRow r;
   engine::GameObject* root = MakeNode(spec.name, parent, spec.x, spec.y);
+  auto* area = root->AddComponent<engine::Widget>();  // the row's size, for layouts
+  area->width = w;
+  area->height = h;
   r.root = root;
   r.bg = MakeSprite(root, {.name = "Bg", .sprite = "seat_panel", .width = w, .height = h});
   float textLeft = -w / 2 + 32;

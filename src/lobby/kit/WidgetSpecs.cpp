@@ -8,6 +8,14 @@ namespace {
 
 float Or(float value, float fallback) { return value > 0 ? value : fallback; }
 
+// The area of an object whose looks are its children: a layout measures it, and the front end then
+// draws no switch for a toggle on it.
+void AddArea(engine::GameObject* o, float w, float h) {
+  auto* area = o->AddComponent<engine::Widget>();
+  area->width = w;
+  area->height = h;
+}
+
 engine::Label* AddText(engine::GameObject* o, const std::string& text, const TextLook& look, float width) {
   auto* l = o->AddComponent<engine::Label>();
   l->text = text;
@@ -91,6 +99,7 @@ engine::Handle<engine::Toggle> MakeChoice(engine::GameObject* parent, const Choi
   const Theme& t = theme();
   const float w = Or(spec.width, t.buttonWidth), h = Or(spec.height, t.buttonHeight);
   engine::GameObject* o = MakeNode(spec.name, parent, spec.x, spec.y);
+  AddArea(o, w, h);
   const std::string off = t.ButtonSprite(Style::Neutral), on = t.ButtonSprite(spec.style);
   engine::Handle<engine::Sprite> look = MakeSprite(o, {.name = "Bg", .sprite = off, .width = w, .height = h});
   auto* toggle = o->AddComponent<engine::Toggle>();
@@ -110,6 +119,7 @@ engine::Handle<engine::Toggle> MakeCheckbox(engine::GameObject* parent, const Ch
   const Theme& t = theme();
   const float w = Or(spec.width, t.fieldWidth), side = 72;
   engine::GameObject* o = MakeNode(spec.name, parent, spec.x, spec.y);
+  AddArea(o, w, side);
   engine::Handle<engine::Sprite> box =
       MakeSprite(o, {.name = "Box", .sprite = "check_off", .width = side, .height = side, .x = -w / 2 + side / 2});
   MakeLabel(o, {.text = spec.text, .style = TextStyle::Caption, .colour = t.white, .width = w - side - 24,
