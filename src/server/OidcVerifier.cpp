@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "net/HttpClient.h"
@@ -64,8 +65,8 @@ std::int64_t FreshSeconds(const net::HttpResult& result) {
 
 std::string KeysText(std::size_t count) { return std::to_string(count) + (count == 1 ? " signing key" : " signing keys"); }
 
-// The provider's keys by kid, from its address or its file. Handler thread only; the HTTP client's
-// completions run inside Poll().
+// The provider's keys by kid, from its address or its file. Find may be called from any thread;
+// the HTTP client's completions run inside Poll().
 class KeyCache {
  public:
   KeyCache(const OidcSettings& settings, Clock clock) : settings_(settings), clock_(std::move(clock)) {}
@@ -85,16 +86,19 @@ class KeyCache {
   }
 
   // The key named `kid`; when there is none, asks for a fresh key set (rate limited).
-  const jwt::RsaKey* Find(const std::string& kid) {
+  std::optional<jwt::RsaKey> Find(const std::string& kid) {
+    std::lock_guard lock(mutex_);
     auto it = keys_.find(kid);
-    if (it != keys_.end()) return &it->second;
+    if (it != keys_.end()) return it->second;
     Refresh();
     it = keys_.find(kid);  // a key file is read at once
-    return it == keys_.end() ? nullptr : &it->second;
+    if (it == keys_.end()) return std::nullopt;
+    return it->second;
   }
 
   void Poll() {
     if (!http_) return;
+    std::lock_guard lock(mutex_);
     http_->Poll();
     if (keys_.empty() || clock_() >= staleAt_) Refresh();
   }
@@ -152,6 +156,7 @@ class KeyCache {
 
   const OidcSettings& settings_;
   Clock clock_;
+  std::mutex mutex_;  // guards what follows
   jwt::KeySet keys_;
   bool attempted_ = false;
   EpochSeconds lastAttempt_ = 0;
@@ -182,7 +187,7 @@ class OidcVerifier final : public GoogleVerifier {
   Result<std::string> Check(std::string_view credential) const {
     auto token = jwt::ReadRs256(credential);
     if (!token) return token.status();
-    const jwt::RsaKey* key = cache_.Find(token->kid);
+    auto key = cache_.Find(token->kid);
     if (!key) return Status::Refuse("no published key has the token's kid");
     if (!key->VerifyRs256(token->signingInput, token->signature))
       return Status::Refuse("the token's signature does not match");

@@ -2,8 +2,8 @@
 // published keys (a JWKS address or file, keys cached by kid), then the issuer, the audience (our
 // client ids), expiry and issue time, and a subject. The subject becomes the account's identity.
 //
-// Threads: everything runs on the server's handler thread. Verifying is a check in memory; the key
-// set is fetched on the HTTP client's own thread and taken in by Poll(), so a slow or unreachable
+// Threads: verifying is a check in memory, safe from any thread; the key set is fetched on the HTTP
+// client's own thread and taken in by Poll() on the handler thread, so a slow or unreachable
 // provider never holds up a handler or a match clock. Keys are fetched at start-up, again when the
 // provider's Cache-Control max-age runs out, and when a token names a kid not yet known (at most
 // once a minute): that token is refused, and one signed with the new key passes once the fresh set
