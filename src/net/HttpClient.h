@@ -31,6 +31,8 @@ struct HttpResult {
   std::string body;  // text, or the image/file bytes
   std::string contentType;
   std::string error;
+  // The final response's header fields (after redirects), names in lower case.
+  std::vector<std::pair<std::string, std::string>> headers;
 };
 
 using HttpCallback = std::function<void(const HttpResult& result)>;

@@ -11,6 +11,8 @@ using net::Json;
 
 constexpr std::size_t kNameLength = 64;
 constexpr std::size_t kTokenLength = 1024;
+// A Google ID token with the player's name and picture address runs past 1 KiB.
+constexpr std::size_t kGoogleCredentialLength = 8192;
 
 Json Pair(const char* a, std::int64_t va, const char* b, std::int64_t vb) {
   Json o = Json::object();
@@ -126,7 +128,7 @@ void OnRegister(const ServerContext& ctx, const Request& req) {
   RegistrationForm form;
   form.username = r.Text("username", kNameLength, false);
   form.loginMode = r.Text("loginMode", 16);
-  form.googleCredential = r.Text("google_id", kTokenLength);
+  form.googleCredential = r.Text("google_id", kGoogleCredentialLength);
   form.phone = r.Text("userphone", 16);
   form.referral = r.Text("referral", 16);
   form.email = r.Text("useremail", 254);
@@ -172,7 +174,7 @@ void OnLogin(const ServerContext& ctx, const Request& req) {
   form.loginType = r.Text("logintype", 16, false);
   form.deviceToken = r.Text("device_token", kTokenLength);
   if (form.loginType == "Google") {
-    form.googleCredential = r.Text("google_id", kTokenLength, false);
+    form.googleCredential = r.Text("google_id", kGoogleCredentialLength, false);
   } else if (form.loginType == "Phone") {
     form.phone = r.Text("userphone", 16, false);
     form.password = r.Raw("password", kMaxPasswordLength);

@@ -4,6 +4,7 @@
 #include "net/Log.h"
 #include "server/Handlers.h"
 #include "server/HttpRoutes.h"
+#include "server/OidcVerifier.h"
 #include "server/SqliteStore.h"
 #include "server/match/MatchModule.h"
 
@@ -36,8 +37,17 @@ class TransportOutbox final : public Outbox {
 std::filesystem::path DatabasePath(const std::filesystem::path& dataDir) { return dataDir / "ludo.db"; }
 std::filesystem::path UploadsPath(const std::filesystem::path& dataDir) { return dataDir / "uploads"; }
 
-std::unique_ptr<GoogleVerifier> MakeGoogleVerifier(const ServerConfig& config) {
+Result<std::unique_ptr<GoogleVerifier>> MakeGoogleVerifier(const ServerConfig& config, Clock clock) {
   if (config.googleVerifier == "test") return MakeTestGoogleVerifier(config.googleTestSecret);
+  if (config.googleVerifier == "oidc") {
+    OidcSettings oidc;
+    oidc.audiences = config.googleClientIds;
+    oidc.issuers = config.googleIssuers;
+    oidc.jwksUrl = config.googleJwksUrl;
+    oidc.jwksFile = config.googleJwksFile;
+    oidc.clockSkewSeconds = config.googleClockSkewSeconds;
+    return MakeOidcGoogleVerifier(std::move(oidc), std::move(clock));
+  }
   return MakeNoGoogleVerifier();
 }
 
@@ -57,7 +67,9 @@ Result<std::unique_ptr<LudoServer>> LudoServer::Create(ServerConfig config, cons
   s->clock_ = std::move(clock);
   s->store_ = std::move(store.value());
   s->uploads_ = std::make_unique<UploadStore>(UploadsPath(dataDir), *s->store_, s->clock_, s->config_.maxUploadBytes);
-  s->google_ = MakeGoogleVerifier(s->config_);
+  auto google = MakeGoogleVerifier(s->config_, s->clock_);
+  if (!google) return google.status();
+  s->google_ = std::move(google.value());
   s->accounts_ = std::make_unique<Accounts>(s->config_, *s->store_, s->clock_, *s->google_);
   s->wallet_ = std::make_unique<Wallet>(s->config_, *s->store_, *s->uploads_, s->clock_);
   s->sessions_ = std::make_unique<SessionRegistry>();
@@ -122,6 +134,7 @@ void LudoServer::Run() {
   while (!stopping_.load()) {
     queue_.WaitAndDrain(std::chrono::milliseconds(100));
     match_->Tick();
+    google_->Poll();
   }
   transport_->Stop();
   queue_.Drain();
@@ -130,6 +143,7 @@ void LudoServer::Run() {
 int LudoServer::RunOnce(std::chrono::milliseconds wait) {
   int ran = queue_.WaitAndDrain(wait);
   match_->Tick();
+  google_->Poll();
   return ran;
 }
 

@@ -33,8 +33,8 @@ class MatchModule;
 // The database file inside the data folder.
 std::filesystem::path DatabasePath(const std::filesystem::path& dataDir);
 std::filesystem::path UploadsPath(const std::filesystem::path& dataDir);
-// The Google verifier the settings ask for.
-std::unique_ptr<GoogleVerifier> MakeGoogleVerifier(const ServerConfig& config);
+// The Google verifier the settings ask for; refused when its keys cannot be read at start-up.
+Result<std::unique_ptr<GoogleVerifier>> MakeGoogleVerifier(const ServerConfig& config, Clock clock);
 
 class LudoServer {
  public:

@@ -41,8 +41,11 @@ bool SameSecret(std::string_view a, std::string_view b);
 class GoogleVerifier {
  public:
   virtual ~GoogleVerifier() = default;
-  // The verified subject, or nullopt when the credential proves nothing.
+  // The verified subject, or nullopt when the credential proves nothing. A check in memory.
   virtual std::optional<std::string> Verify(std::string_view credential) const = 0;
+  // Takes in what background work has brought (fresh keys); the server calls it on its handler
+  // thread between handlers. Never blocks.
+  virtual void Poll() {}
 };
 
 // Refuses everything: no Google sign-in without a configured way to check it.

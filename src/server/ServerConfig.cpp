@@ -3,6 +3,8 @@
 // silently leave a default in place).
 #include "server/ServerConfig.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -11,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 #include <sodium.h>
+
+#include "net/Url.h"
 
 namespace server {
 
@@ -66,6 +70,22 @@ class GroupReader {
       return;
     }
     field = value->get<bool>();
+  }
+  // One text or a list of texts, each non-empty; a given list replaces the default.
+  void TextList(const char* key, std::vector<std::string>& field, std::size_t maxItems, std::size_t maxLength = 512) {
+    const json* value = Take(key);
+    if (!value) return;
+    json items = value->is_array() ? *value : json::array({*value});
+    bool fits = !items.empty() && items.size() <= maxItems;
+    for (const json& item : items)
+      fits = fits && item.is_string() && !item.get_ref<const std::string&>().empty() &&
+             item.get_ref<const std::string&>().size() <= maxLength;
+    if (!fits) {
+      Fail(Name(key), "must be a text or a list of 1 to " + std::to_string(maxItems) + " texts of at most " +
+                          std::to_string(maxLength) + " characters");
+      return;
+    }
+    field = items.get<std::vector<std::string>>();
   }
   // Calls `read` with a reader of the sub-object `key` when present.
   void Group(const char* key, const std::function<void(GroupReader&)>& read) {
@@ -230,19 +250,46 @@ void ReadAll(GroupReader& r, ServerConfig& c) {
   r.Group("google", [&](GroupReader& g) {
     g.Text("verifier", c.googleVerifier, 16);
     g.Text("test_secret", c.googleTestSecret, 256);
+    g.TextList("client_id", c.googleClientIds, 16);
+    g.TextList("issuers", c.googleIssuers, 16);
+    g.Text("jwks_url", c.googleJwksUrl, 1024);
+    g.Text("jwks_file", c.googleJwksFile, 1024);
+    g.Int("clock_skew_seconds", c.googleClockSkewSeconds, 0, 600);
   });
   std::uint64_t maxUpload = c.maxUploadBytes;
   r.Size("max_upload_bytes", maxUpload, 5 * 1024 * 1024);
   c.maxUploadBytes = static_cast<std::size_t>(maxUpload);
 }
 
+bool IsLoopback(const std::string& host) { return host == "127.0.0.1" || host == "::1" || host == "localhost"; }
+
+// Signing keys fetched in the clear could be swapped by anyone on the way: https, except on this
+// machine.
+Status CheckOidc(const ServerConfig& c) {
+  if (c.googleClientIds.empty())
+    return Status::Refuse("setting google.client_id must name the Google client id when google.verifier is \"oidc\"");
+  if (!c.googleJwksFile.empty()) return Status::Ok();
+  auto url = net::ParseUrl(c.googleJwksUrl);
+  std::string scheme = c.googleJwksUrl.substr(0, c.googleJwksUrl.find("://"));
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  bool web = scheme == "http" || scheme == "https";
+  if (!url || !web) return Status::Refuse("setting google.jwks_url must be an http or https address");
+  if (!url->secure && !IsLoopback(url->host))
+    return Status::Refuse("setting google.jwks_url must be an https address (http only on this machine)");
+  return Status::Ok();
+}
+
 Status CheckConsistency(const ServerConfig& c) {
   if (c.minWithdraw > c.maxWithdraw) return Status::Refuse("setting game.min_withdraw is above game.max_withdraw");
   if (c.minDeposit > c.maxDeposit) return Status::Refuse("setting deposit.min is above deposit.max");
-  if (c.googleVerifier != "none" && c.googleVerifier != "test")
-    return Status::Refuse("setting google.verifier must be \"none\" or \"test\"");
+  if (c.googleVerifier != "none" && c.googleVerifier != "oidc" && c.googleVerifier != "test")
+    return Status::Refuse("setting google.verifier must be \"none\", \"oidc\" or \"test\"");
   if (c.googleVerifier == "test" && c.googleTestSecret.size() < 16)
     return Status::Refuse("setting google.test_secret must hold at least 16 characters");
+  if (c.googleVerifier == "oidc") {
+    Status oidc = CheckOidc(c);
+    if (!oidc) return oidc;
+  }
   if (c.passwordOpslimit != 0 && c.passwordOpslimit < crypto_pwhash_OPSLIMIT_MIN)
     return Status::Refuse("setting password_hash.opslimit is below the least Argon2id allows");
   if (c.passwordMemlimit != 0 && c.passwordMemlimit < crypto_pwhash_MEMLIMIT_MIN)

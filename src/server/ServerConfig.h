@@ -80,10 +80,17 @@ struct ServerConfig {
   // Argon2id cost; 0 means libsodium's interactive defaults.
   std::uint64_t passwordOpslimit = 0;
   std::size_t passwordMemlimit = 0;
-  // "none" refuses every Google sign-in; "test" accepts credentials "SUBJECT.HMAC" signed with
-  // googleTestSecret (HMAC-SHA-256, hex), for tests and local play only.
+  // "none" refuses every Google sign-in; "oidc" checks Google ID tokens (RS256 under the keys of
+  // googleJwksFile, else googleJwksUrl; issuer, audience = one of googleClientIds, expiry);
+  // "test" accepts credentials "SUBJECT.HMAC" signed with googleTestSecret (HMAC-SHA-256, hex),
+  // for tests and local play only.
   std::string googleVerifier = "none";
   std::string googleTestSecret;
+  std::vector<std::string> googleClientIds;
+  std::vector<std::string> googleIssuers = {"https://accounts.google.com", "accounts.google.com"};
+  std::string googleJwksUrl = "https://www.googleapis.com/oauth2/v3/certs";
+  std::string googleJwksFile;
+  int googleClockSkewSeconds = 60;
 
   // Largest accepted upload in bytes (never above 5 MiB).
   std::size_t maxUploadBytes = 5 * 1024 * 1024;

@@ -72,6 +72,9 @@ TEST_F(Http, GetPostFormAndPostJsonReachTheHook) {
   EXPECT_TRUE(json->ok);
   EXPECT_EQ(json->body, R"({"userid":"12"})");
   EXPECT_EQ(json->contentType, "application/json");
+  // The response's header fields, names in lower case and values without their blanks.
+  const std::pair<std::string, std::string> type("content-type", "application/json");
+  EXPECT_NE(std::find(json->headers.begin(), json->headers.end(), type), json->headers.end());
   ASSERT_EQ(seen.size(), 3u);  // in whatever order the three connections were served
   int forms = 0, keyed = 0, gets = 0;
   for (const HttpRequest& req : seen) {
