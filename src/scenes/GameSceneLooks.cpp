@@ -230,20 +230,20 @@ void DressTopBar(GameObject* bar) {
     const char* caption;
     float x;
   };
-  for (Box b : {Box{"BalanceBox", "", "BALANCE", -240}, Box{"WinmoneyUI", "Winmoney", "PRIZE", -50},
-                Box{"BidsUI", "Bids", "ENTRY", 110}}) {
+  for (Box b : {Box{"BalanceBox", "", "BALANCE", -250}, Box{"WinmoneyUI", "Winmoney", "PRIZE", -70},
+                Box{"BidsUI", "Bids", "ENTRY", 100}}) {
     GameObject* box = bar->child(b.object);
     if (!box) box = Node(b.object, bar);
     box->transform().localPosition = {b.x, 0, 0};
     GameObject* back = Node("Back", box);
     back->transform().depth = -1;
-    AddSprite(back, "stat_box", 170, 100);
+    AddSprite(back, "stat_box", 164, 100);
     GameObject* caption = Node("Caption", box, 0, 26);
     AddLabel(caption, b.caption, 19, engine::Color{0.75f, 0.8f, 1, 1}, true);
     if (*b.value)
       if (GameObject* value = box->child(b.value)) value->transform().localPosition = {0, -14, 0};
   }
-  if (GameObject* points = bar->child("MyPoints")) points->transform().localPosition = {-240, -14, 0};
+  if (GameObject* points = bar->child("MyPoints")) points->transform().localPosition = {-250, -14, 0};
   if (GameObject* repeat = bar->child("WinMoneyLabel")) repeat->SetActive(false);
   bar->AddComponent<TopBarMoney>();
 }
@@ -299,7 +299,7 @@ void BuildWinCelebration(GameObject* popup, GameObject* grid) {
     if (i % 5 == 0)
       AddSprite(piece, "coin", 44, 44);
     else
-      AddSprite(piece, "confetti", 14, 24, kConfetti[i % 5]);
+      AddSprite(piece, "confetti", 16, 26, kConfetti[i % 5]);
   }
   auto* view = o->AddComponent<WinCelebration>();
   view->grid = engine::Handle<GameObject>(grid);

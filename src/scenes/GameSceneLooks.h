@@ -81,7 +81,7 @@ class TopBarMoney : public engine::Component {
 // Over the result panel's first row (the winner's): confetti and coins falling while it shows.
 class WinCelebration : public engine::Component {
  public:
-  static constexpr int kPieces = 30;
+  static constexpr int kPieces = 40;
   engine::Handle<engine::GameObject> grid;  // the rows' grid
   // The row celebrated, or nullptr when the grid has none.
   engine::GameObject* Row() const;
