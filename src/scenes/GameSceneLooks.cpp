@@ -74,10 +74,14 @@ void SeatLook::LateUpdate() {
 
 void SeatLook::Paint(LudoPlayerController& seat) {
   const std::string colour = SeatColourName(seat);
-  if (engine::Sprite* panel = gameObject()->GetComponent<engine::Sprite>())
-    panel->spriteName = colour.empty() ? "seat_panel" : "seat_panel_" + colour;
-
   const bool lit = TurnHolder() == &seat;
+  if (engine::Sprite* panel = gameObject()->GetComponent<engine::Sprite>()) {
+    panel->spriteName = colour.empty() ? "seat_panel" : "seat_panel_" + colour;
+    // The panels waiting for their turn step back a little, so the lit one stands out.
+    const float shade = lit ? 1.0f : 0.78f;
+    panel->color = {shade, shade, shade, panel->color.a};
+  }
+
   if (lit && !lit_) clock_ = 0;
   lit_ = lit;
   if (GameObject* light = gameObject()->child("TurnLight")) {

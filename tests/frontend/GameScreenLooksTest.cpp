@@ -78,6 +78,8 @@ TEST_P(TurnLightTest, OnlyTheTurnHoldersPanelIsLitAndEachSeatShowsItsOwnColour) 
       EXPECT_EQ(list[i]->gameObject()->child("TurnLight")->activeSelf(), holder) << "turn " << turn << " seat " << i;
       EXPECT_EQ(list[i]->TurnMark->GetComponent<engine::Sprite>()->enabled(), holder)
           << "turn " << turn << " seat " << i;
+      EXPECT_EQ(list[i]->gameObject()->GetComponent<engine::Sprite>()->color.r == 1, holder)
+          << "the others' panels step back; turn " << turn << " seat " << i;
     }
   }
   GameManager::Instance()->EndGame = true;
@@ -147,10 +149,8 @@ TEST_F(LooksTest, SharedSquaresCarryACountBadgeAndTheirPawnsStandApart) {
   Load(4, "offline");
   auto* badges = camera()->child("Game/Badges4p")->GetComponent<scenes::StackBadges>();
   ASSERT_TRUE(badges);
-  EXPECT_FALSE(camera()->child("Game/Badges6p")->activeInHierarchy() &&
-               camera()->child("Game/Badges6p")->GetComponent<scenes::StackBadges>()->BadgeOn(
-                   round()->PlayerControllers[0]->AllPawns()[0]->CurrentSquare()))
-      << "the hidden board shows no badge";
+  for (GameObject* badge : camera()->child("Game/Badges6p")->children())
+    EXPECT_FALSE(badge->activeSelf()) << "the hidden board shows no badge";
   // Every pawn starts on its seat's start square: four on each.
   LudoPathController* start = round()->PlayerControllers[0]->AllPawns()[0]->CurrentSquare();
   ASSERT_TRUE(start);
