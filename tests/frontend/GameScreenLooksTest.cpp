@@ -214,6 +214,18 @@ TEST_P(TopBarTest, TheMoneyBoxesShowOnlyWhereThereIsMoney) {
     EXPECT_EQ(bar->child("BidsUI/Caption")->GetComponent<engine::Label>()->text, "ENTRY");
     EXPECT_EQ(bar->child("prizePool")->GetComponent<engine::Label>()->text, "PKR 180");
   }
+  // The boxes and the bar's buttons stand side by side, none over another.
+  std::vector<std::pair<std::string, engine::Rect>> shown;
+  for (const char* box : {"BalanceBox/Back", "WinmoneyUI/Back", "BidsUI/Back"})
+    if (bar->child(box)->activeInHierarchy()) shown.push_back({box, bar->child(box)->GetComponent<engine::Sprite>()->screenRect()});
+  for (const char* button : {"ExitButton", "PrizePoolButton", "RulesButton"})
+    if (bar->child(button)->activeInHierarchy())
+      shown.push_back({button, bar->child(button)->GetComponent<engine::Button>()->clickRect()});
+  for (size_t i = 0; i < shown.size(); ++i)
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      const engine::Rect &a = shown[i].second, &b = shown[j].second;
+      EXPECT_FALSE(a.x < b.x + b.width && b.x < a.x + a.width) << shown[i].first << " and " << shown[j].first;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Matches, TopBarTest,
