@@ -97,8 +97,9 @@ void SeatLook::Paint(LudoPlayerController& seat) {
 
   LudoDiceController* die = seat.DiceController;
   engine::Button* tap = die ? die->tapTarget() : nullptr;
-  diePulsing_ = lit && die && tap && tap->isEnabled && die->isTurn && !die->isRolled && !die->isRolling &&
-                die->diceInit && die->diceInit->activeSelf();
+  // A seat on automatic play rolls by itself: its die does not wait for a tap.
+  diePulsing_ = lit && !seat.isAUTO && die && tap && tap->isEnabled && die->isTurn && !die->isRolled &&
+                !die->isRolling && die->diceInit && die->diceInit->activeSelf();
   if (die && die->diceInit) {
     const float k = diePulsing_ ? 1 + 0.12f * Wave(clock_, kPulseSeconds) : 1;
     die->diceInit->transform().localScale = {k, k, 1};

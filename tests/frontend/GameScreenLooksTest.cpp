@@ -100,6 +100,15 @@ TEST_F(LooksTest, TheDiePulsesWhileItMayBeTappedForARoll) {
   for (int f = 0; f < 60; ++f, Frames(1)) grew = grew || seat->DiceController->diceInit->transform().localScale.x > 1.05f;
   EXPECT_TRUE(grew);
 
+  seat->Paused = true;  // the clock would roll for an automatic seat at once
+  seat->isAUTO = true;
+  Frames(1);
+  EXPECT_FALSE(LookOf(seat)->diePulsing()) << "automatic play rolls by itself";
+  seat->isAUTO = false;
+  Frames(1);
+  EXPECT_TRUE(LookOf(seat)->diePulsing());
+  seat->Paused = false;
+
   seat->DiceController->tapTarget()->Click();
   Frames(1);
   EXPECT_FALSE(LookOf(seat)->diePulsing()) << "a rolling die no longer asks for a tap";
