@@ -298,9 +298,18 @@ TEST_P(ChatSheetTest, TheOpenChatLeavesTheBoardInSight) {
       EXPECT_LE(c.x + c.width, box.x + box.width) << v.grid << " " << cell->name();
       EXPECT_GE(c.y, box.y) << v.grid << " " << cell->name();
       EXPECT_LE(c.y + c.height, box.y + box.height) << v.grid << " " << cell->name();
+      const engine::Vec3 at = cell->transform().worldPosition();
+      EXPECT_EQ(engine::HitTest(at.x, at.y), cell->GetComponent<engine::Button>()) << "a tap reaches " << cell->name();
     }
-    camera()->child("ChatPanel/Close")->GetComponent<engine::Button>()->Click();
+    // A tap on the sheet's bare part stops there, and the close button takes its own.
+    EXPECT_EQ(engine::HitTest(box.x + 20, box.y + 20), nullptr);
+    GameObject* close = sheet->child("Close");
+    const engine::Vec3 at = close->transform().worldPosition();
+    ASSERT_EQ(engine::HitTest(at.x, at.y), close->GetComponent<engine::Button>());
+    close->GetComponent<engine::Button>()->Click();
     Frames(30);
+    const engine::Rect gone = sheet->GetComponent<engine::Sprite>()->screenRect();
+    EXPECT_LE(gone.y + gone.height, -scenes::kDesignHeight / 2) << "closed, the sheet is off the screen";
   }
 }
 
