@@ -201,6 +201,64 @@ SpriteArt CoinShower(float s) {
   return a;
 }
 
+// A seat's colour named after `prefix` ("seat_panel_red"); false for other names.
+bool SeatColourAfter(std::string_view name, std::string_view prefix, SeatColour& out) {
+  if (!name.starts_with(prefix)) return false;
+  for (int t = 1; t <= 6; ++t)
+    if (ColourName(t) == name.substr(prefix.size())) {
+      out = ColourByNumber(t);
+      return true;
+    }
+  return false;
+}
+
+// A seat's panel in its colour: a deep shade of it, lit from above, with a rim of its light tone.
+SpriteArt ColouredSeatPanel(const SeatColour& c, float s) {
+  SpriteArt a = BlankArt(128, 128, s);
+  Canvas& cv = a.canvas;
+  float n = cv.width(), k = s, m = 6 * k;
+  const Rgba navy = Hex(0x1F2A80), deep = Hex(0x10164A);
+  cv.SoftRoundRect(m, m + 4 * k, n - 2 * m, n - 2 * m, 30 * k, 6 * k, Rgba{0, 0, 0, 0.35f});
+  cv.RoundRect(m, m, n - 2 * m, n - 2 * m, 30 * k,
+               Paint::Linear({0, m}, Mix(navy, c.base, 0.62f), {0, n - m}, Mix(deep, c.dark, 0.55f)));
+  cv.RoundRect(m + 4 * k, m + 4 * k, n - 2 * m - 8 * k, (n - 2 * m) * 0.45f, 26 * k,
+               Paint::Linear({0, m}, Rgba{1, 1, 1, 0.16f}, {0, n * 0.5f}, Rgba{1, 1, 1, 0}));
+  cv.RoundRectOutline(m + 2 * k, m + 2 * k, n - 2 * m - 4 * k, n - 2 * m - 4 * k, 28 * k, 4 * k,
+                      Paint::Linear({0, m}, c.light, {0, n - m}, c.base));
+  SetBorder(a, 42);
+  return a;
+}
+
+// The light round the turn holder's panel (22 design units outside it on every side).
+SpriteArt SeatLight(const SeatColour& c, float s) {
+  SpriteArt a = BlankArt(160, 160, s);
+  Canvas& cv = a.canvas;
+  float n = cv.width(), k = s;
+  float in = 20 * k, w = n - 2 * in, r = 34 * k;
+  for (int i = 8; i >= 1; --i)
+    cv.RoundRectOutline(in, in, w, w, r, k * (3 + i * 2.4f), Rgba{c.light.r, c.light.g, c.light.b, 0.09f});
+  cv.RoundRectOutline(in, in, w, w, r, 6 * k, Paint::Linear({0, in}, Lighter(c.light, 0.3f), {0, n - in}, c.base));
+  cv.RoundRectOutline(in, in, w, w, r, 2 * k, Rgba{1, 1, 1, 0.9f});
+  SetBorder(a, 62);
+  return a;
+}
+
+SpriteArt StackBadge(float s) {
+  SpriteArt a = BlankArt(48, 48, s);
+  Canvas& cv = a.canvas;
+  float n = cv.width();
+  cv.Circle({n / 2, n / 2 + 1.5f * s}, n / 2 - s, Rgba{0, 0, 0, 0.35f});
+  cv.Circle({n / 2, n / 2}, n / 2 - 1.5f * s, Hex(0x1A2366));
+  cv.Circle({n / 2, n / 2}, n / 2 - 4.5f * s, Paint::Linear({0, 0}, Hex(0xFFFFFF), {0, n}, Hex(0xE4E8F4)));
+  return a;
+}
+
+SpriteArt Confetti(float s) {
+  SpriteArt a = BlankArt(16, 24, s);
+  a.canvas.RoundRect(0, 0, a.canvas.width(), a.canvas.height(), 3 * s, Hex(0xFFFFFF));
+  return a;
+}
+
 int FrameOf(std::string_view name, std::string_view base) {
   if (name == base) return 0;
   if (name.size() > base.size() + 1 && name.starts_with(base) && name[base.size()] == '#')
@@ -221,6 +279,13 @@ std::optional<SpriteArt> DrawGameSprite(std::string_view name, float s) {
     return Pill(s, 90, 40, Hex(0x8089A6), Hex(0x545C78), Rgba{1, 1, 1, 0.4f});
   if (name == "auto_toggle_on") return Pill(s, 90, 40, Hex(0x5BE07F), Hex(0x1FA34A), Rgba{1, 1, 1, 0.6f});
   if (name == "turn_mark") return TurnGlow(s);
+  SeatColour seat;
+  if (SeatColourAfter(name, "seat_panel_", seat)) return ColouredSeatPanel(seat, s);
+  if (SeatColourAfter(name, "seat_light_", seat)) return SeatLight(seat, s);
+  if (name == "turn_cue") return Pill(s, 200, 110, Hex(0xFFE98A), Hex(0xF0A21C), Rgba{1, 1, 1, 0.9f});
+  if (name == "stack_badge") return StackBadge(s);
+  if (name == "stat_box") return RowBg(s, Hex(0x0B1033, 0.5f), Hex(0x0B1033, 0.3f));
+  if (name == "confetti") return Confetti(s);
   if (name == "dice_tray") return DiceTray(s);
   if (name == "chat_bubble") return ChatBubble(s);
   if (name == "quick_mode") return QuickBadge(s);

@@ -12,6 +12,7 @@
 #include "round/GameUIController.h"
 #include "round/LudoRoundController.h"
 #include "round/TimerManager.h"
+#include "scenes/GameSceneLooks.h"
 #include "scenes/MenuSceneWidgets.h"
 
 namespace scenes {
@@ -163,6 +164,8 @@ void BuildGameScene() {
   engine::Handle<GameUIController> slides(ui);
   BuildChat(camera, ui->chatPanel, allSeats, [slides] { if (slides) slides->OpenChat(); },
             [slides] { if (slides) slides->CloseChat(); });
+  DressChatSheet(ui->chatPanel);
+  BuildTurnCue(camera);
 
   GameObject* clockObject = GameObject::Create("TimerManager");
   clockObject->SetActive(false);

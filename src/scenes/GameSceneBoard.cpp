@@ -10,6 +10,7 @@
 #include "rules/BoardGeometry.h"
 #include "scenes/BoardLayout.h"
 #include "scenes/GameScene.h"
+#include "scenes/GameSceneLooks.h"
 #include "scenes/MenuSceneWidgets.h"
 
 namespace scenes {
@@ -130,6 +131,10 @@ BuiltBoard BuildBoard(GameObject* parent, rules::BoardKind kind) {
       }
     }
   }
+  std::vector<LudoPathController*> squares = b.loop;
+  for (const auto& column : b.column) squares.insert(squares.end(), column.begin(), column.end());
+  squares.insert(squares.end(), b.home.begin(), b.home.end());
+  BuildStackBadges(parent, "Badges" + tag, b.pawns, std::move(squares), size);
   return b;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
 #include "scenes/GameScene.h"
+#include "scenes/GameSceneLooks.h"
 #include "scenes/MenuSceneWidgets.h"
 
 namespace scenes {
@@ -78,6 +79,7 @@ void BuildTopBar(GameObject* camera) {
   AddLabel(Node("prizePool", bar, 330, -50), "PKR 0", 22, ui::kWhite);
   AddLabel(Node("WinMoneyLabel", bar, 20, -50), "0", 22, ui::kWhite);
   MakeButton(bar, "RulesButton", "button_blue", "?", 450, 0, 80, 80, 34);
+  DressTopBar(bar);
 }
 
 // Below the board, in the free middle of the bottom row: on the four-seat board between the two
@@ -123,6 +125,7 @@ void BuildPanels(GameObject* camera) {
   line->source = engine::Handle<engine::Label>(winText);
   line->shown = engine::Handle<engine::Label>(AddLabel(Node("WinLine", anim, 0, 420), "", 44, ui::kGold, true, true, 800));
   Grid(anim, "RankGrid", 300, 820, 150);
+  BuildWinCelebration(anim, anim->child("RankGrid"));
   MakeButton(anim, "CloseButton", "button_green", "CONTINUE", 0, -500, 360, 100, 36);
   AddSprite(Node("Firework", end, 0, 300), "firework", 900, 600)->gameObject()->SetActive(false);
   AddSprite(Node("CoinEffect", camera, -220, 880), "coin_effect", 160, 160)->gameObject()->SetActive(false);

@@ -10,6 +10,7 @@
 #include "engine/Widgets.h"
 #include "scenes/BoardLayout.h"
 #include "scenes/GameScene.h"
+#include "scenes/GameSceneLooks.h"
 #include "scenes/MenuSceneWidgets.h"
 
 namespace scenes {
@@ -66,6 +67,7 @@ void BuildChancePanel(GameObject* seat) {
 LudoPlayerController* BuildSeat(GameObject* parent, GameObject* sounds, int position, Point at, bool dieOnRight) {
   GameObject* seat = Node("Seat" + std::to_string(position), parent, at.x, at.y);
   AddSprite(seat, "seat_panel", BoardLayout::kSeatPanelWidth, BoardLayout::kSeatPanelHeight);
+  AddSeatLook(seat, BoardLayout::kSeatPanelWidth, BoardLayout::kSeatPanelHeight);
   const float photoX = dieOnRight ? -90 : 90;
   const float dieX = dieOnRight ? 100 : -100;
 

@@ -32,14 +32,15 @@ TEST(ArtTest, EveryNamedSpriteIsDrawn) {
       "button_green", "button_red", "button_grey", "input_bg", "input_field", "toggle_on", "check_off",
       "icon_settings", "icon_back", "icon_robot", "icon_refresh", "game_bg", "top_bar", "button_gold",
       "clock_bg", "turn_mark", "dice_tray", "chat_bubble", "quick_mode", "leave_marker", "rank_row",
-      "particle_capture#2", "particle_arrive", "dice_roll#5", "Dice", "coin_effect", "auto_toggle_on"};
+      "particle_capture#2", "particle_arrive", "dice_roll#5", "Dice", "coin_effect", "auto_toggle_on",
+      "seat_panel_orange", "seat_light_yellow", "turn_cue", "stack_badge", "stat_box", "confetti"};
   for (const char* name : names) {
     auto art = DrawSprite(name, 0.25f);
     ASSERT_TRUE(art) << name;
     EXPECT_GT(art->designWidth, 0) << name;
     EXPECT_GT(CoveredShare(art->canvas), 0.02f) << name << " is empty";
   }
-  for (const char* unknown : {"", "no_such_sprite", "icon_nothing", "board4p_pink", "Dice7", "22"})
+  for (const char* unknown : {"", "no_such_sprite", "icon_nothing", "board4p_pink", "Dice7", "22", "seat_panel_pink"})
     EXPECT_FALSE(DrawSprite(unknown, 0.25f)) << unknown;
   EXPECT_LT(CoveredShare(DrawSprite("square_star", 0.5f)->canvas), 0.01f);  // tap targets stay clear
 }
