@@ -7,6 +7,7 @@
 #include "appstate/GameManager.h"
 #include "engine/Audio.h"
 #include "engine/SceneManager.h"
+#include "frontend/AppStart.h"
 #include "frontend/LaunchOptions.h"
 #include "frontend/SoundPlayer.h"
 #include "frontend/Synth.h"
@@ -120,6 +121,26 @@ TEST_F(SoundPlayerTest, MusicFollowsTheSceneAndStopsAndStartsWithTheSetting) {
   gm->settingData.sound = false;  // the sounds' setting leaves the music alone
   Frames(1);
   EXPECT_EQ(sound.music(), "music_match");
+}
+
+TEST_F(SoundPlayerTest, MuteSilencesSoundsAndMusicInEveryScene) {
+  engine::SceneManager::Register("MenuScene", [] {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+    gm->settingData.music = gm->settingData.sound = true;  // as the stored settings say
+  });
+  frontend::LaunchOptions o;
+  o.mute = true;
+  frontend::ApplyScriptedMatch(o);
+  EXPECT_FALSE(GameManager::Instance()->settingData.music);
+  engine::SceneManager::Load("MenuScene");
+  for (int i = 0; i < 3; ++i) {
+    Fe().Frame(1.0f / 60, false);
+    frontend::AfterFrame(o);
+  }
+  EXPECT_FALSE(GameManager::Instance()->settingData.sound);
+  EXPECT_FALSE(GameManager::Instance()->settingData.music);
+  EXPECT_EQ(Fe().sound().music(), "");
 }
 
 TEST(LaunchOptionsTest, ParsesTheModesOfRunning) {
