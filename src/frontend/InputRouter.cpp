@@ -244,8 +244,12 @@ void InputRouter::Key(SDL_Keycode key, Uint16 mod) {
 engine::Button* InputRouter::keyFocus() const {
   engine::Button* b = keyFocus_.get();
   if (!b || !b->isActiveAndEnabled()) return nullptr;
-  if (keyFocusOnPawn_) return IsLit(PawnOf(b)) ? b : nullptr;
-  return b->isEnabled ? b : nullptr;
+  // What a panel has covered since, or a pawn no longer to choose, keeps no ring.
+  if (keyFocusOnPawn_) {
+    LudoPawnController* pawn = PawnOf(b);
+    return IsLit(pawn) && PawnTapTarget(*pawn) ? b : nullptr;
+  }
+  return TapReaches(b) ? b : nullptr;
 }
 
 void InputRouter::ClearKeyFocus() {
@@ -308,11 +312,7 @@ void InputRouter::MovePawn(int index) {
 
 void InputRouter::PressKeyFocus() {
   if (engine::Button* b = keyFocus()) {
-    if (!keyFocusOnPawn_) {
-      if (TapReaches(b)) Tap(b);
-      return;
-    }
-    if (engine::Button* target = PawnTapTarget(*PawnOf(b))) Tap(target);
+    Tap(keyFocusOnPawn_ ? PawnTapTarget(*PawnOf(b)) : b);
     return;
   }
   ClearKeyFocus();  // what had the ring went away: the key is a plain roll

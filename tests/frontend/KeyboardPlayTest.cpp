@@ -138,7 +138,9 @@ TEST_F(KeyboardPlayTest, TabCyclesTheReachableButtonsAndEnterPressesTheFocusedOn
 TEST_F(KeyboardPlayTest, AnOpenPanelTakesTheRingAndEscapeStaysTheBackKey) {
   OpenMenu();
   Press(SDLK_TAB);
-  EXPECT_EQ(FocusName(), "Offline");
+  Press(SDLK_TAB);
+  EXPECT_EQ(FocusName(), "Computer");
+  const WIFI wifi = GameManager::Instance()->_Wifi;
   Press(SDLK_ESCAPE);
   Frames(30);
   GameObject* exit = GameObject::Find(scenes::kMenuExitPanelPath);
@@ -147,10 +149,12 @@ TEST_F(KeyboardPlayTest, AnOpenPanelTakesTheRingAndEscapeStaysTheBackKey) {
   std::vector<std::string> names;
   for (engine::Button* b : Fe().input().TabStops()) names.push_back(b->gameObject()->name());
   EXPECT_EQ(names, (std::vector<std::string>{"Close", "KeepPlay", "Exit"}));
-  Press(SDLK_RETURN);  // the ring's button is under the cover now: Enter there presses nothing
+  EXPECT_EQ(Fe().input().keyFocus(), nullptr) << "the ring's button lies under the cover now";
+  Press(SDLK_RETURN);
   Frames(1);
   EXPECT_TRUE(exit->activeSelf());
   EXPECT_FALSE(engine::Engine::Get().quitRequested());
+  EXPECT_EQ(GameManager::Instance()->_Wifi, wifi) << "nothing under the cover was pressed";
   Press(SDLK_TAB);
   EXPECT_EQ(FocusName(), "Close");
   Press(SDLK_TAB);
