@@ -173,6 +173,7 @@ void InputRouter::PointerUp(float x, float y) {
 }
 
 void InputRouter::Tap(engine::Button* b) {
+  if (!b) return;
   auto* input = dynamic_cast<engine::Input*>(b);
   Focus(input);
   b->Click();

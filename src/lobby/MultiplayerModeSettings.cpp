@@ -97,15 +97,18 @@ void MultiplayerModeSettings::RestoreChoices() {
   GameManager* gm = GameManager::Instance();
   if (!gm || !gm->modePanelChoices.kept) return;
   const ModePanelChoices& kept = gm->modePanelChoices;
-  // Staked ways of play offer only some seat counts; the kept count stands where it is offered.
+  // Staked ways of play offer only some seat counts; the kept count and its colours stand where
+  // it is offered.
   engine::GameObject* holder = PlayersNumber.get();
   const int seats = std::clamp(kept.seats, 2, 6);
-  if (holder && seats - 1 < int(holder->children().size()) && !holder->children()[seats - 1]->activeSelf()) return;
-  ChooseSeatCount(seats);
-  if (holder && seats - 1 < int(holder->children().size()))
-    if (auto* t = holder->children()[seats - 1]->GetComponent<engine::Toggle>()) t->Set(true);
-  players = kept.colours;
-  gm->_PlayerType = static_cast<PlayerType>(players[0]);
+  engine::GameObject* seatToggle =
+      holder && seats - 1 < int(holder->children().size()) ? holder->children()[seats - 1] : nullptr;
+  if (!seatToggle || seatToggle->activeSelf()) {
+    ChooseSeatCount(seats);
+    if (auto* t = seatToggle ? seatToggle->GetComponent<engine::Toggle>() : nullptr) t->Set(true);
+    players = kept.colours;
+    gm->_PlayerType = static_cast<PlayerType>(players[0]);
+  }
   for (auto* row : {&SelectPlayer, &SelectPlayer2})
     for (size_t seat = 0; seat < row->size() && seat < kept.names.size(); ++seat) {
       engine::GameObject* field = (*row)[seat] ? (*row)[seat]->child("PlayerName") : nullptr;
