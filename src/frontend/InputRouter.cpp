@@ -262,13 +262,27 @@ std::vector<engine::Button*> InputRouter::TabStops() const {
   struct Stop {
     engine::Button* button;
     float layer;
+    engine::Rect rect;
   };
   std::vector<Stop> stops;
   for (engine::Widget* w : engine::WidgetsInDrawOrder()) {
     auto* b = dynamic_cast<engine::Button*>(w);
-    if (b && !IsBoardPiece(*b) && TapReaches(b)) stops.push_back({b, Layer(b->gameObject())});
+    if (b && !IsBoardPiece(*b) && TapReaches(b)) stops.push_back({b, Layer(b->gameObject()), b->clickRect()});
   }
-  std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.layer > b.layer; });
+  auto middleY = [](const Stop& s) { return s.rect.y + s.rect.height / 2; };
+  std::stable_sort(stops.begin(), stops.end(), [&](const Stop& a, const Stop& b) {
+    return a.layer != b.layer ? a.layer > b.layer : middleY(a) > middleY(b);
+  });
+  // Reading order within a layer: a row is what lies level with its highest button's middle,
+  // read left to right.
+  for (size_t first = 0; first < stops.size();) {
+    size_t end = first + 1;
+    const Stop& lead = stops[first];
+    while (end < stops.size() && stops[end].layer == lead.layer && middleY(stops[end]) >= lead.rect.y) ++end;
+    std::stable_sort(stops.begin() + long(first), stops.begin() + long(end),
+                     [](const Stop& a, const Stop& b) { return a.rect.x < b.rect.x; });
+    first = end;
+  }
   std::vector<engine::Button*> out;
   for (const Stop& s : stops) out.push_back(s.button);
   return out;

@@ -36,7 +36,8 @@ class InputRouter {
   // What has the keyboard's focus ring (a button, or a lit pawn's tap target), or nullptr.
   engine::Button* keyFocus() const;
   // The buttons Tab visits, in order: active, enabled and reachable by a tap at their middle, the
-  // topmost panel's first (by transform depth), then in draw order; the board's pieces excluded.
+  // topmost panel's first (by transform depth), each panel's in reading order (rows from the top,
+  // each left to right); the board's pieces excluded.
   std::vector<engine::Button*> TabStops() const;
 
   // What is held down, for the pressed look.

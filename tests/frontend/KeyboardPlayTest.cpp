@@ -301,4 +301,29 @@ TEST_F(KeyboardPlayTest, TheFocusRingIsDrawnAroundWhatHasIt) {
   EXPECT_GT(after - before, 200) << "a bright frame round the button";
 }
 
+TEST_F(KeyboardPlayTest, InAMatchTabReadsFromTheTopBarAndLeavesTheBoardToItsKeys) {
+  LoadMatch("computer");
+  std::vector<engine::Button*> stops = Fe().input().TabStops();
+  ASSERT_GE(stops.size(), 4u);
+  EXPECT_EQ(stops[0]->gameObject()->name(), "ExitButton");
+  EXPECT_EQ(stops[1]->gameObject()->name(), "PrizePoolButton");
+  EXPECT_EQ(stops[2]->gameObject()->name(), "RulesButton");
+  for (engine::Button* b : stops) {
+    EXPECT_FALSE(b->gameObject()->GetComponent<LudoPawnController>()) << "a pawn";
+    EXPECT_NE(b, round()->PlayerControllers[0]->DiceController->tapTarget()) << "the die";
+    EXPECT_FALSE(frontend::IsBoardPiece(*b)) << b->gameObject()->name();
+  }
+  // The seat's photo opens its profile; then Tab stays in the profile's panel.
+  while (FocusName() != "PhotoPanel") Press(SDLK_TAB);
+  Press(SDLK_RETURN);
+  Frames(40);
+  stops = Fe().input().TabStops();
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_EQ(stops[0]->gameObject()->name(), "Close");
+  Press(SDLK_TAB);
+  Press(SDLK_SPACE);
+  Frames(40);
+  EXPECT_GT(Fe().input().TabStops().size(), 1u) << "the profile closed";
+}
+
 }  // namespace
