@@ -164,13 +164,30 @@ SoundClip Win(int r) {
 // A held note: soft harmonics, an attack, then a linear release that reaches silence at the
 // note's end, so nothing rings past it (a tune whose last note ends in time loops cleanly).
 void Note(Mix& m, float at, float len, float freq, float amp, int harmonics, float attack, float decay) {
+  constexpr int kMaxHarmonics = 4;
+  harmonics = std::clamp(harmonics, 1, kMaxHarmonics);
   int start = int(at * m.rate), n = int(len * m.rate);
-  float step = kTau * freq / m.rate, release = std::min(0.25f, len * 0.5f) * m.rate;
+  float release = std::min(0.25f, len * 0.5f) * m.rate;
+  // Each harmonic is a phasor turned by a fixed step per sample, and the decay a fixed factor:
+  // a tune has thousands of notes, and this keeps its making to a few milliseconds.
+  double re[kMaxHarmonics], im[kMaxHarmonics], stepRe[kMaxHarmonics], stepIm[kMaxHarmonics];
+  for (int h = 0; h < harmonics; ++h) {
+    double step = double(kTau) * freq * (h + 1) / m.rate;
+    re[h] = 1, im[h] = 0, stepRe[h] = std::cos(step), stepIm[h] = std::sin(step);
+  }
+  const float fall = std::exp(-decay / m.rate);
+  float decayed = 1;
   for (int i = 0; i < n && start + i < int(m.buf.size()); ++i) {
-    float t = float(i) / m.rate, phase = step * i;
-    float env = std::min(1.0f, t / attack) * std::exp(-decay * t) * std::min(1.0f, (n - i) / release);
+    float t = float(i) / m.rate;
+    float env = std::min(1.0f, t / attack) * decayed * std::min(1.0f, (n - i) / release);
+    decayed *= fall;
     float v = 0;
-    for (int h = 1; h <= harmonics; ++h) v += std::sin(phase * h) / float(h * h);
+    for (int h = 0; h < harmonics; ++h) {
+      v += float(im[h]) / float((h + 1) * (h + 1));
+      double r = re[h] * stepRe[h] - im[h] * stepIm[h];
+      im[h] = re[h] * stepIm[h] + im[h] * stepRe[h];
+      re[h] = r;
+    }
     m.buf[start + i] += amp * env * v;
   }
 }
