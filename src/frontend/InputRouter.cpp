@@ -307,22 +307,23 @@ void InputRouter::MoveButtonFocus(int step) {
 }
 
 void InputRouter::MovePawnFocus(int step) {
-  std::vector<LudoPawnController*> lit = LitPawns();
-  if (lit.empty()) return;
-  int n = int(lit.size());
+  std::vector<LudoPawnController*> choices = LitChoices();
+  if (choices.empty()) return;
+  const int n = int(choices.size());
   LudoPawnController* current = keyFocusOnPawn_ ? PawnOf(keyFocus()) : nullptr;
-  auto at = std::find(lit.begin(), lit.end(), current);
-  int i = at == lit.end() ? (step > 0 ? 0 : n - 1) : int((at - lit.begin()) + step + n) % n;
-  keyFocus_ = lit[i]->TapTarget();
+  auto at = std::find_if(choices.begin(), choices.end(),
+                         [&](const LudoPawnController* c) { return current && SharePlace(*c, *current); });
+  const int i = at == choices.end() ? (step > 0 ? 0 : n - 1) : int((at - choices.begin()) + step + n) % n;
+  keyFocus_ = choices[i]->TapTarget();
   keyFocusOnPawn_ = true;
 }
 
 void InputRouter::MovePawn(int index) {
-  std::vector<LudoPawnController*> lit = LitPawns();
-  if (index < 0 || index >= int(lit.size())) return;
-  keyFocus_ = lit[index]->TapTarget();
+  std::vector<LudoPawnController*> choices = LitChoices();
+  if (index < 0 || index >= int(choices.size())) return;
+  keyFocus_ = choices[index]->TapTarget();
   keyFocusOnPawn_ = true;
-  if (engine::Button* b = PawnTapTarget(*lit[index])) Tap(b);
+  if (engine::Button* b = PawnTapTarget(*choices[index])) Tap(b);
 }
 
 void InputRouter::PressKeyFocus() {

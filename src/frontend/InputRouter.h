@@ -28,8 +28,9 @@ class InputRouter {
   void TypeText(std::string_view utf8);
   // Keys. Escape is the back key; a focused text field takes typing, Backspace, Enter (submit)
   // and Ctrl+V. Otherwise the keyboard plays: Tab / Shift+Tab move a focus ring over the buttons
-  // a tap could reach now (topmost panel first); arrows move it over the local seat's lit pawns
-  // and number key N moves the N-th of them; Enter or Space presses what has the ring, or rolls
+  // a tap could reach now (topmost panel first); arrows move it over the places of the local
+  // seat's lit pawns (pawns stacked on one square are one place) and number key N moves the pawn
+  // of the N-th place, in the seat's pawn order; Enter or Space presses what has the ring, or rolls
   // the local seat's die when nothing has it. Each press is what a tap at that place presses,
   // so a key that could not act does nothing.
   void Key(SDL_Keycode key, Uint16 mod);
@@ -54,7 +55,7 @@ class InputRouter {
   void Tap(engine::Button* button);  // what a tap that lands on the button does
   void MoveButtonFocus(int step);
   void MovePawnFocus(int step);
-  void MovePawn(int index);  // the index-th lit pawn
+  void MovePawn(int index);  // the pawn of the index-th lit place
   void PressKeyFocus();
   void ClearKeyFocus();
 

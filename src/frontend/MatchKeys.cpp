@@ -58,21 +58,41 @@ std::vector<LudoPawnController*> LitPawns() {
   return lit;
 }
 
+std::vector<LudoPawnController*> LitChoices() {
+  std::vector<LudoPawnController*> choices;
+  for (LudoPawnController* pawn : LitPawns())
+    if (std::none_of(choices.begin(), choices.end(), [&](const LudoPawnController* c) { return SharePlace(*c, *pawn); }))
+      choices.push_back(pawn);
+  return choices;
+}
+
 bool IsLit(const LudoPawnController* pawn) {
   if (!pawn) return false;
   std::vector<LudoPawnController*> lit = LitPawns();
   return std::find(lit.begin(), lit.end(), pawn) != lit.end();
 }
 
+namespace {
+
+bool InYard(const LudoPawnController& pawn) {
+  LudoPlayerController* seat = pawn.Seat();
+  return seat && std::find(seat->PawnsStatic.begin(), seat->PawnsStatic.end(), &pawn) != seat->PawnsStatic.end();
+}
+
+}  // namespace
+
+bool SharePlace(const LudoPawnController& a, const LudoPawnController& b) {
+  if (&a == &b) return true;
+  if (InYard(a) || InYard(b)) return false;
+  return a.CurrentSquare() && a.CurrentSquare() == b.CurrentSquare();
+}
+
 engine::Button* PawnTapTarget(const LudoPawnController& pawn) {
   engine::Vec3 p = pawn.gameObject()->transform().worldPosition();
   engine::Button* hit = engine::HitTest(p.x, p.y);
   if (!hit || !IsBoardPiece(*hit)) return nullptr;  // a panel lies over the board there
-  LudoPlayerController* seat = pawn.Seat();
-  const bool inYard = seat && std::find(seat->PawnsStatic.begin(), seat->PawnsStatic.end(), &pawn) !=
-                                  seat->PawnsStatic.end();
   engine::Button* tap = nullptr;
-  if (inYard) {
+  if (InYard(pawn)) {
     tap = pawn.TapTarget();
   } else if (LudoPathController* square = pawn.CurrentSquare()) {
     tap = square->gameObject()->GetComponent<engine::Button>();

@@ -87,15 +87,19 @@ TEST_F(KeyboardOnlineTest, KeysSendOnlyWhatATapAtThatMomentWould) {
   EXPECT_EQ(peer.Events("REQ_ROLL_DICE").size(), 1u);
   EXPECT_EQ(peer.Last("REQ_ROLL_DICE")->payload["roller"], kIds[0]);
 
-  // The server's die: number key 2 sends the move of the second lit pawn, once, and waits for
-  // the echo like a tap.
+  // The server's die: every pawn waits lit on the start square, one place: number key 2 has
+  // nothing to choose, 1 sends the move once, and the keys then wait for the echo like a tap.
   Deliver("REQ_ROLL_DICE_RESULT", Object({{"result", "success"}, {"roller", kIds[0]}, {"dice", "3"}}));
   TickSeconds(1.0f);
-  ASSERT_GE(frontend::LitPawns().size(), 2u);
+  ASSERT_EQ(frontend::LitChoices().size(), 1u);
   Press(SDLK_2);
-  ASSERT_TRUE(AwaitRequest("REQ_MOVE_TOKEN", 0));
-  Press(SDLK_2);
+  LetSendsArrive();
+  EXPECT_EQ(peer.Events("REQ_MOVE_TOKEN").size(), 0u);
   Press(SDLK_1);
+  ASSERT_TRUE(AwaitRequest("REQ_MOVE_TOKEN", 0));
+  Press(SDLK_1);
+  Press(SDLK_RIGHT);
+  Press(SDLK_RETURN);
   Press(SDLK_SPACE);
   LetSendsArrive();
   EXPECT_EQ(peer.Events("REQ_MOVE_TOKEN").size(), 1u);

@@ -218,65 +218,73 @@ TEST_F(KeyboardPlayTest, SpaceAndEnterRollOnlyWhenTheLocalSeatMayRoll) {
 
 TEST_F(KeyboardPlayTest, NumberKeysAndArrowsMoveAmongTheLitPawns) {
   LoadMatch("offline");  // pass and play: every seat is played here
-  ASSERT_TRUE(FramesUntil([&] { return frontend::RollTarget() != nullptr; }));
-  LudoPlayerController* seat = round()->TurnSeat();
-  Press(SDLK_SPACE);
-  ASSERT_TRUE(FramesUntil([&] { return frontend::LitPawns().size() >= 2; }));
-  std::vector<LudoPawnController*> lit = frontend::LitPawns();
-  for (LudoPawnController* pawn : lit) EXPECT_EQ(pawn->Seat(), seat);
-  for (size_t i = 1; i < lit.size(); ++i) EXPECT_LT(lit[i - 1]->pawnIndex, lit[i]->pawnIndex);
-
-  Press(SDLK_RIGHT);
-  EXPECT_EQ(Fe().input().keyFocus(), lit[0]->TapTarget());
-  Press(SDLK_RIGHT);
-  EXPECT_EQ(Fe().input().keyFocus(), lit[1]->TapTarget());
-  Press(SDLK_LEFT);
-  Press(SDLK_LEFT);
-  EXPECT_EQ(Fe().input().keyFocus(), lit.back()->TapTarget());  // wraps round
-  Press(SDLK_DOWN);
-  EXPECT_EQ(Fe().input().keyFocus(), lit[0]->TapTarget());
-  Press(SDLK_UP);
-  Press(SDLK_UP);
-  LudoPawnController* chosen = lit[lit.size() - 2];
-  EXPECT_EQ(Fe().input().keyFocus(), chosen->TapTarget());
-  Press(SDLK_9);  // no ninth lit pawn: nothing moves
-  Frames(1);
-  EXPECT_EQ(frontend::LitPawns(), lit);
-
-  // Enter moves one pawn from the ring's place, as a tap there does.
-  auto moved = [&](const std::vector<int>& before) {
-    std::vector<int> out;
-    for (size_t i = 0; i < seat->AllPawns().size(); ++i)
-      if (seat->AllPawns()[i]->currentPath != before[i]) out.push_back(int(i));
-    return out;
+  auto focusedPawn = [&]() -> LudoPawnController* {
+    engine::Button* b = Fe().input().keyFocus();
+    return b ? b->gameObject()->GetComponent<LudoPawnController>() : nullptr;
   };
+  LudoPlayerController* seat = nullptr;
   auto paths = [&] {
     std::vector<int> out;
     for (LudoPawnController* pawn : seat->AllPawns()) out.push_back(pawn->currentPath);
     return out;
   };
+  auto moved = [&](const std::vector<int>& before) {
+    std::vector<LudoPawnController*> out;
+    for (size_t i = 0; i < seat->AllPawns().size(); ++i)
+      if (seat->AllPawns()[i]->currentPath != before[i]) out.push_back(seat->AllPawns()[i]);
+    return out;
+  };
+
+  // The first roll: every pawn waits on the start square, all lit, one place for the ring.
+  ASSERT_TRUE(FramesUntil([&] { return frontend::RollTarget() != nullptr; }));
+  seat = round()->TurnSeat();
+  Press(SDLK_SPACE);
+  ASSERT_TRUE(FramesUntil([&] { return frontend::LitPawns().size() >= 2; }));
+  std::vector<LudoPawnController*> lit = frontend::LitPawns();
+  for (LudoPawnController* pawn : lit) EXPECT_EQ(pawn->Seat(), seat);
+  for (size_t i = 1; i < lit.size(); ++i) EXPECT_LT(lit[i - 1]->pawnIndex, lit[i]->pawnIndex);
+  ASSERT_EQ(frontend::LitChoices(), std::vector<LudoPawnController*>{lit[0]});
+  Press(SDLK_RIGHT);
+  EXPECT_EQ(focusedPawn(), lit[0]);
+  Press(SDLK_RIGHT);
+  EXPECT_EQ(focusedPawn(), lit[0]) << "no other place to go to";
+  Press(SDLK_2);  // no second place: nothing moves
+  Frames(1);
+  EXPECT_EQ(frontend::LitPawns(), lit);
+  // Enter moves one pawn from the ring's place, as a tap there does.
   std::vector<int> before = paths();
-  const int chosenWas = chosen->currentPath;
   Press(SDLK_RETURN);
   Frames(90);
-  std::vector<int> changed = moved(before);
-  ASSERT_EQ(changed.size(), 1u);
-  EXPECT_EQ(before[changed[0]], chosenWas);  // pawns stacked on one square are alike
+  EXPECT_EQ(moved(before).size(), 1u);
   EXPECT_EQ(Fe().input().keyFocus(), nullptr);  // the ring goes with the choice
 
-  // Number key N moves the N-th lit pawn.
+  // Later, lit pawns on several places: the arrows step from place to place, both ways round.
   ASSERT_TRUE(FramesUntil([&] {
     if (frontend::RollTarget()) Press(SDLK_SPACE);
-    return frontend::LitPawns().size() >= 2 && frontend::LitPawns()[0]->currentPath != frontend::LitPawns()[1]->currentPath;
+    return frontend::LitChoices().size() >= 2;
   }, 6000));
   seat = round()->TurnSeat();
-  lit = frontend::LitPawns();
+  std::vector<LudoPawnController*> choices = frontend::LitChoices();
+  for (size_t i = 1; i < choices.size(); ++i) {
+    EXPECT_LT(choices[i - 1]->pawnIndex, choices[i]->pawnIndex);
+    EXPECT_FALSE(frontend::SharePlace(*choices[i - 1], *choices[i]));
+  }
+  Press(SDLK_LEFT);
+  EXPECT_EQ(focusedPawn(), choices.back());
+  for (LudoPawnController* expected : choices) {
+    Press(SDLK_DOWN);
+    EXPECT_EQ(focusedPawn(), expected);
+  }
+  Press(SDLK_UP);
+  EXPECT_EQ(focusedPawn(), choices[choices.size() - 2]);
+
+  // Number key N moves the pawn of the N-th place.
   before = paths();
   Press(SDLK_2);
   Frames(90);
-  changed = moved(before);
+  std::vector<LudoPawnController*> changed = moved(before);
   ASSERT_EQ(changed.size(), 1u);
-  EXPECT_EQ(seat->AllPawns()[changed[0]], lit[1]);
+  EXPECT_TRUE(frontend::SharePlace(*changed[0], *choices[1]) || changed[0] == choices[1]);
 }
 
 TEST_F(KeyboardPlayTest, TheFocusRingIsDrawnAroundWhatHasIt) {
