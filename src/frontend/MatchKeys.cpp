@@ -21,6 +21,11 @@ bool Reachable(const engine::Button* b) {
   return engine::HitTest(p.x, p.y) == b;
 }
 
+bool InYard(const LudoPawnController& pawn) {
+  LudoPlayerController* seat = pawn.Seat();
+  return seat && std::find(seat->PawnsStatic.begin(), seat->PawnsStatic.end(), &pawn) != seat->PawnsStatic.end();
+}
+
 // The turn seat when this device plays it by hand: the first seat, or in a pass-and-play match
 // any seat, while no computer plays it.
 LudoPlayerController* KeyboardSeat() {
@@ -71,15 +76,6 @@ bool IsLit(const LudoPawnController* pawn) {
   std::vector<LudoPawnController*> lit = LitPawns();
   return std::find(lit.begin(), lit.end(), pawn) != lit.end();
 }
-
-namespace {
-
-bool InYard(const LudoPawnController& pawn) {
-  LudoPlayerController* seat = pawn.Seat();
-  return seat && std::find(seat->PawnsStatic.begin(), seat->PawnsStatic.end(), &pawn) != seat->PawnsStatic.end();
-}
-
-}  // namespace
 
 bool SharePlace(const LudoPawnController& a, const LudoPawnController& b) {
   if (&a == &b) return true;

@@ -80,8 +80,12 @@ void SoundPlayer::UpdateMusic() {
   if (!open_) return;
   Mix_HaltChannel(kMusicChannel);
   if (want.empty()) return;
-  if (Mix_Chunk* c = MusicChunk(want); c && Mix_PlayChannel(kMusicChannel, c, -1) == kMusicChannel)
-    Mix_Volume(kMusicChannel, int(kMusicVolume * MIX_MAX_VOLUME));
+  Mix_Chunk* c = MusicChunk(want);
+  if (!c || Mix_PlayChannel(kMusicChannel, c, -1) != kMusicChannel) {
+    engine::LogWarning("[FRONTEND] the music " + want + " could not start (" + Mix_GetError() + ")");
+    return;
+  }
+  Mix_Volume(kMusicChannel, int(kMusicVolume * MIX_MAX_VOLUME));
 }
 
 Mix_Chunk* SoundPlayer::Chunk(std::string_view clip) {
