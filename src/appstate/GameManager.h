@@ -19,6 +19,16 @@ namespace engine {
 class GameObject;
 }
 
+// What the mode panel showed when the run's last local match started, so that the panel comes
+// back as the player left it. Kept in memory for the run only.
+struct ModePanelChoices {
+  bool kept = false;
+  GameMode mode = GameMode::classic;
+  int seats = 2;
+  std::array<int, 6> colours{1, 2, 3, 4, 5, 6};  // the panel's colour of each seat, in seat order
+  std::array<std::string, 6> names;              // as typed; empty where the field was left empty
+};
+
 // The play time chosen for the match. Every write is logged with the old and new value and the call
 // stack ("selectedPlayTime changed from {0} to {1}\n{2}"), because several screens and the match
 // clock write it and a wrong value is otherwise hard to trace.
@@ -115,6 +125,7 @@ class GameManager : public engine::Singleton<GameManager> {
   PlayerType _PlayerType = PlayerType::blue;
   std::array<int, 6> playerColors{1, 2, 3, 4, 5, 6};  // PlayerType value of each seat
   std::vector<std::string> playerNames;
+  ModePanelChoices modePanelChoices;
   std::vector<UserInfo> Users;  // the players in the server's order
   int RoomID = 0;
   std::string PrivateRoomId;

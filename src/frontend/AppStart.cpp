@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "appstate/AppPrefs.h"
 #include "appstate/ExitManager.h"
 #include "appstate/GameManager.h"
 #include "board/BotModeSetting.h"
@@ -87,6 +88,9 @@ void ApplyScriptedMatch(const LaunchOptions& o) {
   }
   ChooseBotMode(gm, rules::ParseBotMode(o.difficulty));
   gm.settingData.sound = !o.mute;
+  // The music as the menu would set it from the stored settings: "Music" when stored, else on
+  // unless only "Sound" is stored.
+  gm.settingData.music = !o.mute && AppPrefs::GetFlag(AppPrefs::Music, !AppPrefs::Has(AppPrefs::Sound));
   gm.Online_Bot_Mode = false;
   gm.isPracticeMode = false;
 }
@@ -113,6 +117,8 @@ void AfterFrame(const LaunchOptions& o) {
     backPressed = true;
     engine::Engine::Get().PressBackKey();
   }
+  if (o.mute)  // every scene sets the flags from the stored settings again: silence them after it
+    if (GameManager* gm = GameManager::Instance()) gm->settingData.sound = gm->settingData.music = false;
   if (o.scene == "menu") ScriptMenu(o);
   LudoRoundController* round = LudoRoundController::Instance();
   if (!round) return;

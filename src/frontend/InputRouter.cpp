@@ -1,10 +1,13 @@
 // InputRouter: a press picks the topmost button; release on it clicks; a drag scrolls instead.
 #include "frontend/InputRouter.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "board/LudoPawnController.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "frontend/MatchKeys.h"
 
 namespace frontend {
 namespace {
@@ -26,6 +29,36 @@ bool IsUnder(const engine::GameObject* o, const engine::GameObject* ancestor) {
   return false;
 }
 
+constexpr float kDesignHalfW = 540, kDesignHalfH = 960;
+
+// A button a tap at its middle would press, on the design screen.
+bool TapReaches(engine::Button* b) {
+  if (!b || !b->isEnabled || !b->isActiveAndEnabled()) return false;
+  engine::Rect r = b->clickRect();
+  if (r.width <= 0 || r.height <= 0) return false;
+  float x = r.x + r.width / 2, y = r.y + r.height / 2;
+  if (std::abs(x) > kDesignHalfW || std::abs(y) > kDesignHalfH) return false;
+  return engine::HitTest(x, y) == b;
+}
+
+// How far up the button's panel is drawn: the transform depths of it and its ancestors.
+float Layer(const engine::GameObject* o) {
+  float depth = 0;
+  for (; o; o = o->parent()) depth += o->transform().depth;
+  return depth;
+}
+
+LudoPawnController* PawnOf(engine::Button* b) {
+  return b ? b->gameObject()->GetComponent<LudoPawnController>() : nullptr;
+}
+
+// 1..9 for the number keys of the main row and the keypad, 0 for every other key.
+int DigitOf(SDL_Keycode key) {
+  if (key >= SDLK_1 && key <= SDLK_9) return int(key - SDLK_1) + 1;
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return int(key - SDLK_KP_1) + 1;
+  return 0;
+}
+
 }  // namespace
 
 SDL_FPoint InputRouter::ToWorld(int x, int y) const {
@@ -34,6 +67,7 @@ SDL_FPoint InputRouter::ToWorld(int x, int y) const {
 
 PointerLook InputRouter::look() const {
   PointerLook l;
+  l.focused = keyFocus();
   if (down_ && !dragging_ && pressed_) {
     engine::Rect r = pressed_->clickRect();
     if (r.Contains(lastAt_.x, lastAt_.y)) l.pressed = pressed_;
@@ -73,6 +107,7 @@ engine::ScrollView* InputRouter::ScrollViewAt(float x, float y) const {
 }
 
 void InputRouter::PointerDown(float x, float y) {
+  ClearKeyFocus();  // the pointer's player needs no ring
   down_ = true;
   dragging_ = false;
   downAt_ = lastAt_ = {x, y};
@@ -134,6 +169,11 @@ void InputRouter::PointerUp(float x, float y) {
     if (!b) Focus(nullptr);
     return;
   }
+  Tap(b);
+}
+
+void InputRouter::Tap(engine::Button* b) {
+  if (!b) return;
   auto* input = dynamic_cast<engine::Input*>(b);
   Focus(input);
   b->Click();
@@ -155,6 +195,9 @@ void InputRouter::Key(SDL_Keycode key, Uint16 mod) {
     case SDLK_AC_BACK:
       engine::Engine::Get().PressBackKey();
       return;
+    case SDLK_TAB:
+      MoveButtonFocus((mod & KMOD_SHIFT) ? -1 : 1);
+      return;
     case SDLK_BACKSPACE:
       if (in) in->Backspace();
       return;
@@ -164,7 +207,9 @@ void InputRouter::Key(SDL_Keycode key, Uint16 mod) {
         in->Submit();
         in->selected = false;
         SyncTextEntry();
+        return;
       }
+      PressKeyFocus();
       return;
     case SDLK_v:
       if (in && (mod & KMOD_CTRL) && SDL_HasClipboardText()) {
@@ -174,8 +219,120 @@ void InputRouter::Key(SDL_Keycode key, Uint16 mod) {
       }
       return;
     default:
+      break;
+  }
+  if (in) return;  // the field's text arrives as typing
+  switch (key) {
+    case SDLK_SPACE:
+      PressKeyFocus();
+      return;
+    case SDLK_LEFT:
+    case SDLK_UP:
+      MovePawnFocus(-1);
+      return;
+    case SDLK_RIGHT:
+    case SDLK_DOWN:
+      MovePawnFocus(1);
+      return;
+    default:
+      if (int n = DigitOf(key)) MovePawn(n - 1);
       return;
   }
+}
+
+// ---- Keyboard focus
+
+engine::Button* InputRouter::keyFocus() const {
+  engine::Button* b = keyFocus_.get();
+  if (!b || !b->isActiveAndEnabled()) return nullptr;
+  // What a panel has covered since, or a pawn no longer to choose, keeps no ring.
+  if (keyFocusOnPawn_) {
+    LudoPawnController* pawn = PawnOf(b);
+    return IsLit(pawn) && PawnTapTarget(*pawn) ? b : nullptr;
+  }
+  return TapReaches(b) ? b : nullptr;
+}
+
+void InputRouter::ClearKeyFocus() {
+  keyFocus_.reset();
+  keyFocusOnPawn_ = false;
+}
+
+std::vector<engine::Button*> InputRouter::TabStops() const {
+  struct Stop {
+    engine::Button* button;
+    float layer;
+    engine::Rect rect;
+  };
+  std::vector<Stop> stops;
+  for (engine::Widget* w : engine::WidgetsInDrawOrder()) {
+    auto* b = dynamic_cast<engine::Button*>(w);
+    if (b && !IsBoardPiece(*b) && TapReaches(b)) stops.push_back({b, Layer(b->gameObject()), b->clickRect()});
+  }
+  auto middleY = [](const Stop& s) { return s.rect.y + s.rect.height / 2; };
+  std::stable_sort(stops.begin(), stops.end(), [&](const Stop& a, const Stop& b) {
+    return a.layer != b.layer ? a.layer > b.layer : middleY(a) > middleY(b);
+  });
+  // Reading order within a layer: a row is what lies level with its highest button's middle,
+  // read left to right.
+  for (size_t first = 0; first < stops.size();) {
+    size_t end = first + 1;
+    const Stop& lead = stops[first];
+    while (end < stops.size() && stops[end].layer == lead.layer && middleY(stops[end]) >= lead.rect.y) ++end;
+    std::stable_sort(stops.begin() + long(first), stops.begin() + long(end),
+                     [](const Stop& a, const Stop& b) { return a.rect.x < b.rect.x; });
+    first = end;
+  }
+  std::vector<engine::Button*> out;
+  for (const Stop& s : stops) out.push_back(s.button);
+  return out;
+}
+
+void InputRouter::MoveButtonFocus(int step) {
+  std::vector<engine::Button*> stops = TabStops();
+  engine::Button* current = keyFocusOnPawn_ ? nullptr : keyFocus();
+  ClearKeyFocus();
+  if (stops.empty()) {
+    Focus(nullptr);
+    return;
+  }
+  int n = int(stops.size());
+  auto at = std::find(stops.begin(), stops.end(), current);
+  int i = at == stops.end() ? (step > 0 ? 0 : n - 1) : int((at - stops.begin()) + step + n) % n;
+  keyFocus_ = stops[i];
+  // A field the ring reaches takes the typing, as a tapped one does.
+  auto* field = dynamic_cast<engine::Input*>(stops[i]);
+  if (field) field->selected = true;
+  Focus(field);
+}
+
+void InputRouter::MovePawnFocus(int step) {
+  std::vector<LudoPawnController*> choices = LitChoices();
+  if (choices.empty()) return;
+  const int n = int(choices.size());
+  LudoPawnController* current = keyFocusOnPawn_ ? PawnOf(keyFocus()) : nullptr;
+  auto at = std::find_if(choices.begin(), choices.end(),
+                         [&](const LudoPawnController* c) { return current && SharePlace(*c, *current); });
+  const int i = at == choices.end() ? (step > 0 ? 0 : n - 1) : int((at - choices.begin()) + step + n) % n;
+  keyFocus_ = choices[i]->TapTarget();
+  keyFocusOnPawn_ = true;
+}
+
+void InputRouter::MovePawn(int index) {
+  std::vector<LudoPawnController*> choices = LitChoices();
+  if (index < 0 || index >= int(choices.size())) return;
+  keyFocus_ = choices[index]->TapTarget();
+  keyFocusOnPawn_ = true;
+  if (engine::Button* b = PawnTapTarget(*choices[index])) Tap(b);
+}
+
+void InputRouter::PressKeyFocus() {
+  if (engine::Button* b = keyFocus()) {
+    Tap(keyFocusOnPawn_ ? PawnTapTarget(*PawnOf(b)) : b);
+    return;
+  }
+  ClearKeyFocus();  // what had the ring went away: the key is a plain roll
+  if (engine::Button* die = RollTarget()) Tap(die);
 }
 
 bool InputRouter::Handle(const SDL_Event& e) {

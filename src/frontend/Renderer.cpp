@@ -568,6 +568,29 @@ void Renderer::Collect(const PointerLook& pointer) {
     }
   }
   for (engine::Popup* pp : open) CollectPopupList(*pp);
+  if (engine::Button* b = pointer.focused.get(); b && b->isActiveAndEnabled()) CollectFocusRing(*b);
+}
+
+// A bright frame with a dark edge around the keyboard's focus, above everything: it shows on
+// light and dark art alike.
+void Renderer::CollectFocusRing(engine::Button& b) {
+  engine::Rect r = b.clickRect();
+  SDL_FPoint a = viewport_.ToScreen(r.x, r.y + r.height), c = viewport_.ToScreen(r.x + r.width, r.y);
+  float pad = 10 * viewport_.scale, line = std::max(2.0f, 6 * viewport_.scale), edge = std::max(1.0f, 2 * viewport_.scale);
+  auto frame = [&](float out, float width, SDL_Color colour) {
+    SDL_FRect box{a.x - out, a.y - out, c.x - a.x + 2 * out, c.y - a.y + 2 * out};
+    for (SDL_FRect side : {SDL_FRect{box.x, box.y, box.w, width}, SDL_FRect{box.x, box.y + box.h - width, box.w, width},
+                           SDL_FRect{box.x, box.y, width, box.h}, SDL_FRect{box.x + box.w - width, box.y, width, box.h}}) {
+      Item it;
+      it.kind = Item::Kind::Rect;
+      it.dst = side;
+      it.mod = colour;
+      it.clip = viewport_.designRect();
+      items_.push_back(std::move(it));
+    }
+  };
+  frame(pad + line + edge, line + 2 * edge, SDL_Color{16, 18, 40, 255});
+  frame(pad + line, line, SDL_Color{255, 214, 10, 255});
 }
 
 uint64_t Renderer::ItemHash(const Item& it) {

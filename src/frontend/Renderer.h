@@ -32,6 +32,7 @@ struct Viewport {
 // The look of what the pointer holds down: the front end's input code sets it each frame.
 struct PointerLook {
   engine::Handle<engine::Button> pressed;  // drawn pressed while the pointer is on it
+  engine::Handle<engine::Button> focused;  // drawn with the keyboard's focus ring around it
 };
 
 class Renderer {
@@ -83,6 +84,7 @@ class Renderer {
   void CollectInput(engine::Input& in, const Look& look);
   void CollectPopup(engine::Popup& p, const Look& look);
   void CollectPopupList(engine::Popup& p);
+  void CollectFocusRing(engine::Button& b);
   void AddQuad(SDL_Texture* tex, SDL_FRect src, float cx, float cy, float w, float h, float angle,
                SDL_Color mod, const Look& look);
   void AddSpriteEntry(const SpriteAtlas::Entry& e, float cx, float cy, float w, float h, float angle,

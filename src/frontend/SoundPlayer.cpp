@@ -10,8 +10,15 @@
 #include "engine/Audio.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/SceneManager.h"
 
 namespace frontend {
+namespace {
+
+constexpr int kMusicChannel = 0;  // reserved: the sounds never take it
+constexpr float kMusicVolume = 0.4f;
+
+}  // namespace
 
 SoundPlayer::SoundPlayer() {
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -24,6 +31,7 @@ SoundPlayer::SoundPlayer() {
   }
   open_ = true;
   Mix_AllocateChannels(16);
+  Mix_ReserveChannels(1);
   for (const std::string& name : SynthClipNames()) Chunk(name);
 }
 
@@ -38,6 +46,46 @@ SoundPlayer::~SoundPlayer() {
 bool SoundPlayer::SoundSettingOn() {
   GameManager* gm = GameManager::Instance();
   return !gm || gm->settingData.sound;
+}
+
+bool SoundPlayer::MusicSettingOn() {
+  GameManager* gm = GameManager::Instance();
+  return gm && gm->settingData.music;
+}
+
+std::string SoundPlayer::MusicFor(std::string_view sceneName, bool musicOn) {
+  if (!musicOn) return "";
+  if (sceneName == "MenuScene") return "music_menu";
+  if (sceneName == "GameScene") return "music_match";
+  return "";
+}
+
+Mix_Chunk* SoundPlayer::MusicChunk(const std::string& track) {
+  auto it = clips_.find(track);
+  if (it != clips_.end()) return it->second->chunk;
+  auto l = std::make_unique<Loaded>();
+  l->clip = SynthesizeMusic(track, 44100);
+  if (l->clip.samples.empty()) return nullptr;
+  l->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(l->clip.samples.data()),
+                               Uint32(l->clip.samples.size() * sizeof(int16_t)));
+  Mix_Chunk* c = l->chunk;
+  clips_.emplace(track, std::move(l));
+  return c;
+}
+
+void SoundPlayer::UpdateMusic() {
+  std::string want = MusicFor(engine::SceneManager::ActiveSceneName(), MusicSettingOn());
+  if (want == music_) return;
+  music_ = want;
+  if (!open_) return;
+  Mix_HaltChannel(kMusicChannel);
+  if (want.empty()) return;
+  Mix_Chunk* c = MusicChunk(want);
+  if (!c || Mix_PlayChannel(kMusicChannel, c, -1) != kMusicChannel) {
+    engine::LogWarning("[FRONTEND] the music " + want + " could not start (" + Mix_GetError() + ")");
+    return;
+  }
+  Mix_Volume(kMusicChannel, int(kMusicVolume * MIX_MAX_VOLUME));
 }
 
 Mix_Chunk* SoundPlayer::Chunk(std::string_view clip) {
@@ -68,6 +116,7 @@ void SoundPlayer::Play(std::string_view clip, float volume) {
 }
 
 void SoundPlayer::Update() {
+  UpdateMusic();
   std::set<uint64_t> alive;
   bool soundOn = SoundSettingOn();
   for (engine::GameObject* root : engine::GameObject::Roots()) {

@@ -29,8 +29,21 @@ class SoundPlayer {
   // Whether the user's sound setting lets sounds play (no app state: on).
   static bool SoundSettingOn();
 
+  // Background music. Each Update plays the track the active scene wants while the music setting
+  // (the app state's copy of the stored "Music") is on, looped quietly on a channel of its own,
+  // and changes or stops it on the frame the scene or the setting changes.
+  // The track playing now ("" for none); kept without an audio device too.
+  const std::string& music() const { return music_; }
+  // The track of a scene: the menu's tune in "MenuScene", the match's in "GameScene", none
+  // elsewhere or while music is off.
+  static std::string MusicFor(std::string_view sceneName, bool musicOn);
+  // Whether the user's music setting is on (no app state: off).
+  static bool MusicSettingOn();
+
  private:
   Mix_Chunk* Chunk(std::string_view clip);
+  Mix_Chunk* MusicChunk(const std::string& track);
+  void UpdateMusic();
   int Start(std::string_view clip, float volume, bool loop);
 
   struct Loaded {
@@ -46,6 +59,7 @@ class SoundPlayer {
   std::map<uint64_t, int> seenSerial_;  // component id -> last play request seen
   std::map<uint64_t, Playing> playing_;  // component id -> its channel
   int played_ = 0;
+  std::string music_;
 };
 
 }  // namespace frontend

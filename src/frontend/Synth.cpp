@@ -2,6 +2,7 @@
 #include "frontend/Synth.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -43,10 +44,11 @@ struct Mix {
       buf[start + i] += amp * low * std::exp(-decay * t) * (1 - u);
     }
   }
-  SoundClip Done(bool loopable = false) {
+  // Normalised to `level` of full scale at the loudest sample.
+  SoundClip Done(bool loopable = false, float level = 0.8f) {
     float peak = 0.0001f;
     for (float v : buf) peak = std::max(peak, std::abs(v));
-    float gain = std::min(1.0f, 0.8f / peak);
+    float gain = std::min(1.0f, level / peak);
     SoundClip c;
     c.rate = rate;
     c.loopable = loopable;
@@ -157,7 +159,126 @@ SoundClip Win(int r) {
   return m.Done();
 }
 
+// ---- Music
+
+// A held note: soft harmonics, an attack, then a linear release that reaches silence at the
+// note's end, so nothing rings past it (a tune whose last note ends in time loops cleanly).
+void Note(Mix& m, float at, float len, float freq, float amp, int harmonics, float attack, float decay) {
+  constexpr int kMaxHarmonics = 4;
+  harmonics = std::clamp(harmonics, 1, kMaxHarmonics);
+  int start = int(at * m.rate), n = int(len * m.rate);
+  float release = std::min(0.25f, len * 0.5f) * m.rate;
+  // Each harmonic is a phasor turned by a fixed step per sample, and the decay a fixed factor:
+  // a tune has thousands of notes, and this keeps its making to a few milliseconds.
+  double re[kMaxHarmonics], im[kMaxHarmonics], stepRe[kMaxHarmonics], stepIm[kMaxHarmonics];
+  for (int h = 0; h < harmonics; ++h) {
+    double step = double(kTau) * freq * (h + 1) / m.rate;
+    re[h] = 1, im[h] = 0, stepRe[h] = std::cos(step), stepIm[h] = std::sin(step);
+  }
+  const float fall = std::exp(-decay / m.rate);
+  float decayed = 1;
+  for (int i = 0; i < n && start + i < int(m.buf.size()); ++i) {
+    float t = float(i) / m.rate;
+    float env = std::min(1.0f, t / attack) * decayed * std::min(1.0f, (n - i) / release);
+    decayed *= fall;
+    float v = 0;
+    for (int h = 0; h < harmonics; ++h) {
+      v += float(im[h]) / float((h + 1) * (h + 1));
+      double r = re[h] * stepRe[h] - im[h] * stepIm[h];
+      im[h] = re[h] * stepIm[h] + im[h] * stepRe[h];
+      re[h] = r;
+    }
+    m.buf[start + i] += amp * env * v;
+  }
+}
+
+float Pitch(float key, int semitones) { return key * std::pow(2.0f, semitones / 12.0f); }
+
+constexpr int kRest = 99;
+
+// A tune: per bar a chord (root in semitones from the key, minor or major) and eight eighth
+// notes of melody (semitones from the key; kRest for none).
+struct Tune {
+  float key;          // frequency of the key note
+  float bpm;
+  struct Bar {
+    int root;
+    bool minor;
+    std::array<int, 8> melody;
+  };
+  std::vector<Bar> bars;
+  bool walkingBass;   // a bass note on every beat (root, fifth) instead of beats one and three
+  bool hats;          // a soft noise tick on the off-beats
+};
+
+SoundClip Play(const Tune& tune, int r) {
+  const float beat = 60 / tune.bpm, bar = beat * 4;
+  Mix m(r, bar * tune.bars.size());
+  uint32_t seed = 41;
+  for (size_t b = 0; b < tune.bars.size(); ++b) {
+    const Tune::Bar& chord = tune.bars[b];
+    float t0 = b * bar;
+    const int third = chord.minor ? 3 : 4;
+    for (int tone : {0, third, 7}) Note(m, t0, bar, Pitch(tune.key, chord.root + tone), 0.07f, 2, 0.15f, 0.3f);
+    for (int k = 0; k < 4; ++k) {
+      if (!tune.walkingBass && k % 2) continue;
+      int bass = chord.root - 24 + (tune.walkingBass && k % 2 ? 7 : 0);
+      Note(m, t0 + k * beat, beat * (tune.walkingBass ? 0.9f : 1.8f), Pitch(tune.key, bass), 0.3f, 3, 0.01f, 2);
+      if (tune.hats) m.Noise(t0 + (k + 0.5f) * beat, 0.05f, 0.06f, 60, 0.6f, seed += 7919);
+    }
+    for (int e = 0; e < 8; ++e) {
+      int note = chord.melody[e];
+      if (note == kRest) continue;
+      int held = 1;  // a note lasts until the next one, up to a beat
+      while (e + held < 8 && held < 2 && chord.melody[e + held] == kRest) ++held;
+      Note(m, t0 + e * beat / 2, held * beat / 2, Pitch(tune.key, note + 12), 0.22f, 3, 0.008f, 3);
+    }
+  }
+  return m.Done(true, 0.45f);
+}
+
+const Tune& MenuTune() {
+  static const Tune t{261.63f, 100,
+                      {{0, false, {7, kRest, 4, 7, 12, kRest, 11, 7}},
+                       {9, true, {9, kRest, 12, 9, 4, kRest, 7, kRest}},
+                       {5, false, {5, 9, 12, kRest, 14, 12, 9, kRest}},
+                       {7, false, {7, kRest, 11, 14, 11, kRest, 7, kRest}},
+                       {0, false, {12, kRest, 7, 4, 7, kRest, 12, 14}},
+                       {9, true, {16, kRest, 12, 9, 12, kRest, 9, 7}},
+                       {5, false, {5, kRest, 9, 12, 9, 5, 2, kRest}},
+                       {7, false, {7, 11, 14, 11, 7, kRest, kRest, kRest}}},
+                      false, false};
+  return t;
+}
+
+const Tune& MatchTune() {
+  static const Tune t{293.66f, 126,
+                      {{0, false, {0, 4, 7, 4, 9, 7, 4, 2}},
+                       {9, true, {2, kRest, 4, 2, 9, kRest, 7, kRest}},
+                       {5, false, {0, 5, 9, 5, 12, 9, 5, 4}},
+                       {7, false, {2, kRest, 7, 11, 9, 7, 4, kRest}},
+                       {0, false, {12, 11, 9, 7, 9, kRest, 7, 4}},
+                       {9, true, {4, kRest, 9, 12, 11, 9, 7, kRest}},
+                       {5, false, {5, 9, 12, 14, 12, 9, 5, 2}},
+                       {7, false, {7, kRest, 4, 2, 0, kRest, kRest, kRest}}},
+                      true, true};
+  return t;
+}
+
 }  // namespace
+
+const std::vector<std::string>& MusicTrackNames() {
+  static const std::vector<std::string> names{"music_menu", "music_match"};
+  return names;
+}
+
+SoundClip SynthesizeMusic(std::string_view track, int rate) {
+  if (track == "music_menu") return Play(MenuTune(), rate);
+  if (track == "music_match") return Play(MatchTune(), rate);
+  SoundClip none;
+  none.rate = rate;
+  return none;
+}
 
 const std::vector<std::string>& SynthClipNames() {
   static const std::vector<std::string> names{"token_start", "token_walk", "token_cut", "token_finish",

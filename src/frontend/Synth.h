@@ -25,4 +25,10 @@ SoundClip Synthesize(std::string_view name, int rate = 44100);
 // The known clip a name is played as (see Synthesize).
 std::string ResolveClipName(std::string_view name);
 
+// Background music: "music_menu" (calm) and "music_match" (livelier), a few bars each that loop
+// without a seam, mixed well below the sounds' level.
+const std::vector<std::string>& MusicTrackNames();
+// The tune of that name (loopable); an empty clip for any other name.
+SoundClip SynthesizeMusic(std::string_view track, int rate = 44100);
+
 }  // namespace frontend

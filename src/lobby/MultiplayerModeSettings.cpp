@@ -42,8 +42,9 @@ void MultiplayerModeSettings::Awake() {
     engine::LogWarning("[MENU] mode panel without app state");
     return;
   }
-  gm->speedMode = false;
-  gm->_GameMode = GameMode::classic;
+  const ModePanelChoices& kept = gm->modePanelChoices;
+  gm->_GameMode = kept.kept ? kept.mode : GameMode::classic;
+  gm->speedMode = gm->_GameMode == GameMode::quick;
   gm->_GamePlayType = GamePlayType::two;
   gm->_PlayerType = PlayerType::blue;
 }
@@ -78,6 +79,42 @@ void MultiplayerModeSettings::Start() {
     }
   started_ = true;
   Refresh();
+  RestoreChoices();
+}
+
+void MultiplayerModeSettings::KeepChoices() const {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  ModePanelChoices& kept = gm->modePanelChoices;
+  kept.kept = true;
+  kept.mode = gm->_GameMode;
+  kept.seats = playercount;
+  kept.colours = players;
+  for (int seat = 0; seat < 6; ++seat) kept.names[seat] = TypedName(seat);
+}
+
+void MultiplayerModeSettings::RestoreChoices() {
+  GameManager* gm = GameManager::Instance();
+  if (!gm || !gm->modePanelChoices.kept) return;
+  const ModePanelChoices& kept = gm->modePanelChoices;
+  // Staked ways of play offer only some seat counts; the kept count and its colours stand where
+  // it is offered.
+  engine::GameObject* holder = PlayersNumber.get();
+  const int seats = std::clamp(kept.seats, 2, 6);
+  engine::GameObject* seatToggle =
+      holder && seats - 1 < int(holder->children().size()) ? holder->children()[seats - 1] : nullptr;
+  if (!seatToggle || seatToggle->activeSelf()) {
+    ChooseSeatCount(seats);
+    if (auto* t = seatToggle ? seatToggle->GetComponent<engine::Toggle>() : nullptr) t->Set(true);
+    players = kept.colours;
+    gm->_PlayerType = static_cast<PlayerType>(players[0]);
+  }
+  for (auto* row : {&SelectPlayer, &SelectPlayer2})
+    for (size_t seat = 0; seat < row->size() && seat < kept.names.size(); ++seat) {
+      engine::GameObject* field = (*row)[seat] ? (*row)[seat]->child("PlayerName") : nullptr;
+      if (auto* input = field ? field->GetComponent<engine::Input>() : nullptr) input->SetValue(kept.names[seat]);
+    }
+  ShowSeats();
 }
 
 void MultiplayerModeSettings::OnEnable() {
@@ -261,5 +298,6 @@ void MultiplayerModeSettings::OnStartGame() {
     gm->playerNames[0] = gm->UserName;
   }
   gm->playerColors = players;
+  KeepChoices();
   engine::SceneManager::Load("GameScene");
 }

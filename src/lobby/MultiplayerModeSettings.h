@@ -54,7 +54,8 @@ class MultiplayerModeSettings : public engine::Component {
   // Start with the panel's choices: staked online/private play goes through the lobby hooks,
   // every other way of play starts the match.
   void OnStart();
-  // Collects the names, writes the choices into the app state and loads "GameScene".
+  // Collects the names, writes the choices into the app state (kept there for the run, so that
+  // the panel shows them again when the menu comes back) and loads "GameScene".
   void OnStartGame();
   // The panel's look for the app state's way of play (also run each time it is shown).
   void Refresh();
@@ -72,6 +73,9 @@ class MultiplayerModeSettings : public engine::Component {
   void OnEnable() override;
 
  private:
+  // The choices of the run's last match go into / come back from the app state.
+  void KeepChoices() const;
+  void RestoreChoices();
   void ShowStake();
   void ShowSeats();
   void ShowBoardPreview();

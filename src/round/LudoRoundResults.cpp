@@ -210,10 +210,12 @@ void LudoRoundController::ReportLocalResult(int place) {
   }
   // One result per player and match, reported once: a first place, and a second or third place
   // of a larger table, is a "Win" with its prize; the last places are a "Lose". A pass-and-play
-  // match has no single local player and reports nothing.
-  if (resultReported_ || gm._Wifi == WIFI::offline) return;
+  // match has no single local player and reports nothing, though its first seat's win sounds as
+  // the panel shows it.
+  if (resultReported_) return;
   resultReported_ = true;
   if (place == 0) PlaySound(kWinClip);
+  if (gm._Wifi == WIFI::offline) return;
   const int lastWinningPlace = playerCount == 2 ? 0 : std::min(2, playerCount - 2);
   const bool won = place <= lastWinningPlace;
   // A jackpot round records only its losses; the jackpot's own list carries the score.

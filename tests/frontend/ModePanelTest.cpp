@@ -5,6 +5,7 @@
 #include "appstate/GameManager.h"
 #include "engine/SceneManager.h"
 #include "lobby/MultiplayerModeSettings.h"
+#include "scenes/GameScene.h"
 #include "scenes/MenuScene.h"
 
 namespace {
@@ -155,6 +156,66 @@ TEST_F(ModePanelTest, StakedWaysOfPlayGoThroughTheLobby) {
   EXPECT_FALSE(panel_->gameObject()->activeSelf());
   engine::Engine::Get().Tick(1.0f / 60);
   EXPECT_EQ(gameLoads_, 0);
+}
+
+TEST_F(ModePanelTest, ComesBackFromAMatchAsThePlayerLeftIt) {
+  scenes::RegisterGameScene();
+  auto tap = [&](const std::string& path) {
+    engine::GameObject* o = engine::GameObject::Find(path);
+    ASSERT_TRUE(o) << path;
+    engine::Vec3 p = o->transform().worldPosition();
+    Fe().input().PointerDown(p.x, p.y);
+    Fe().input().PointerUp(p.x, p.y);
+  };
+  const std::string panel = scenes::kModePanelPath;
+  tap(panel + "/PlayTabs/Computer");
+  tap(panel + "/Difficulty/Hard");
+  tap(panel + "/Modes/Groups/vscomputermodes/ARROW");
+  tap(panel + "/Players/PlayersNumber/4");
+  tap(panel + "/Seats/SelectPlayer/Seat1/Pawn");
+  tap(panel + "/Seats/SelectPlayer/Seat1/PlayerName");
+  Fe().input().TypeText("Ayesha");
+  tap(panel + "/Seats/SelectPlayer/Seat3/PlayerName");
+  Fe().input().TypeText("Bilal");
+  const std::array<int, 6> colours = panel_->players;
+  const std::string secondPawn = PawnSprite(1);
+  tap(panel + "/Play");
+  Frames(3);
+  ASSERT_EQ(engine::SceneManager::ActiveSceneName(), "GameScene");
+  Frames(120);
+  tap("UI Root/Camera/TopBar/ExitButton");
+  Frames(2);
+  tap("UI Root/Camera/ExitPanel/Yes");
+  Frames(3);
+  ASSERT_EQ(engine::SceneManager::ActiveSceneName(), "MenuScene");
+
+  engine::GameObject* o = engine::GameObject::Find(scenes::kModePanelPath);
+  ASSERT_TRUE(o);
+  auto* again = o->GetComponent<MultiplayerModeSettings>();
+  auto on = [&](const std::string& path) {
+    engine::GameObject* b = engine::GameObject::Find(panel + "/" + path);
+    auto* t = b ? b->GetComponent<engine::Toggle>() : nullptr;
+    return t && t->value;
+  };
+  auto typed = [&](int seat) {
+    return again->SelectPlayer[seat]->child("PlayerName")->GetComponent<engine::Input>()->value;
+  };
+  EXPECT_EQ(gm_->_Wifi, WIFI::vsComputer);
+  EXPECT_TRUE(on("PlayTabs/Computer"));
+  EXPECT_TRUE(on("Difficulty/Hard"));
+  EXPECT_TRUE(on("Modes/Groups/vscomputermodes/ARROW"));
+  EXPECT_FALSE(on("Modes/Groups/vscomputermodes/CLASSIC"));
+  EXPECT_EQ(gm_->_GameMode, GameMode::arrow);
+  EXPECT_TRUE(on("Players/PlayersNumber/4"));
+  EXPECT_FALSE(on("Players/PlayersNumber/2"));
+  EXPECT_EQ(gm_->_GamePlayType, GamePlayType::four);
+  EXPECT_TRUE(again->SelectPlayer[3]->activeSelf());
+  EXPECT_EQ(again->players, colours);
+  EXPECT_EQ(gm_->_PlayerType, static_cast<PlayerType>(colours[0]));
+  EXPECT_EQ(typed(0), "Ayesha");
+  EXPECT_EQ(typed(1), "");  // left empty: the placeholder shows again
+  EXPECT_EQ(typed(2), "Bilal");
+  EXPECT_EQ(again->SelectPlayer[1]->child("Pawn")->GetComponent<engine::Sprite>()->spriteName, secondPawn);
 }
 
 TEST_F(ModePanelTest, BackKeyOpensTheExitPanel) {

@@ -6,6 +6,8 @@
 #include "FrontendFixture.h"
 #include "appstate/GameManager.h"
 #include "engine/Audio.h"
+#include "engine/SceneManager.h"
+#include "frontend/AppStart.h"
 #include "frontend/LaunchOptions.h"
 #include "frontend/SoundPlayer.h"
 #include "frontend/Synth.h"
@@ -23,6 +25,42 @@ TEST(SynthTest, EveryClipIsShortAudibleAndBounded) {
     EXPECT_LE(peak, 32000) << name;
   }
   EXPECT_TRUE(frontend::Synthesize("timer_warning").loopable);
+}
+
+TEST(SynthTest, MusicLoopsQuietlyWithoutClippingOrASeam) {
+  for (const std::string& name : frontend::MusicTrackNames()) {
+    frontend::SoundClip c = frontend::SynthesizeMusic(name, 22050);
+    EXPECT_TRUE(c.loopable) << name;
+    EXPECT_GT(c.seconds(), 8.0f) << name;
+    EXPECT_LT(c.seconds(), 30.0f) << name;
+    int peak = 0, atCap = 0;
+    for (int16_t s : c.samples) {
+      peak = std::max(peak, std::abs(int(s)));
+      atCap += std::abs(int(s)) >= 32000;
+    }
+    EXPECT_GT(peak, 4000) << name << " is too quiet to hear";
+    EXPECT_LT(peak, 16000) << name << " is not quiet beside the sounds";
+    EXPECT_EQ(atCap, 0) << name;
+    // The loop's seam: the tune ends and starts near silence.
+    ASSERT_GE(c.samples.size(), 2u);
+    EXPECT_LT(std::abs(int(c.samples.front())), 300) << name;
+    EXPECT_LT(std::abs(int(c.samples.back())), 300) << name;
+  }
+  EXPECT_NE(frontend::SynthesizeMusic("music_menu", 22050).samples,
+            frontend::SynthesizeMusic("music_match", 22050).samples);
+  EXPECT_TRUE(frontend::SynthesizeMusic("music_lobby").samples.empty());
+}
+
+TEST(MusicChoiceTest, EachSceneHasItsTrackOnlyWhileMusicIsOn) {
+  struct Case {
+    const char* scene;
+    bool musicOn;
+    const char* track;
+  };
+  for (const Case& c : {Case{"MenuScene", true, "music_menu"}, Case{"GameScene", true, "music_match"},
+                        Case{"MenuScene", false, ""}, Case{"GameScene", false, ""}, Case{"", true, ""},
+                        Case{"LoadingScene", true, ""}})
+    EXPECT_EQ(frontend::SoundPlayer::MusicFor(c.scene, c.musicOn), c.track) << c.scene << " " << c.musicOn;
 }
 
 TEST(SynthTest, UnknownNamesPlayTheNearestKind) {
@@ -56,6 +94,53 @@ TEST_F(SoundPlayerTest, PlaysWhatSourcesAskForWhileTheSettingIsOn) {
   Frames(1);
   EXPECT_EQ(sound.playedCount(), before + 2);
   EXPECT_FALSE(src->isPlaying());  // a silenced one-shot is over at once
+}
+
+TEST_F(SoundPlayerTest, MusicFollowsTheSceneAndStopsAndStartsWithTheSetting) {
+  engine::SceneManager::Register("MenuScene", [] {
+    if (!GameManager::Instance()) engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+  });
+  engine::SceneManager::Register("GameScene", [] {});
+  engine::SceneManager::Load("MenuScene");
+  frontend::SoundPlayer& sound = Fe().sound();
+  Frames(2);
+  GameManager* gm = GameManager::Instance();
+  ASSERT_TRUE(gm);
+  gm->settingData.music = true;
+  Frames(1);
+  EXPECT_EQ(sound.music(), "music_menu");
+  gm->settingData.music = false;
+  Frames(1);
+  EXPECT_EQ(sound.music(), "");
+  engine::SceneManager::Load("GameScene");
+  Frames(2);
+  EXPECT_EQ(sound.music(), "");  // still off in the match
+  gm->settingData.music = true;
+  Frames(1);
+  EXPECT_EQ(sound.music(), "music_match");
+  gm->settingData.sound = false;  // the sounds' setting leaves the music alone
+  Frames(1);
+  EXPECT_EQ(sound.music(), "music_match");
+}
+
+TEST_F(SoundPlayerTest, MuteSilencesSoundsAndMusicInEveryScene) {
+  engine::SceneManager::Register("MenuScene", [] {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+    gm->settingData.music = gm->settingData.sound = true;  // as the stored settings say
+  });
+  frontend::LaunchOptions o;
+  o.mute = true;
+  frontend::ApplyScriptedMatch(o);
+  EXPECT_FALSE(GameManager::Instance()->settingData.music);
+  engine::SceneManager::Load("MenuScene");
+  for (int i = 0; i < 3; ++i) {
+    Fe().Frame(1.0f / 60, false);
+    frontend::AfterFrame(o);
+  }
+  EXPECT_FALSE(GameManager::Instance()->settingData.sound);
+  EXPECT_FALSE(GameManager::Instance()->settingData.music);
+  EXPECT_EQ(Fe().sound().music(), "");
 }
 
 TEST(LaunchOptionsTest, ParsesTheModesOfRunning) {
