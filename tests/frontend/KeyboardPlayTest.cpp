@@ -312,10 +312,10 @@ TEST_F(KeyboardPlayTest, TheFocusRingIsDrawnAroundWhatHasIt) {
 TEST_F(KeyboardPlayTest, InAMatchTabReadsFromTheTopBarAndLeavesTheBoardToItsKeys) {
   LoadMatch("computer");
   std::vector<engine::Button*> stops = Fe().input().TabStops();
-  ASSERT_GE(stops.size(), 4u);
+  ASSERT_GE(stops.size(), 3u);
+  // A free match hides the prize box, so its button is no stop.
   EXPECT_EQ(stops[0]->gameObject()->name(), "ExitButton");
-  EXPECT_EQ(stops[1]->gameObject()->name(), "PrizePoolButton");
-  EXPECT_EQ(stops[2]->gameObject()->name(), "RulesButton");
+  EXPECT_EQ(stops[1]->gameObject()->name(), "RulesButton");
   for (engine::Button* b : stops) {
     EXPECT_FALSE(b->gameObject()->GetComponent<LudoPawnController>()) << "a pawn";
     EXPECT_NE(b, round()->PlayerControllers[0]->DiceController->tapTarget()) << "the die";
