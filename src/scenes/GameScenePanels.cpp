@@ -105,6 +105,21 @@ void BuildWarningBanner(GameObject* camera) {
   banner->SetActive(false);
 }
 
+// The rules in wrapped lines from the top of the side panel, in a view that scrolls when they
+// run longer than it (drag or wheel).
+void BuildRulesText(GameObject* panel) {
+  AddLabel(Node("Title", panel, 0, 690), "GAME RULES", 44, ui::kGold, true, true);
+  GameObject* viewObject = Node("RulesView", panel, 0, 20);
+  auto* view = viewObject->AddComponent<engine::ScrollView>();
+  view->width = 680;
+  view->height = 1200;
+  engine::Label* text = AddLabel(Node("RulesText", view->content(), 0, view->height / 2), "", 30, ui::kWhite, false,
+                                 false, view->width);
+  text->maxLines = 0;
+  text->pivot = engine::Label::Pivot::Top;
+  text->align = engine::Label::Align::Left;
+}
+
 }  // namespace
 
 void BuildPanels(GameObject* camera) {
@@ -167,7 +182,7 @@ void BuildPanels(GameObject* camera) {
     MakeButton(panel, "Close", "button_blue", "CLOSE", 0, -650, 280, 90, 34);
     panel->SetActive(false);
   }
-  AddLabel(Node("RulesText", camera->child("RulesPanel"), 0, 200), "", 30, ui::kWhite, false, false, 680);
+  BuildRulesText(camera->child("RulesPanel"));
   MakeButton(camera, "ChatButton0", "button_blue", "CHAT", -440, -880, 160, 80, 28);
   MakeButton(camera, "ChatButton1", "button_blue", "EMOJI", 440, -880, 160, 80, 28);
   BuildMatchClock(camera);

@@ -182,6 +182,34 @@ TEST_F(GameScreenTest, TheResultLineSaysThePlaceOrThePrize) {
   }
 }
 
+TEST_F(GameScreenTest, TheRulesWrapInTheirPanelAndScrollWhenLong) {
+  Load(4);
+  camera()->child("TopBar/RulesButton")->GetComponent<engine::Button>()->Click();
+  Frames(30, true);
+  GameObject* panel = camera()->child("RulesPanel");
+  auto* view = panel->child("RulesView")->GetComponent<engine::ScrollView>();
+  auto* text = panel->child("RulesView/Content/RulesText")->GetComponent<engine::Label>();
+  ASSERT_TRUE(view && text);
+  EXPECT_EQ(text->text, GameUIController::GameRulesText(*GameManager::Instance()));
+  EXPECT_GT(text->textHeight, 4 * text->fontSize) << "several lines at the label's own size";
+  EXPECT_EQ(view->maxScroll(), 0) << "the rules fit: nothing to scroll";
+  const Box close = BoxOf(panel->child("Close"));
+  const float textBottom = text->gameObject()->transform().worldPosition().y - text->textHeight;
+  EXPECT_GT(textBottom, close.y1) << "the text ends above CLOSE";
+
+  std::string longer;
+  for (int i = 0; i < 8; ++i) longer += text->text + "\n\n";
+  text->text = longer;
+  Frames(1, true);
+  EXPECT_GT(view->maxScroll(), 0);
+  view->ScrollBy(100000);
+  EXPECT_FLOAT_EQ(view->scroll, view->maxScroll());
+  camera()->child("RulesPanel/Close")->GetComponent<engine::Button>()->Click();
+  Frames(30, true);
+  camera()->child("TopBar/RulesButton")->GetComponent<engine::Button>()->Click();
+  EXPECT_EQ(view->scroll, 0) << "the rules open at their start";
+}
+
 struct PlaceCase {
   std::vector<int> ranking;
   const char* winText;
