@@ -6,12 +6,14 @@
 #include "board/LudoChatScene.h"
 #include "board/LudoChatUserNameSelectionButton.h"
 #include "board/LudoPlayerController.h"
+#include "board/MatchRules.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "engine/Widgets.h"
 #include "round/GameUIController.h"
 #include "round/LudoRoundController.h"
 #include "round/TimerManager.h"
+#include "scenes/ConnectionStatusView.h"
 #include "scenes/MenuSceneWidgets.h"
 
 namespace scenes {
@@ -152,6 +154,8 @@ void BuildGameScene() {
   BuildSeats(camera, four);
   BuildSeats(camera, six);
   BuildPanels(camera);
+  // An online match has its own reconnect panel with its countdown; the other kinds get the strip.
+  if (!IsOnlineWifi(GameManager::Instance()->_Wifi)) BuildConnectionStatus(camera);
   auto* ui = camera->AddComponent<GameUIController>();
   ui->chatPanel = camera->child("ChatPanel");
   ui->settingsPanel = camera->child("SettingsPanel");

@@ -13,6 +13,7 @@
 #include "lobby/ExitPanelManager.h"
 #include "lobby/MultiplayerModeSettings.h"
 #include "lobby/UIPopup.h"
+#include "scenes/ConnectionStatusView.h"
 #include "scenes/MenuSceneWidgets.h"
 
 namespace scenes {
@@ -237,6 +238,7 @@ void BuildMenuScene() {
   BuildTitle(camera);
   BuildModePanel(camera);
   BuildExitPanel(camera);
+  BuildConnectionStatus(camera);
   ChooseWayOfPlay(gm._Wifi);
 }
 
