@@ -7,7 +7,6 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "engine/Widgets.h"
 #include "net/SocketIOClient.h"
 
 int ConnectionStatusLine::SecondsToRetry() const {
@@ -32,11 +31,18 @@ std::string ConnectionStatusLine::Text() const {
 void ConnectionStatusLine::Update() {
   if (!socket_) {
     if (SocketManager* manager = SocketManager::Instance()) socket_ = manager->GetSocketIOComponent();
-    if (socket_) Listen();
+    if (socket_) {
+      Listen();
+      // It may have connected before this line listened.
+      everConnected_ = socket_->IsConnected();
+    }
   }
   if (state_ == State::Back && engine::Time::unscaledTime() >= backUntil_) state_ = State::Quiet;
   if (strip) strip->SetActive(state_ != State::Quiet);
-  if (text) text->text = Text();
+  if (text) {
+    text->text = Text();
+    text->color = state_ == State::Back ? backColour : troubleColour;
+  }
 }
 
 void ConnectionStatusLine::OnDestroy() {

@@ -10,6 +10,7 @@
 
 #include "engine/Component.h"
 #include "engine/Handle.h"
+#include "engine/Widgets.h"
 #include "net/Json.h"
 
 namespace net {
@@ -17,8 +18,7 @@ class SocketIOClient;
 }
 namespace engine {
 class GameObject;
-class Label;
-}  // namespace engine
+}
 
 // Follows the lifecycle notices of the app's Socket.IO client (taken from SocketManager as soon as
 // one exists, so it may be built before the socket owner). Quiet while the connection is fine and
@@ -39,6 +39,9 @@ class ConnectionStatusLine : public engine::Component {
   engine::Handle<engine::Label> text;
   // How long "connected again" stays, in seconds.
   float backSeconds = 3;
+  // The text's colour while the server is out of reach, and once it is back.
+  engine::Color troubleColour{1, 0.84f, 0.35f, 1};
+  engine::Color backColour{0.55f, 0.95f, 0.55f, 1};
 
   State state() const { return state_; }
   // Whole seconds until the scheduled retry (rounded up), 0 when none is scheduled or it is due.

@@ -16,7 +16,7 @@ ConnectionStatusLine* BuildConnectionStatus(engine::GameObject* parent) {
   auto* line = holder->AddComponent<ConnectionStatusLine>();
   engine::GameObject* strip = ui::Node("Strip", holder, 0, kStripY);
   ui::AddSprite(strip, "black", 1080, 90, {0, 0, 0, 0.7f});
-  engine::Label* text = ui::AddLabel(ui::Node("Text", strip), "", 32, {1, 0.86f, 0.5f, 1}, true, false, 1020);
+  engine::Label* text = ui::AddLabel(ui::Node("Text", strip), "", 32, line->troubleColour, true, false, 1020);
   line->strip = engine::Handle<engine::GameObject>(strip);
   line->text = engine::Handle<engine::Label>(text);
   strip->SetActive(false);

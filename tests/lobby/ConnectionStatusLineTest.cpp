@@ -115,9 +115,12 @@ TEST_F(ConnectionStatusLineTest, ServerDownAtStartIsToldWithTheCountdownAndTheEn
 
 TEST_F(ConnectionStatusLineTest, ServerKilledWhileConnectedIsToldAndItsReturnToo) {
   Make<SocketManager>("SocketManager");
-  ConnectionStatusLine* line = MakeLine();
+  int attempts = 0;
+  Socket().On("reconnect_attempt", [&attempts](const net::Json&) { ++attempts; });
   Socket().Connect();
   ASSERT_TRUE(WaitFor([] { return Socket().IsConnected(); }));
+  // Made after the connection (as a scene built later is): it never heard the connect notice.
+  ConnectionStatusLine* line = MakeLine();
   Tick(0);
   EXPECT_EQ(line->state(), State::Quiet);
   EXPECT_FALSE(Shown(line));
@@ -127,6 +130,11 @@ TEST_F(ConnectionStatusLineTest, ServerKilledWhileConnectedIsToldAndItsReturnToo
   Tick(0);
   EXPECT_TRUE(Shown(line));
   EXPECT_EQ(Shows(line).rfind("Lost the connection to the server. Trying again in ", 0), 0u) << Shows(line);
+  // A failed retry is the same loss, with the next try's countdown.
+  ASSERT_TRUE(WaitFor([&] { return attempts == 2; }));
+  Tick(0);
+  EXPECT_EQ(line->state(), State::Lost);
+  EXPECT_EQ(Shows(line).rfind("Lost the connection to the server. Trying again", 0), 0u) << Shows(line);
 
   StartServerAgain();
   ASSERT_TRUE(WaitFor([&] { return line->state() == State::Back; }));
