@@ -367,7 +367,10 @@ void Renderer::AddText(const TextRenderer::Request& req, float cx, float cy, flo
 }
 
 void Renderer::CollectLabel(engine::Label& l, const Look& look) {
-  if (l.text.empty()) return;
+  if (l.text.empty()) {
+    l.textHeight = 0;
+    return;
+  }
   const engine::Transform& t = l.gameObject()->transform();
   engine::Vec3 p = t.worldPosition(), ws = t.worldScale();
   SDL_FPoint c = viewport_.ToScreen(p.x, p.y);
