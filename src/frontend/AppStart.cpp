@@ -42,6 +42,8 @@ engine::Handle<MultiplayerModeSettings> scriptedPanel;
 engine::Handle<LudoRoundController> autoplayRound;
 // --press-back has pressed its key.
 bool backPressed = false;
+// --tap has clicked its button.
+bool tapped = false;
 
 // Opens the mode panel on the command line's way of play, mode and seat count, as taps would.
 void ScriptMenu(const LaunchOptions& o) {
@@ -119,6 +121,14 @@ void AfterFrame(const LaunchOptions& o) {
   }
   if (o.mute)  // every scene sets the flags from the stored settings again: silence them after it
     if (GameManager* gm = GameManager::Instance()) gm->settingData.sound = gm->settingData.music = false;
+  if (!o.tap.empty() && !tapped) {
+    engine::GameObject* target = engine::GameObject::Find(o.tap);
+    auto* button = target && target->activeInHierarchy() ? target->GetComponent<engine::Button>() : nullptr;
+    if (button) {
+      tapped = true;
+      button->Click();
+    }
+  }
   if (o.scene == "menu") ScriptMenu(o);
   LudoRoundController* round = LudoRoundController::Instance();
   if (!round) return;

@@ -43,7 +43,7 @@ std::string LaunchUsage() {
          "            [--play computer|offline] [--difficulty easy|medium|hard] [--colour blue|red|...]\n"
          "            [--names A,B,...] [--seed N] [--autoplay] [--timescale X] [--mute]\n"
          "            [--when-active PATH | --when-sound CLIP] [--after SECONDS] [--quit-after SECONDS]\n"
-         "            [--press-back]\n";
+         "            [--press-back] [--tap PATH]\n";
 }
 
 std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string& error) {
@@ -123,6 +123,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
       if (!ToFloat(v, o.quitAfter) || o.quitAfter <= 0) return error = "--quit-after needs seconds", std::nullopt;
     } else if (a == "--when-active") {
       if (!value(o.whenActive)) return std::nullopt;
+    } else if (a == "--tap") {
+      if (!value(o.tap)) return std::nullopt;
     } else if (a == "--when-sound") {
       if (!value(o.whenSound)) return std::nullopt;
     } else if (a == "--after") {

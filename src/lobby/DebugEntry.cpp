@@ -192,6 +192,7 @@ void DebugEntry::Listen() {
     });
     handlers_.emplace_back(event, id);
   };
+  on("reconnect_failed", [](DebugEntry& e, const net::Json&) { e.connectGaveUp_ = true; });
   on("GET_REGISTER_RESULT", [](DebugEntry& e, const net::Json& evt) {
     e.registerAnswered_ = true;
     e.registerOk_ = net::GetValueFromKey(evt, "result") == "success";
@@ -264,11 +265,14 @@ void DebugEntry::StopListening() {
 }
 
 engine::Routine DebugEntry::Run(engine::Handle<DebugEntry> self) {
-  // Each wait ends on its condition, or when the entry is gone, or after the answer time-out.
-  double deadline = engine::Time::unscaledTime() + self->answerTimeoutSeconds;
+  // Each wait for an answer ends on its condition, or when the entry is gone, or after the answer
+  // time-out.
+  double deadline = 0;
 
+  // The first connection is waited for as long as the socket keeps retrying: a server that is
+  // down now may be up in a minute, and the connection strip tells the player meanwhile.
   self->socket_->Connect();
-  auto connected = [self, deadline] { return !self || self->socket_->IsConnected() || engine::Time::unscaledTime() > deadline; };
+  auto connected = [self] { return !self || self->socket_->IsConnected() || self->connectGaveUp_; };
   co_await engine::WaitUntil(connected);
   if (!self) co_return;
   if (!self->socket_->IsConnected()) co_return self->Fail("no connection to " + SocketManager::ServerUrl());

@@ -57,8 +57,10 @@ void GameUIController::CloseSettings() { Slide(settingsPanel, false); }
 void GameUIController::OpenGameRule() {
   if (rulesPanel) {
     rulesPanel->SetActive(true);
-    if (engine::GameObject* text = rulesPanel->child("RulesText"))
+    if (engine::GameObject* text = rulesPanel->child("RulesView/Content/RulesText"))
       if (auto* l = text->GetComponent<engine::Label>()) l->text = GameRulesText(*GameManager::Instance());
+    if (engine::GameObject* view = rulesPanel->child("RulesView"))
+      if (auto* v = view->GetComponent<engine::ScrollView>()) v->ResetPosition();
   }
   Slide(rulesPanel, true);
 }

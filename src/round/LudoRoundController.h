@@ -56,6 +56,8 @@ class LudoRoundController : public RoundControllerBase {
   engine::GameObject* RankGrid = nullptr;
   engine::Prefab RankItem;
   engine::Label* winText = nullptr;
+  // Shown under the result's title: the local player's result as a sentence (optional).
+  engine::Label* resultLine = nullptr;
   engine::GameObject* prizeDistribution = nullptr;
   engine::Prefab prizeItem;
   engine::GameObject* prizeTrans = nullptr;
@@ -228,6 +230,7 @@ class LudoRoundController : public RoundControllerBase {
   void PauseSeats();
   void BuildRankRows();
   void ReportLocalResult(int place);
+  void ShowResultLine(int place);
   void StartStopAll();
 
   static engine::Routine LoaderRoutine(engine::Handle<LudoRoundController> self, float seconds);

@@ -12,6 +12,7 @@
 #include "lobby/ExitPanelManager.h"
 #include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
+#include "scenes/ConnectionStatusView.h"
 #include "scenes/MenuSceneWidgets.h"
 
 namespace scenes {
@@ -207,6 +208,7 @@ void BuildMenuScene() {
   BuildTitle(camera);
   BuildModePanel(camera);
   MenuManager::Build(root, camera, ExitPanelManager::Build(camera));
+  BuildConnectionStatus(camera);
   ChooseWayOfPlay(gm._Wifi);
 }
 

@@ -51,7 +51,7 @@ TEST_F(OnlineResultsTest, TwoPlayerWinnerReportsOnceWithTheKeysInOrder) {
                      "wonstreaks_current", "wonstreaks_best"}));
   EXPECT_EQ(updates[0].payload["winning_amount"], "180");
   EXPECT_EQ(updates[0].payload["updatetype"], "AfterPlay");
-  EXPECT_EQ(WinText(), "PKR180");
+  EXPECT_EQ(WinText(), "PKR 180");
   EXPECT_TRUE(round()->Firework->activeSelf());
   EXPECT_EQ(peer.Events("REQ_UPDATE_JACKPOTLIST").size(), 1u);
 }
