@@ -77,3 +77,51 @@ std::string GameUIController::GameRulesText(const GameManager& gm) {
     text += " Every die in this match, yours and your opponents', is a fair random roll.";
   return text;
 }
+
+// ---- Notices
+
+engine::GameObject* GameUIController::NoticeObject() {
+  if (engine::GameObject* notice = gameObject()->child("Notice")) return notice;
+  engine::GameObject* notice = engine::GameObject::Create("Notice", gameObject());
+  notice->transform().localPosition = {0, 620, 0};
+  notice->transform().depth = 40;
+  auto* back = notice->AddComponent<engine::Sprite>();
+  back->spriteName = "clock_bg";
+  back->width = 820;
+  back->height = 90;
+  engine::GameObject* text = engine::GameObject::Create("Text", notice);
+  auto* label = text->AddComponent<engine::Label>();
+  label->fontSize = 30;
+  label->bold = true;
+  label->width = 780;
+  label->maxLines = 2;
+  notice->SetActive(false);
+  return notice;
+}
+
+void GameUIController::ShowNotice(const std::string& text, float seconds) {
+  engine::GameObject* notice = NoticeObject();
+  if (engine::GameObject* t = notice->child("Text"))
+    if (auto* label = t->GetComponent<engine::Label>()) label->text = text;
+  notice->SetActive(true);
+  StartRoutine(HideNoticeLater(engine::Handle<GameUIController>(this), ++noticeSerial_, seconds));
+}
+
+engine::Routine GameUIController::HideNoticeLater(engine::Handle<GameUIController> self, int serial, float seconds) {
+  co_await engine::WaitSeconds(seconds);
+  if (!self || self->noticeSerial_ != serial) co_return;
+  if (engine::GameObject* notice = self->gameObject()->child("Notice")) notice->SetActive(false);
+}
+
+void GameUIController::Notify(const std::string& text, float seconds) {
+  engine::GameObject* camera = engine::GameObject::Find("UI Root/Camera");
+  if (auto* ui = camera ? camera->GetComponent<GameUIController>() : nullptr) ui->ShowNotice(text, seconds);
+}
+
+std::string GameUIController::noticeText() const {
+  engine::GameObject* notice = gameObject()->child("Notice");
+  if (!notice || !notice->activeSelf()) return "";
+  engine::GameObject* t = notice->child("Text");
+  auto* label = t ? t->GetComponent<engine::Label>() : nullptr;
+  return label ? label->text : "";
+}

@@ -23,3 +23,12 @@ std::string RankWord(int place) {
   static const char* kWords[] = {"1st", "2nd", "3rd", "4th"};
   return kWords[place < 0 ? 0 : place > 3 ? 3 : place];
 }
+
+std::string RefusalWords(std::string_view event, std::string_view reason) {
+  if (reason == "not your turn") return "Too late: your turn had already passed.";
+  if (reason == "roll first") return "Roll the die first.";
+  if (reason == "already rolled") return "You have already rolled this turn.";
+  if (reason == "the match is over" || reason == "the match is not running") return "The match is over.";
+  const std::string what = event == "REQ_ROLL_DICE" ? "roll" : event == "REQ_MOVE_TOKEN" ? "move" : "request";
+  return "The server refused the " + what + ": " + std::string(reason) + ".";
+}
