@@ -290,7 +290,8 @@ bool LudoRoundController::HolderMidTurn() const {
 // its answer while it still plays a move out:
 // - an announcement that comes while a move plays out here is stale by the time the move ends,
 //   and the board asks again then;
-// - an announcement of the turn that is already under way here (its roll shown) changes nothing.
+// - an announcement of the turn that is already under way here (its roll shown) changes nothing
+//   (the same holder and die, and the same turn count when the server sends counts);
 // - an answer naming the turn this board has played out (its count, when the server sends one, is
 //   the one given out last) comes while the server still times that turn: given out again it
 //   would offer a roll or a move the server no longer takes. The server's push of the next turn
@@ -304,7 +305,8 @@ bool LudoRoundController::AnnouncementIsStale(const std::string& holder, int dic
     engine::Log("[TURN] announcement while a move plays out here: asking again when it has");
     return true;
   }
-  if (holder == turnuser && dice == diceNumber && HolderMidTurn()) {
+  const bool anotherTurn = turn && givenTurn_ && *turn != *givenTurn_;
+  if (holder == turnuser && dice == diceNumber && HolderMidTurn() && !anotherTurn) {
     engine::Log("[TURN] announcement of the turn under way here: kept as it is");
     StartTurnTimer();
     return true;
