@@ -517,7 +517,16 @@ void LudoRoundController::OnRequestRefused(std::string_view event, const std::st
   } else if (event == "REQ_MOVE_TOKEN") {
     moveSent_ = false;
   } else if (event == "REQ_ROLL_DICE" && reason != "already rolled") {
+    // The roll did not happen: the die shows its tappable face again, nothing is lit.
     rollSent_ = false;
+    if (!rollSeen_ && !PlayerControllers.empty()) {
+      LudoPlayerController* mine = PlayerControllers[0];
+      mine->OnDisable_PawnHighlight();
+      if (LudoDiceController* die = mine->DiceController; die && die->isTurn) {
+        die->OnEnable_DiceInit();
+        die->isRolling = false;
+      }
+    }
   }
   GameUIController::Notify(RefusalWords(event, reason));
   if (onRefusal) onRefusal(event, reason);

@@ -39,8 +39,9 @@ class OnlineTapTest : public OnlineRoundTest {
   void OtherTurn(int dice, int turn = 1) { PushAndSettle("REQ_TURNUSER_RESULT", Turn(kIds[1], dice, turn)); }
   // The local user taps the die, the server shows the roll, the move check runs.
   void Rolled(int dice) {
+    const size_t before = Sent("REQ_ROLL_DICE");
     TapDie(0);
-    ASSERT_TRUE(WaitForRequest("REQ_ROLL_DICE", 0));
+    ASSERT_TRUE(WaitForRequest("REQ_ROLL_DICE", before));
     PushAndSettle("REQ_ROLL_DICE_RESULT", Success({{"roller", kIds[0]}, {"dice", std::to_string(dice)}}));
     TickSeconds(1.0f);
   }
@@ -203,6 +204,25 @@ TEST_F(OnlineTapTest, ARefusalIsShownInWordsAndLeavesTheChoiceOpen) {
   // The notice goes after a few seconds.
   TickSeconds(3.5f);
   EXPECT_EQ(Notice(), "");
+}
+
+// A roll the server did not take (its match had not started) did not happen: the die may be
+// tapped again, and the second roll is the turn's.
+TEST_F(OnlineTapTest, ARefusedRollLeavesTheDieToTapAgain) {
+  MyTurn(6);
+  TapDie(0);
+  ASSERT_TRUE(WaitForRequest("REQ_ROLL_DICE", 0));
+  PushAndSettle("REQ_ROLL_DICE_RESULT", Refusal("the match has not started"));
+  EXPECT_EQ(Notice(), "The match has not started yet.");
+  TickSeconds(1.0f);
+  EXPECT_FALSE(seat(0)->DiceController->isRolled);
+  TapPawn(0, 0);
+  Settle();
+  EXPECT_EQ(Sent("REQ_MOVE_TOKEN"), 0u);
+  Rolled(6);
+  EXPECT_EQ(Sent("REQ_ROLL_DICE"), 2u);
+  TapPawn(0, 0);
+  ASSERT_TRUE(WaitForRequest("REQ_MOVE_TOKEN", 0));
 }
 
 TEST_F(OnlineTapTest, ARefusalThatEndsTheTurnLeavesTapsSilentUntilTheNextTurn) {
