@@ -83,15 +83,16 @@ std::string GameUIController::GameRulesText(const GameManager& gm) {
 engine::GameObject* GameUIController::NoticeObject() {
   if (engine::GameObject* notice = gameObject()->child("Notice")) return notice;
   engine::GameObject* notice = engine::GameObject::Create("Notice", gameObject());
-  notice->transform().localPosition = {0, 620, 0};
+  // Under the board, over the match clock: near the player's own seat, clear of every seat panel.
+  notice->transform().localPosition = {0, -790, 0};
   notice->transform().depth = 40;
   auto* back = notice->AddComponent<engine::Sprite>();
-  back->spriteName = "clock_bg";
-  back->width = 820;
-  back->height = 90;
+  back->spriteName = "popup_bg";
+  back->width = 840;
+  back->height = 124;
   engine::GameObject* text = engine::GameObject::Create("Text", notice);
   auto* label = text->AddComponent<engine::Label>();
-  label->fontSize = 30;
+  label->fontSize = 28;
   label->bold = true;
   label->width = 780;
   label->maxLines = 2;

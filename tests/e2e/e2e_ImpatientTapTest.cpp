@@ -101,22 +101,30 @@ void PlayImpatientMatch(const std::string& name, int seats, std::int64_t table, 
   }
   const std::string log = server.Log();
   EXPECT_EQ(Count(log, "three missed turns"), 0);
-  // Every refusal of a roll or a move is one a client counted as racing the turn's clock. After
-  // the result the leave request finds the room already closed ("not in that room"): not a tap.
-  int turnRefusals = 0;
+  // Every refusal of a roll or a move is one a client counted as racing the turn's clock. Two
+  // others are no taps: a board that ends its last walk as the match clock runs out asks for the
+  // next turn while GAME_END is on its way (at most once a board, never after GAME_END came), and
+  // after the result the leave request finds the room already closed.
+  int turnRefusals = 0, endRaces = 0;
   for (const LoggedRefusal& r : ServerRefusals(log)) {
     if (IsTurnRequest(r.event)) {
       ++turnRefusals;
-      continue;
+    } else if (r.event.starts_with("REQ_TURNUSER") &&
+               (r.reason.starts_with("not seated in room") || r.reason == "the match is over")) {
+      ++endRaces;
+    } else {
+      EXPECT_TRUE(r.event == "REQ_LEAVE_ROOM" && r.reason == "not in that room")
+          << "server refused " << r.event << ": " << r.reason;
     }
-    EXPECT_TRUE(r.event == "REQ_LEAVE_ROOM" && r.reason == "not in that room")
-        << "server refused " << r.event << ": " << r.reason;
   }
   EXPECT_EQ(turnRefusals, raced);
-  std::cout << "[ impatient ] " << name << ": " << turnRefusals << " refusals, all racing the end of a turn's clock; "
-            << missed << " turns timed out while tapping\n";
+  EXPECT_LE(endRaces, seats);
+  for (auto& c : clients) EXPECT_TRUE(c->Events("asked_after_end").empty()) << c->player().name;
+  std::cout << "[ impatient ] " << name << ": " << turnRefusals << " refusals of taps, all racing the end of a turn's "
+            << "clock; " << endRaces << " turn asks crossing GAME_END; " << missed << " turns timed out while tapping\n";
   ::testing::Test::RecordProperty("raced_refusals", turnRefusals);
   ::testing::Test::RecordProperty("missed_turns", missed);
+  ::testing::Test::RecordProperty("turn_asks_crossing_the_end", endRaces);
 }
 
 TEST(E2eImpatientTaps, TwoClientsTapAtRandomMomentsThroughAClassicMatch) {

@@ -206,6 +206,27 @@ TEST_F(OnlineTapTest, ARefusalIsShownInWordsAndLeavesTheChoiceOpen) {
   EXPECT_EQ(Notice(), "");
 }
 
+// A seat the server has skipped is marked out and played automatically when its clock runs out
+// here; online that automatic move goes through the server like a tap: the local seat sends it,
+// another seat's pawn waits for the server's move, and no pawn moves on this board alone.
+TEST_F(OnlineTapTest, ASeatMarkedOutMovesOnlyWhenTheServerSaysSo) {
+  round()->turnTimeoutSeconds = 60;  // the server's clock pushes keep the fall-back quiet
+  PushAndSettle("TURN_SKIPPED", Object({{"userid", kIds[1]}, {"reason", "timeout"}}));
+  PushAndSettle("TURN_SKIPPED", Object({{"userid", kIds[0]}, {"reason", "timeout"}}));
+  ASSERT_TRUE(seat(0)->isIgnored && seat(1)->isIgnored);
+  OtherTurn(3, 1);
+  PushAndSettle("REQ_ROLL_DICE_RESULT", Success({{"roller", kIds[1]}, {"dice", "3"}}));
+  TickSeconds(23.0f);
+  ASSERT_TRUE(log.Contains("Check tokens after waiting time passed   3"));  // the automatic move ran
+  EXPECT_EQ(Positions(seat(1)), (std::vector<int>{0, 0, 0, 0}));
+
+  MyTurn(3, 2);
+  Rolled(3);
+  TickSeconds(23.0f);
+  ASSERT_TRUE(WaitForRequest("REQ_MOVE_TOKEN", 0));
+  EXPECT_EQ(Positions(seat(0)), (std::vector<int>{0, 0, 0, 0}));
+}
+
 // A roll the server did not take (its match had not started) did not happen: the die may be
 // tapped again, and the second roll is the turn's.
 TEST_F(OnlineTapTest, ARefusedRollLeavesTheDieToTapAgain) {

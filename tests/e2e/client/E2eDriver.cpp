@@ -154,6 +154,11 @@ int Driver::AfterFrame() {
 void Driver::WatchRequests(LudoRoundController& round) {
   round.onEmit = [this](std::string_view event, const net::Json&) {
     if (event == "REQ_ROLL_DICE" || event == "REQ_MOVE_TOKEN") sentAt_[std::string(event)] = {timeouts_, ends_};
+    if (event == "REQ_TURNUSER" && ends_ > 0) {
+      net::Json line = net::Json::object();
+      line["ev"] = "asked_after_end";
+      Write(line);
+    }
   };
   round.onRefusal = [this](std::string_view event, const std::string& reason) {
     const auto at = sentAt_.find(std::string(event));

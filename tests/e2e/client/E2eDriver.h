@@ -48,6 +48,7 @@ struct DriverOptions {
 //                                                     (TURN_SKIPPED) or the match ended between the
 //                                                     request and the refusal
 //   missed     {}                                     the server timed out a turn of this seat
+//   asked_after_end {}                                the board asked for a turn after GAME_END
 //   finish     {why}
 class Driver {
  public:
