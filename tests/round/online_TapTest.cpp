@@ -276,3 +276,44 @@ TEST_F(OnlineTapTest, ARefusalThatEndsTheTurnLeavesTapsSilentUntilTheNextTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Jackpot pawns start in the yard and come out on a six, by a tap on the pawn itself.
+class JackpotTapTest : public OnlineTapTest {
+ protected:
+  void SetUp() override {
+    OnlineRoundTest::SetUp();
+    OnlineOptions o;
+    o.wifi = WIFI::jackpot;
+    StartMatch(o);
+    ASSERT_TRUE(WaitForRequest("REQ_TURNUSER", 0));
+  }
+  static net::Json YardTurn(const std::string& holder, int dice) {
+    net::Json a = Announcement(holder, dice, 2, {"", ""});
+    a["turn"] = "1";
+    return a;
+  }
+  static void TapYardPawn(int pawn) {
+    if (engine::Button* b = seat(0)->PawnsStatic.at(pawn)->TapTarget()) b->Click();
+  }
+};
+
+TEST_F(JackpotTapTest, AYardPawnTappedBeforeTheSixIsRolledStaysAndSendsNothing) {
+  PushAndSettle("REQ_TURNUSER_RESULT", YardTurn(kIds[0], 6));
+  ASSERT_EQ(seat(0)->PawnsStatic.size(), 4u);
+  TapYardPawn(1);
+  TapYardPawn(1);
+  Settle();
+  EXPECT_EQ(Sent("REQ_MOVE_TOKEN"), 0u);
+  EXPECT_EQ(seat(0)->PawnsStatic.size(), 4u);
+  // After the roll the first yard pawn comes out by itself: the one move of the turn is sent.
+  Rolled(6);
+  ASSERT_TRUE(WaitForRequest("REQ_MOVE_TOKEN", 0));
+  EXPECT_EQ(peer.Last("REQ_MOVE_TOKEN")->payload["status"], "startmove");
+  TapYardPawn(1);
+  Settle();
+  EXPECT_EQ(Sent("REQ_MOVE_TOKEN"), 1u);
+}
+
+}  // namespace
