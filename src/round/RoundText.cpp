@@ -38,3 +38,13 @@ std::string ResultLine(int place, int playerCount, bool won, float prize) {
   if (!won) return finished + ". You lost this match.";
   return winnings.empty() ? finished : finished + " and won " + winnings;
 }
+
+std::string RefusalWords(std::string_view event, std::string_view reason) {
+  if (reason == "not your turn") return "Too late: your turn had already passed.";
+  if (reason == "roll first") return "Roll the die first.";
+  if (reason == "already rolled") return "You have already rolled this turn.";
+  if (reason == "the match is over" || reason == "the match is not running") return "The match is over.";
+  if (reason == "the match has not started") return "The match has not started yet.";
+  const std::string what = event == "REQ_ROLL_DICE" ? "roll" : event == "REQ_MOVE_TOKEN" ? "move" : "request";
+  return "The server refused the " + what + ": " + std::string(reason) + ".";
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Whole part of `amount` with thousands separators: 12345.6 -> "12,346" (rounded), -5 -> "-5".
 std::string ThousandsNoDecimals(float amount);
@@ -16,3 +17,6 @@ std::string RankWord(int place);
 // "You won PKR 18", "You won!", "You lost this match." at two seats; "You finished 2nd and won
 // PKR 10", "You finished 3rd", "You finished 4th. You lost this match." at more.
 std::string ResultLine(int place, int playerCount, bool won, float prize);
+// What the player reads when the server refuses a request of theirs: `event` is the request
+// ("REQ_ROLL_DICE", "REQ_MOVE_TOKEN"), `reason` the server's message.
+std::string RefusalWords(std::string_view event, std::string_view reason);
