@@ -273,6 +273,7 @@ TEST_F(GoogleSignInTest, SignsInEndToEndAndTheServerAcceptsTheToken) {
   EXPECT_EQ(login["result"], "success") << login.dump();
   EXPECT_EQ(login["username"], "Gul Khan");
   EXPECT_EQ(login["userid"], registration["userid"]);
+  ExpectNothingSecretLogged();
 
   engine::Engine::Get().Reset();  // the client before the server
   SocketManager::OverrideServerUrl("");
