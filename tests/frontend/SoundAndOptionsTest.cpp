@@ -94,7 +94,7 @@ TEST(LaunchOptionsTest, ParsesTheModesOfRunning) {
 // Every option of ludo that the README shows (its commands and its prose) is in the --help text;
 // the lines about ludo-server are that program's own.
 TEST(LaunchOptionsTest, HelpListsEveryOptionTheReadmeUses) {
-  const std::filesystem::path readme = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "README.md";
+  const std::filesystem::path readme = std::filesystem::path(LUDO_SOURCE_DIR) / "README.md";
   std::ifstream in(readme);
   ASSERT_TRUE(in) << readme;
   const std::regex option("--[a-z][a-z-]*");
