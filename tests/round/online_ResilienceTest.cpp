@@ -41,7 +41,7 @@ TEST_F(OnlineResilienceTest, LostConnectionCountsDownAndLeavesTheMatchAtSixtySec
   StartMatch();
   RecordSent();
   peer.Stop();
-  ASSERT_TRUE(TickUntil([&] { return round()->DisconnectedPanel->activeSelf(); }));
+  ASSERT_TRUE(PumpUntil([&] { return round()->DisconnectedPanel->activeSelf(); }));
   EXPECT_TRUE(round()->DisconnectedPanel->child("MyConnectError")->activeSelf());
   EXPECT_FALSE(round()->DisconnectedPanel->child("OpponentConnectError")->activeSelf());
   EXPECT_TRUE(seat(0)->Paused);
@@ -65,9 +65,12 @@ TEST_F(OnlineResilienceTest, BackWithinTheLimitSignsInAgainAndReconnectsWithTheO
   const std::string oldSid = Socket()->SessionId();
   const std::uint16_t port = peer.Port();
   peer.Stop();
-  ASSERT_TRUE(TickUntil([&] { return round()->DisconnectedPanel->activeSelf(); }));
+  ASSERT_TRUE(PumpUntil([&] { return round()->DisconnectedPanel->activeSelf(); }));
   ScriptedPeer again(port);
-  ASSERT_TRUE(TickUntil([&] { return again.Events("REQ_GAME_STATE_SYNC").size() == 1; }, 10));
+  ASSERT_TRUE(PumpUntil([&] { return again.Events("RECONNECTED").size() == 1; }));
+  // The state request follows half a second later.
+  TickSeconds(0.6f);
+  ASSERT_TRUE(PumpUntil([&] { return again.Events("REQ_GAME_STATE_SYNC").size() == 1; }));
   auto names = again.Events();
   std::vector<std::string> order;
   for (const auto& e : names)
