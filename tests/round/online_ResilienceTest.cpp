@@ -138,6 +138,42 @@ TEST_F(OnlineResilienceTest, PauseAndResumeNoticesGoOutOnlyWhileConnected) {
   EXPECT_LT(resume - all.begin(), sync - all.begin());
 }
 
+// The app went to the background, the connection dropped meanwhile and the app came back before
+// it was up again: the others still see the seat away, so the resume goes out once the seat is back.
+TEST_F(OnlineResilienceTest, APauseWhoseResumeCouldNotGoOutIsResumedAfterTheReconnection) {
+  StartMatch();
+  gm()._Login_Mode = LOGIN_MODE::phone;
+  gm().UserPhone = "0300123456";
+  gm().UserPassword = "secret1";
+  const std::uint16_t port = peer.Port();
+  engine::Engine::Get().SetApplicationPaused(true);
+  ASSERT_TRUE(WaitForRequest("REQ_PAUSE", 0));
+  peer.Stop();
+  ASSERT_TRUE(PumpUntil([&] { return !round()->isConnected; }));
+  engine::Engine::Get().SetApplicationPaused(false);  // back while the connection is down: nothing can go out
+  EXPECT_FALSE(log.Contains("[NET] OnApplicationPause(false) → REQ_RESUME sent"));
+  ScriptedPeer again(port);
+  ASSERT_TRUE(PumpUntil([&] { return again.Events("REQ_RESUME").size() == 1; }));
+  TickSeconds(0.6f);
+  ASSERT_TRUE(PumpUntil([&] { return again.Events("REQ_GAME_STATE_SYNC").size() == 1; }));
+  std::vector<std::string> order;
+  for (const auto& e : again.Events())
+    if (e.name != "HEARTBEAT") order.push_back(e.name);
+  EXPECT_EQ(order, (Strings{"REQ_LOGIN", "RECONNECTED", "REQ_RESUME", "REQ_GAME_STATE_SYNC"}));
+  EXPECT_EQ(again.Last("REQ_RESUME")->payload, Object({{"roomid", "7"}, {"outerName", kNames[0]}, {"outerID", kIds[0]}}));
+  EXPECT_TRUE(log.Contains("[NET] REQ_RESUME sent after the reconnection"));
+
+  // Owed once: a later drop and return sends no second resume.
+  TickSeconds(1.0f);  // the state request is no longer pending
+  again.Stop();
+  ASSERT_TRUE(PumpUntil([&] { return !round()->isConnected; }));
+  ScriptedPeer third(port);
+  ASSERT_TRUE(PumpUntil([&] { return third.Events("RECONNECTED").size() == 1; }));
+  TickSeconds(0.6f);
+  ASSERT_TRUE(PumpUntil([&] { return third.Events("REQ_GAME_STATE_SYNC").size() == 1; }));
+  EXPECT_TRUE(third.Events("REQ_RESUME").empty());
+}
+
 TEST_F(OnlineResilienceTest, OthersGoingAwayShowAwayMarksUntilTheyAreBack) {
   StartMatch();
   PushAndSettle("REQ_PAUSE_RESULT", Object({{"roomid", "8"}, {"outerid", kIds[1]}, {"outerName", kNames[1]}}));
