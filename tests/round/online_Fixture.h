@@ -193,8 +193,8 @@ class OnlineRoundTest : public ::testing::Test {
   bool WaitForRequest(std::string_view event, size_t before) {
     return PumpUntil([&] { return peer.Events(event).size() > before; });
   }
-  // Waits until every request the client has sent so far has reached the peer (the peer answers a
-  // marker request only after those before it). No game time passes.
+  // Waits until every request the client has sent so far has reached the peer: they arrive in the
+  // order sent, so a marker request sent now comes after all of them. No game time passes.
   void Flush() {
     const size_t marks = peer.Events("TEST_FLUSH").size();
     Socket()->Emit("TEST_FLUSH", net::Json::object());
