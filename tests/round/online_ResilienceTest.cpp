@@ -205,4 +205,27 @@ TEST_F(OnlineResilienceTest, OthersGoingAwayShowAwayMarksUntilTheyAreBack) {
   EXPECT_FALSE(round()->matchOver());
 }
 
+// Away and back again and away, while a move plays out here: the notices are taken up in the order
+// they came, so the seat ends away.
+TEST_F(OnlineResilienceTest, AwayNoticesThatComeWhileAMovePlaysOutKeepTheirOrder) {
+  StartMatch();
+  PushAndSettle("REQ_TURNUSER_RESULT", Announcement(kIds[1], 3));
+  PushAndSettle("REQ_ROLL_DICE_RESULT", Object({{"result", "success"}, {"roller", kIds[1]}, {"dice", "3"}}));
+  TickSeconds(1.0f);
+  PushAndSettle("REQ_MOVE_TOKEN_RESULT", Object({{"result", "success"}, {"status", "pathmove"}, {"mover", kIds[1]}, {"path", "0"}}));
+  ASSERT_TRUE(round()->PawnWalking());
+  const net::Json away = Object({{"roomid", "7"}, {"outerid", kIds[1]}, {"outerName", kNames[1]}});
+  net::Json back = Announcement(kIds[1], 3, 2, {"0,0,0,0", "3,0,0,0"});
+  back["roomid"] = "7";
+  back["outerID"] = kIds[1];
+  peer.Push("REQ_PAUSE_RESULT", away);
+  peer.Push("REQ_RESUME_RESULT", back);
+  PushAndSettle("REQ_PAUSE_RESULT", away);
+  TickSeconds(2.0f);  // the move plays out, then the notices are taken up
+  EXPECT_FALSE(round()->PawnWalking());
+  EXPECT_TRUE(seat(1)->isIgnored);
+  EXPECT_TRUE(seat(1)->backmode->activeSelf());
+  EXPECT_EQ(Positions(seat(1)), (std::vector<int>{3, 0, 0, 0}));
+}
+
 }  // namespace
