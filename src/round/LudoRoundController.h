@@ -301,12 +301,17 @@ class LudoRoundController : public RoundControllerBase {
   void RunTurnMessage(const PendingMessage& message);
   // The requests in flight on a lost connection will get no answer.
   void ForgetAsks();
+  // REQ_RESUME for the local user, logging `logLine` once sent.
+  void SendResume(const std::string& logLine);
+  // The "Lose" of a player leaving the match; false (nothing sent) once its result was reported.
+  bool ReportLeftMatch();
 
 
   engine::RoutineHandle turnTimer_;
   engine::RoutineHandle playTimer_;
   std::vector<std::pair<std::string, std::uint64_t>> handlers_;
   bool matchOver_ = false;
-  bool resultReported_ = false;
+  bool resultReported_ = false;  // the match's history entry went out
+  bool resumeOwed_ = false;      // a REQ_PAUSE went out and its REQ_RESUME not yet
   bool claimed_ = false;
 };

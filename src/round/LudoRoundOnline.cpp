@@ -61,7 +61,7 @@ void LudoRoundController::RegisterMatchHandlers() {
   on("GAME_END", &LudoRoundController::OnGetEndGameResult);
   on("GET_USERINFO_RESULT", &LudoRoundController::GetUserInfoResult);
   on("REQ_UPDATE_USERINFO_RESULT", &LudoRoundController::GetUpdateUserInfoResult);
-  on("REQ_PAUSE_RESULT", &LudoRoundController::GetPausedResult);
+  inTurn("REQ_PAUSE_RESULT", &LudoRoundController::GetPausedResult);  // in order with the resume notices
   inTurn("REQ_RESUME_RESULT", &LudoRoundController::GetResumedResult);
   on("EXIT_GAME", &LudoRoundController::OnGetExitGame);
   on("OPPONENT_DISCONNECTED", &LudoRoundController::OnOpponentDisconnected);

@@ -364,8 +364,17 @@ void LudoRoundController::LeaveGame() {
 
 void LudoRoundController::UserForceLeaveGame() {
   LeaveGame();
-  AddGameHistory(0, "Lose");
+  ReportLeftMatch();
   engine::SceneManager::Load("MenuScene");
+}
+
+// A player who leaves before the match's result records it as lost; once the result went out,
+// leaving reports nothing more (one history entry per player and match).
+bool LudoRoundController::ReportLeftMatch() {
+  if (resultReported_) return false;
+  resultReported_ = true;
+  AddGameHistory(0, "Lose");
+  return true;
 }
 
 void LudoRoundController::CloseRankingPanel() {
@@ -489,6 +498,6 @@ void LudoRoundController::UpdateJackpotInfo() {
 }
 
 void LudoRoundController::OnApplicationQuit() {
-  engine::Log("One Quit Application Add History");
-  if (GameManager::Instance()->_Wifi != WIFI::offline) AddGameHistory(0, "Lose");
+  if (GameManager::Instance()->_Wifi == WIFI::offline) return;
+  if (ReportLeftMatch()) engine::Log("One Quit Application Add History");
 }

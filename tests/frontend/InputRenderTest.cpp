@@ -132,7 +132,7 @@ TEST_F(InputRenderTest, TypingGoesToTheFocusedFieldOnly) {
   EXPECT_EQ(Fe().input().focusedInput(), nullptr);
 }
 
-TEST_F(InputRenderTest, EscapeIsTheBackKeyAndFocusIsPause) {
+TEST_F(InputRenderTest, EscapeIsTheBackKeyAndFocusIsNoPause) {
   Fe();
   engine::Engine& e = engine::Engine::Get();
   Fe().input().Key(SDLK_ESCAPE, 0);
@@ -144,7 +144,7 @@ TEST_F(InputRenderTest, EscapeIsTheBackKeyAndFocusIsPause) {
   lost.type = SDL_WINDOWEVENT;
   lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   Fe().input().Handle(lost);
-  EXPECT_TRUE(e.applicationPaused());
+  EXPECT_FALSE(e.applicationPaused());
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   EXPECT_FALSE(Fe().input().Handle(quit));

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 
 #include "FrontendFixture.h"
 #include "appstate/GameManager.h"
@@ -170,6 +174,32 @@ TEST(LaunchOptionsTest, ParsesTheModesOfRunning) {
     EXPECT_FALSE(frontend::ParseLaunchOptions(bad, error)) << bad[0];
     EXPECT_FALSE(error.empty());
   }
+}
+
+// Every option of ludo that the README shows (its commands and its prose) is in the --help text;
+// the lines about ludo-server are that program's own.
+TEST(LaunchOptionsTest, HelpListsEveryOptionTheReadmeUses) {
+  const std::filesystem::path readme = std::filesystem::path(LUDO_SOURCE_DIR) / "README.md";
+  std::ifstream in(readme);
+  ASSERT_TRUE(in) << readme;
+  const std::regex option("--[a-z][a-z-]*");
+  std::set<std::string> used;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("ludo-server") != std::string::npos) continue;
+    for (std::sregex_iterator it(line.begin(), line.end(), option), end; it != end; ++it) used.insert(it->str());
+  }
+  for (const char* expected : {"--server", "--phone", "--register", "--password", "--table", "--autoplay", "--scene",
+                               "--seats", "--mode", "--play", "--screenshot", "--frames", "--headless"})
+    EXPECT_TRUE(used.count(expected)) << expected << " is no longer in the README: keep this list in step";
+  const std::string usage = frontend::LaunchUsage();
+  for (const std::string& o : used) {
+    const std::regex listed(o + "([^a-z-]|$)");
+    EXPECT_TRUE(std::regex_search(usage, listed)) << o << " is missing from ludo --help";
+  }
+  std::string error;
+  auto help = frontend::ParseLaunchOptions({"--help"}, error);
+  ASSERT_TRUE(help);
+  EXPECT_TRUE(help->help);
 }
 
 }  // namespace
