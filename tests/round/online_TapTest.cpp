@@ -136,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                   ASSERT_TRUE(t.WaitForRequest("REQ_MOVE_TOKEN", 0));
                   const size_t asks = t.Sent("REQ_TURNUSER");
                   t.Echo(0);
-                  ASSERT_TRUE(t.WaitForRequest("REQ_TURNUSER", asks));  // the walk is over
+                  OnlineTapTest::TickSeconds(2.0f);  // the walk plays out, then the board asks
+                  ASSERT_TRUE(t.WaitForRequest("REQ_TURNUSER", asks));
                 },
                 [](OnlineTapTest& t) {
                   OnlineTapTest::TapDie(0);
@@ -174,7 +175,7 @@ TEST_F(OnlineTapTest, AnAnswerNamingTheTurnPlayedOutHereIsNotGivenOutAgain) {
   round()->turnTimeoutSeconds = 60;  // the server's clock pushes keep the fall-back quiet
   MyTurn(3, 5);
   const size_t asks = Sent("REQ_TURNUSER");
-  TickSeconds(21.0f);
+  TickSeconds(22.0f);  // the clock runs out, then the board asks
   ASSERT_TRUE(WaitForRequest("REQ_TURNUSER", asks));
   EXPECT_EQ(seat(0)->timeChance, 1);
   PushAndSettle("REQ_TURNUSER_RESULT", Turn(kIds[0], 3, 5));
