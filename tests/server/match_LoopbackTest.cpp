@@ -357,6 +357,28 @@ TEST_F(LoopbackTest, AJackpotSeriesMatchIsPlayedAndItsScoresPushed) {
   EXPECT_EQ(Balance(std::stoll(Str(best, "userid")), BalanceKind::Winnings), Rs(36));
 }
 
+TEST_F(LoopbackTest, AMatchWhoseSecondBoardNeverOpensIsCancelledEvenWhenTheHolderRolls) {
+  StartServer({{"start_grace_seconds", 0.5}, {"turn_seconds", 0.2}, {"turn_grace_seconds", 0.05},
+               {"events_per_second", 10000}, {"event_burst", 100000}});
+  auto a = Seat("Asha", "03001110001", 100), b = Seat("Bilal", "03001110002", 100);
+  PrivateRoom({a.get(), b.get()}, 20);
+  // Only the first turn holder's board opens, and it rolls at once; b's board never opens (its
+  // client is connected but never handles an event).
+  a->AskTurn();
+  ASSERT_TRUE(a->Pump([&] { return a->Count("REQ_TURNUSER_RESULT") > 0; }, 5s));
+  ASSERT_EQ(Str(a->got["REQ_TURNUSER_RESULT"].back(), "turnuser"), a->player.userid);
+  ASSERT_TRUE(a->Pump([&] { return a->exited || a->ended; }, 10s));
+  EXPECT_TRUE(a->exited);
+  EXPECT_FALSE(a->ended);
+  EXPECT_EQ(a->Count("REQ_ROLL_DICE_RESULT"), 0) << "no die is shown in a match that never started";
+  server.reset();
+  EXPECT_EQ(Balance(a->player.account, BalanceKind::Points), Rs(100));
+  EXPECT_EQ(Balance(b->player.account, BalanceKind::Points), Rs(100));
+  EXPECT_EQ(Balance(a->player.account, BalanceKind::Winnings), 0);
+  auto journal = SqliteJournal::Open(DatabasePath(dir.path()));
+  EXPECT_EQ(journal.value()->Find(1)->status, match_status::kCancelled);
+}
+
 TEST_F(LoopbackTest, ARestartMidMatchCancelsItAndTheLedgerShowsEveryFeeReturned) {
   StartServer({{"events_per_second", 10000}, {"event_burst", 100000}});
   auto a = Seat("Asha", "03001110001", 100), b = Seat("Bilal", "03001110002", 100);
