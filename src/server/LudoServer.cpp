@@ -68,6 +68,8 @@ Result<std::unique_ptr<LudoServer>> LudoServer::Create(ServerConfig config, cons
   settings.maxPayload = kMaxMessageBytes;
   settings.pingIntervalMs = 5000;  // a silent drop is seen within 10 s, well inside the 60 s match window
   settings.pingTimeoutMs = 5000;
+  settings.sendQueueMaxBytes = s->config_.sendQueueMaxBytes;
+  settings.sendQueueMaxMessages = s->config_.sendQueueMaxMessages;
   settings.post = s->queue_.AsPoster();
   s->transport_ = std::make_unique<net::SocketIOServer>(settings);
   s->outbox_ = std::make_unique<TransportOutbox>(*s->transport_);

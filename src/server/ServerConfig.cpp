@@ -215,6 +215,13 @@ void ReadAll(GroupReader& r, ServerConfig& c) {
     c.adPictures.push_back(ad);
   }, 64);
   r.Int("leaderboard_size", c.leaderboardSize, 1, 1000);
+  r.Group("connection", [&](GroupReader& g) {
+    std::uint64_t bytes = c.sendQueueMaxBytes, messages = c.sendQueueMaxMessages;
+    g.Size("send_queue_bytes", bytes, std::uint64_t{1} << 30);
+    g.Size("send_queue_messages", messages, 1'000'000);
+    c.sendQueueMaxBytes = static_cast<std::size_t>(bytes);
+    c.sendQueueMaxMessages = static_cast<std::size_t>(messages);
+  });
   r.Group("signin", [&](GroupReader& g) {
     g.Int("max_failures", c.signinMaxFailures, 1, 1000);
     g.Int("address_max_failures", c.signinAddressMaxFailures, 1, 100000);
@@ -248,6 +255,8 @@ Status CheckConsistency(const ServerConfig& c) {
   if (c.passwordMemlimit != 0 && c.passwordMemlimit < crypto_pwhash_MEMLIMIT_MIN)
     return Status::Refuse("setting password_hash.memlimit is below the least Argon2id allows (8192)");
   if (c.maxUploadBytes == 0) return Status::Refuse("setting max_upload_bytes must be above 0");
+  if (c.sendQueueMaxBytes < 64 * 1024) return Status::Refuse("setting connection.send_queue_bytes must be at least 65536");
+  if (c.sendQueueMaxMessages < 16) return Status::Refuse("setting connection.send_queue_messages must be at least 16");
   return Status::Ok();
 }
 

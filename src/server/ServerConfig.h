@@ -36,6 +36,9 @@ struct ServerConfig {
   std::string host = "127.0.0.1";
   // Base of the addresses given out for uploaded pictures; empty means http://HOST:PORT.
   std::string publicUrl;
+  // Per connection: answers and pushes that may wait unread before it is dropped as a slow consumer.
+  std::size_t sendQueueMaxBytes = 4 * 1024 * 1024;
+  std::size_t sendQueueMaxMessages = 4096;
 
   // Game settings block
   int commission = 10;
