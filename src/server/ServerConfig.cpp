@@ -215,6 +215,15 @@ void ReadAll(GroupReader& r, ServerConfig& c) {
     c.adPictures.push_back(ad);
   }, 64);
   r.Int("leaderboard_size", c.leaderboardSize, 1, 1000);
+  r.Group("limits", [&](GroupReader& g) {
+    g.Int("unsigned_per_second", c.unsignedPerSecond, 1, 100000);
+    g.Int("unsigned_burst", c.unsignedBurst, 1, 1000000);
+    g.Int("address_unsigned_per_second", c.addressUnsignedPerSecond, 1, 100000);
+    g.Int("address_unsigned_burst", c.addressUnsignedBurst, 1, 1000000);
+    g.Int("registrations_per_connection", c.registrationsPerConnection, 1, 1000000);
+    g.Int("registrations_per_address", c.registrationsPerAddress, 1, 1000000);
+    g.Int("registration_window_seconds", c.registrationWindowSeconds, 1, 7 * 86400);
+  });
   r.Group("connection", [&](GroupReader& g) {
     std::uint64_t bytes = c.sendQueueMaxBytes, messages = c.sendQueueMaxMessages;
     g.Size("send_queue_bytes", bytes, std::uint64_t{1} << 30);
@@ -233,6 +242,8 @@ void ReadAll(GroupReader& r, ServerConfig& c) {
     g.Size("opslimit", c.passwordOpslimit, 64);
     g.Size("memlimit", mem, std::uint64_t{4} << 30);
     c.passwordMemlimit = static_cast<std::size_t>(mem);
+    g.Int("workers", c.passwordWorkers, 1, 64);
+    g.Int("queue", c.passwordQueue, 1, 100000);
   });
   r.Group("google", [&](GroupReader& g) {
     g.Text("verifier", c.googleVerifier, 16);

@@ -83,6 +83,19 @@ struct ServerConfig {
   // Argon2id cost; 0 means libsodium's interactive defaults.
   std::uint64_t passwordOpslimit = 0;
   std::size_t passwordMemlimit = 0;
+  // Threads that hash and check passwords (never the handler thread), and the jobs that may wait.
+  int passwordWorkers = 2;
+  int passwordQueue = 4096;
+
+  // Requests before sign-in: per connection and per remote address (ip), per second and burst.
+  int unsignedPerSecond = 5;
+  int unsignedBurst = 20;
+  int addressUnsignedPerSecond = 50;
+  int addressUnsignedBurst = 200;
+  // Registration attempts within the window, per connection and per address.
+  int registrationsPerConnection = 3;
+  int registrationsPerAddress = 20;
+  int registrationWindowSeconds = 3600;
   // "none" refuses every Google sign-in; "test" accepts credentials "SUBJECT.HMAC" signed with
   // googleTestSecret (HMAC-SHA-256, hex), for tests and local play only.
   std::string googleVerifier = "none";

@@ -120,4 +120,114 @@ TEST(ServerLimitsTest, AClientThatStopsReadingIsDroppedAsASlowConsumerAndOthersP
             "success");
 }
 
+// Sign-ups whose password hashing takes real time: the handler thread goes on serving others.
+TEST(ServerLimitsTest, ASignUpBurstDoesNotHoldUpAnotherPlayersRequest) {
+  TempDir dir;
+  server::ServerConfig config = FastConfig();
+  config.passwordOpslimit = 3;
+  config.passwordMemlimit = 32 * 1024 * 1024;  // tens of milliseconds a hash
+  config.passwordWorkers = 1;
+  config.registrationsPerConnection = 100;
+  config.unsignedBurst = 100;
+  InProcessServer server(dir.path(), config, server::SystemClock());
+  Player other = NewPlayer(server.Port(), "Other", "03005550001");
+
+  TestClient burst(server.Port());
+  ASSERT_TRUE(burst.Connect());
+  burst.Listen("GET_REGISTER_RESULT");
+  burst.Listen("REQ_COIN_RESULT");
+  constexpr int kSignUps = 12;
+  for (int i = 0; i < kSignUps; ++i)
+    burst.Emit("REQ_REGISTER", RegisterPayload("B" + std::to_string(i), "0300600000" + std::to_string(i % 10) +
+                                                                           std::to_string(i / 10), "secret123"));
+  // Asked before the answer: runs after the last registration, on the account it signed in as.
+  burst.Emit("REQ_GET_COINS", Fields({{"userid", "0"}}));
+  ASSERT_FALSE(burst.Wait("GET_REGISTER_RESULT").is_null());
+  // The other player asks while the burst's hashes are still being made.
+  Json settings = other.client->Ask("REQ_GAME_SETTINGS", Json::object(), "REQ_GAMESETTINGS_RESULT");
+  ASSERT_EQ(Text(settings, "result"), "success");
+  int answered = 1;
+  while (!burst.Wait("GET_REGISTER_RESULT", std::chrono::milliseconds(0)).is_null()) ++answered;
+  EXPECT_LT(answered, kSignUps) << "the other player's answer waited for every sign-up";
+  // Every sign-up is answered, in order, and the request sent after them comes last.
+  std::string lastUserid;
+  for (; answered < kSignUps; ++answered) {
+    Json a = burst.Wait("GET_REGISTER_RESULT");
+    ASSERT_EQ(Text(a, "result"), "success") << a.dump();
+    lastUserid = Text(a, "userid");
+  }
+  Json coins = burst.Wait("REQ_COIN_RESULT");
+  EXPECT_EQ(Text(coins, "result"), "failed") << "named account 0, not the one signed in";
+  EXPECT_EQ(Text(coins, "message"), "This request names another account");
+  EXPECT_EQ(Text(burst.Ask("REQ_GET_COINS", Fields({{"userid", lastUserid}}), "REQ_COIN_RESULT"), "result"), "success");
+}
+
+TEST(ServerLimitsTest, RegistrationsAreLimitedPerConnectionAndPerAddress) {
+  TempDir dir;
+  server::ServerConfig config = FastConfig();
+  config.registrationsPerConnection = 2;
+  config.registrationsPerAddress = 3;
+  InProcessServer server(dir.path(), config, server::SystemClock());
+  auto signUp = [](TestClient& c, const std::string& phone) {
+    return c.Ask("REQ_REGISTER", RegisterPayload("R" + phone.substr(8), phone, "secret123"), "GET_REGISTER_RESULT");
+  };
+  TestClient first(server.Port()), second(server.Port());
+  ASSERT_TRUE(first.Connect());
+  ASSERT_TRUE(second.Connect());
+  EXPECT_EQ(Text(signUp(first, "03007000001"), "result"), "success");
+  EXPECT_EQ(Text(signUp(first, "03007000002"), "result"), "success");
+  Json third = signUp(first, "03007000003");
+  EXPECT_EQ(Text(third, "result"), "failed");
+  EXPECT_EQ(Text(third, "message"), "Too many registrations from here. Please try again later.");
+  EXPECT_EQ(Text(signUp(second, "03007000004"), "result"), "success");
+  EXPECT_EQ(Text(signUp(second, "03007000005"), "message"), "Too many registrations from here. Please try again later.");
+  // Nothing was written for the refused ones.
+  TestClient check(server.Port());
+  ASSERT_TRUE(check.Connect());
+  EXPECT_EQ(Text(check.Ask("REQ_VALID_PHONE", Fields({{"phone", "03007000003"}}), "REQ_VALID_PHONE_RESULT"), "result"),
+            "success");
+}
+
+TEST(ServerLimitsTest, RequestsBeforeSignInAreLimitedPerConnection) {
+  TempDir dir;
+  server::ServerConfig config = FastConfig();
+  config.unsignedPerSecond = 1;
+  config.unsignedBurst = 5;
+  InProcessServer server(dir.path(), config, server::SystemClock());
+  TestClient flood(server.Port());
+  ASSERT_TRUE(flood.Connect());
+  for (int i = 0; i < 30; ++i) flood.Emit("REQ_GAME_SETTINGS", Json::object());
+  int served = 0, limited = 0;
+  for (int i = 0; i < 30; ++i) {
+    Json a = flood.Wait("REQ_GAMESETTINGS_RESULT");
+    ASSERT_FALSE(a.is_null());
+    served += Text(a, "result") == "success";
+    limited += Text(a, "message") == "Too many requests. Please wait a moment and try again.";
+  }
+  EXPECT_LE(served, 7);
+  EXPECT_EQ(served + limited, 30);
+  // Another connection has its own allowance; a signed-in one has none of these limits.
+  Player p = NewPlayer(server.Port(), "Signed", "03007100001");
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(Text(p.client->Ask("REQ_GAME_SETTINGS", Json::object(), "REQ_GAMESETTINGS_RESULT"), "result"), "success");
+}
+
+TEST(ServerLimitsTest, ASignUpBonusIsPaidOncePerDevice) {
+  TempDir dir;
+  InProcessServer server(dir.path(), FastConfig(), server::SystemClock());
+  auto bonusOf = [&](const std::string& phone, const std::string& device) {
+    TestClient c(server.Port());
+    EXPECT_TRUE(c.Connect());
+    Json form = RegisterPayload("D" + phone.substr(8), phone, "secret123");
+    form["device_token"] = device;
+    Json reg = c.Ask("REQ_REGISTER", form, "GET_REGISTER_RESULT");
+    EXPECT_EQ(Text(reg, "result"), "success") << reg.dump();
+    return Text(c.Ask("REQ_GET_COINS", Fields({{"userid", Text(reg, "userid")}}), "REQ_COIN_RESULT"), "bonus");
+  };
+  EXPECT_EQ(bonusOf("03007200001", "phone-a"), "20");
+  EXPECT_EQ(bonusOf("03007200002", "phone-a"), "0") << "a second account on the same device";
+  EXPECT_EQ(bonusOf("03007200003", "phone-b"), "20");
+  EXPECT_EQ(bonusOf("03007200004", ""), "0") << "a registration naming no device";
+}
+
 }  // namespace
