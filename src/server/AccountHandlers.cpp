@@ -81,6 +81,7 @@ void SignInConnection(const ServerContext& ctx, const Request& req, AccountId ac
   net::Log("[ACCOUNT] connection " + std::to_string(req.session.id) + " signed in as " + std::to_string(account));
   if (previous)
     net::Log("[ACCOUNT] connection " + std::to_string(*previous) + " no longer acts for " + std::to_string(account));
+  if (ctx.signedIn) ctx.signedIn(req.session.id, account);
 }
 
 // Loads the signed-in account for a change; banned accounts may look but not change.
@@ -204,7 +205,12 @@ void OnLogin(const ServerContext& ctx, const Request& req) {
   }
   if (!r.ok()) return ctx.Refuse(req, r.error());
   Accounts::SignInStart start = ctx.accounts.StartSignIn(form, req.session.remoteAddress);
-  if (start.answer) return AnswerSignIn(ctx, req, form, *start.answer);
+  if (start.answer && start.delayMs == 0) return AnswerSignIn(ctx, req, form, *start.answer);
+  if (start.answer) {
+    return ctx.offload.Offload(
+        req, [] {}, [&ctx, form, answer = *start.answer](const Request& done) { AnswerSignIn(ctx, done, form, answer); },
+        start.delayMs);
+  }
   auto verdict = std::make_shared<PasswordVerdict>();
   ctx.offload.Offload(
       req,
@@ -213,7 +219,8 @@ void OnLogin(const ServerContext& ctx, const Request& req) {
       },
       [&ctx, form, account = start.account, verdict](const Request& done) {
         AnswerSignIn(ctx, done, form, ctx.accounts.FinishSignIn(form, done.session.remoteAddress, account, *verdict));
-      });
+      },
+      start.delayMs);
 }
 
 void OnUpdateToken(const ServerContext& ctx, const Request& req) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "net/Log.h"
 #include "server/PayloadReader.h"
@@ -56,7 +57,7 @@ Accounts::Accounts(const ServerConfig& config, Store& store, Clock clock, const 
       google_(google),
       hasher_(config.passwordOpslimit, config.passwordMemlimit),
       phoneLimiter_({config.signinMaxFailures, config.signinWindowSeconds, config.signinLockoutSeconds}),
-      addressLimiter_({config.signinAddressMaxFailures, config.signinWindowSeconds, config.signinLockoutSeconds}) {}
+      addressFailures_({std::numeric_limits<int>::max(), config.signinWindowSeconds, config.signinLockoutSeconds}) {}
 
 std::optional<RegisterOutcome> Accounts::RefuseRegistration(const RegistrationForm& form,
                                                             std::string& googleSubject) const {
@@ -176,8 +177,9 @@ Accounts::SignInStart Accounts::StartSignIn(const SignInForm& form, const std::s
   }
   const std::string ip = IpOf(remoteAddress);
   EpochSeconds now = clock_();
-  EpochSeconds wait = std::max(phoneLimiter_.RetryAfter(PhoneKey(form.phone), now),
-                               addressLimiter_.RetryAfter(AddressKey(ip), now));
+  if (addressFailures_.Failures(AddressKey(ip), now) >= config_.signinAddressMaxFailures)
+    start.delayMs = std::int64_t{config_.signinAddressDelaySeconds} * 1000;
+  EpochSeconds wait = phoneLimiter_.RetryAfter(PhoneKey(form.phone), now);
   if (wait > 0) {
     outcome.kind = SignInOutcome::Kind::RateLimited;
     outcome.reason = RetryText(wait);
@@ -212,7 +214,10 @@ SignInOutcome Accounts::FinishSignIn(const SignInForm& form, const std::string& 
   EpochSeconds now = clock_();
   if (!verdict.verified) {
     phoneLimiter_.RecordFailure(PhoneKey(form.phone), now);
-    addressLimiter_.RecordFailure(AddressKey(ip), now);
+    addressFailures_.RecordFailure(AddressKey(ip), now);
+    if (addressFailures_.Failures(AddressKey(ip), now) == config_.signinAddressMaxFailures)
+      net::LogWarning("[AUTH] failed sign-ins from " + ip + " reached " + std::to_string(config_.signinAddressMaxFailures) +
+                      "; its sign-ins are slowed down");
     const bool known = account.id != 0;
     outcome.kind = known ? SignInOutcome::Kind::WrongPassword : SignInOutcome::Kind::UnknownAccount;
     outcome.reason = known ? "Invalid password" : "This phone number is not registered";

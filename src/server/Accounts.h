@@ -65,10 +65,12 @@ class Accounts {
   // Sign-in in two steps likewise. StartSignIn answers what needs no password check (a Google
   // sign-in, a lockout, an unknown number) in `answer`; otherwise `account`'s hash is to be
   // checked with CheckPassword off the handler thread, and FinishSignIn records the verdict.
-  // `remoteAddress` is "ip:port"; the address limit counts per ip.
+  // Failures lock out the phone number; failures from one address (`remoteAddress` "ip:port",
+  // counted per ip) only slow its sign-ins down: each is answered after `delayMs`.
   struct SignInStart {
     std::optional<SignInOutcome> answer;
     Account account;
+    std::int64_t delayMs = 0;
   };
   SignInStart StartSignIn(const SignInForm& form, const std::string& remoteAddress);
   static PasswordVerdict CheckPassword(const PasswordHasher& hasher, const std::string& hash,
@@ -90,7 +92,7 @@ class Accounts {
   const GoogleVerifier& google_;
   PasswordHasher hasher_;
   SignInLimiter phoneLimiter_;
-  SignInLimiter addressLimiter_;
+  SignInLimiter addressFailures_;  // never locks out: counts for the slow-down
 };
 
 // The ip part of "ip:port" (or of "[v6]:port").

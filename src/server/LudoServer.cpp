@@ -104,6 +104,7 @@ Result<std::unique_ptr<LudoServer>> LudoServer::Create(ServerConfig config, cons
   auto match = match::RegisterMatchHandlers(*s->router_, *s->ctx_, DatabasePath(dataDir));
   if (!match) return match.status();
   s->match_ = std::move(match.value());
+  s->ctx_->signedIn = [m = s->match_.get()](ConnectionId conn, AccountId account) { m->SignedIn(conn, account); };
   s->Wire();
   return s;
 }

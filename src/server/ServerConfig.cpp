@@ -236,6 +236,7 @@ void ReadAll(GroupReader& r, ServerConfig& c) {
     g.Int("address_max_failures", c.signinAddressMaxFailures, 1, 100000);
     g.Int("window_seconds", c.signinWindowSeconds, 1, 86400);
     g.Int("lockout_seconds", c.signinLockoutSeconds, 1, 86400);
+    g.Int("address_delay_seconds", c.signinAddressDelaySeconds, 0, 60);
   });
   r.Group("password_hash", [&](GroupReader& g) {
     std::uint64_t mem = c.passwordMemlimit;

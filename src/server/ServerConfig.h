@@ -76,10 +76,11 @@ struct ServerConfig {
   int leaderboardSize = 20;
 
   // Sign-in protection
-  int signinMaxFailures = 5;          // per phone number within the window
-  int signinAddressMaxFailures = 20;  // per remote address within the window
+  int signinMaxFailures = 5;          // per phone number within the window: then that number is locked out
+  int signinAddressMaxFailures = 20;  // per remote address within the window: then its sign-ins slow down
   int signinWindowSeconds = 300;
   int signinLockoutSeconds = 300;
+  int signinAddressDelaySeconds = 2;  // the slow-down: each sign-in answered no sooner than this
   // Argon2id cost; 0 means libsodium's interactive defaults.
   std::uint64_t passwordOpslimit = 0;
   std::size_t passwordMemlimit = 0;

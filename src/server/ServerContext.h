@@ -51,6 +51,9 @@ struct ServerContext {
   Offloader& offload;
   // Base of the addresses handed out for pictures: "http://127.0.0.1:8470".
   std::string publicBase;
+  // Told of every sign-in (registration included) once the connection acts for the account, so
+  // that the match service sends the account's pushes there from now on.
+  std::function<void(ConnectionId conn, AccountId account)> signedIn;
 
   // Sends `payload` as the answer to `req`.
   void Reply(const Request& req, const net::Json& payload) const;

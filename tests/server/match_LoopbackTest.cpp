@@ -379,6 +379,68 @@ TEST_F(LoopbackTest, AMatchWhoseSecondBoardNeverOpensIsCancelledEvenWhenTheHolde
   EXPECT_EQ(journal.value()->Find(1)->status, match_status::kCancelled);
 }
 
+TEST_F(LoopbackTest, APlayerWhoLeftARunningMatchIsToldOnlyThatItIsOut) {
+  StartServer({{"events_per_second", 10000}, {"event_burst", 100000}});
+  std::vector<std::unique_ptr<NetSeat>> owned;
+  std::vector<NetSeat*> seats;
+  for (int i = 0; i < 4; ++i) {
+    owned.push_back(Seat("Player" + std::to_string(i), "0300333000" + std::to_string(i), 50));
+    seats.push_back(owned.back().get());
+    seats.back()->idle = true;  // nobody rolls: the match runs on
+  }
+  PrivateRoom(seats, 10);
+  Open(seats);
+  ASSERT_TRUE(PumpAll(seats, [&] {
+    return std::all_of(seats.begin(), seats.end(), [](NetSeat* s) { return s->Count("REQ_TURNUSER_RESULT") > 0; });
+  }));
+  NetSeat& leaver = *seats[3];
+  net::Json left = leaver.Ask("REQ_LEAVE_ROOM", Payload({{"userid", leaver.player.userid}, {"roomid", leaver.roomId}}),
+                              "REQ_LEAVE_ROOM_RESULT");
+  ASSERT_EQ(Str(left, "result"), "success");
+  ASSERT_TRUE(PumpAll(seats, [&] { return seats[0]->Count("PLAYER_OUT") == 1; }));
+  ASSERT_TRUE(leaver.Reconnect());
+  ASSERT_TRUE(leaver.Pump([&] { return leaver.Count("PLAYER_OUT") > 0 || leaver.ended; }, 5s));
+  leaver.Pump([] { return false; }, 200ms);
+  ASSERT_GT(leaver.Count("PLAYER_OUT"), 0);
+  EXPECT_EQ(Str(leaver.got["PLAYER_OUT"].back(), "userid"), leaver.player.userid);
+  EXPECT_EQ(leaver.Count("GAME_END"), 0);
+  EXPECT_EQ(leaver.Count("GAME_ALREADY_ENDED"), 0);
+  EXPECT_EQ(leaver.Count("EXIT_GAME"), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(seats[i]->ended) << "the match still runs";
+}
+
+TEST_F(LoopbackTest, ASignInOnANewConnectionTakesOverTheWaitingRoomAtOnce) {
+  StartServer({{"events_per_second", 10000}, {"event_burst", 100000}});
+  auto a = Seat("Asha", "03001110001", 100), b = Seat("Bilal", "03001110002", 100);
+  net::Json created = a->Ask(
+      "REQ_CREATE_ROOM",
+      Payload({{"userid", a->player.userid}, {"username", a->player.name}, {"refresh_time", "0"},
+               {"refresh_interval", "0"}, {"room_title", "5550123"}, {"seat_limit", "2"}, {"status", "ready"},
+               {"game_mode", "classic"}, {"wifi_mode", "privateRoom"}, {"stake_money", "10"}, {"win_money", "0"},
+               {"tournament_id", "0"}, {"jackpot_id", "-1"}}),
+      "REQ_CREATE_ROOM_RESULT");
+  ASSERT_EQ(Str(created, "result"), "success");
+  const std::string roomId = std::to_string(created["roomID"].get<std::int64_t>());
+  auto join = [&](NetSeat& s) {
+    return s.Ask("REQ_JOIN_ROOM", Payload({{"username", s.player.name}, {"userid", s.player.userid}, {"stake_money", "10"},
+                                           {"roomID", roomId}, {"photo", ""}, {"jackpot_id", "-1"}}),
+                 "REQ_JOIN_ROOM_RESULT");
+  };
+  ASSERT_EQ(Str(join(*a), "result"), "success");
+  // a signs in again on another connection (its old one stays open) and sends no match event.
+  servertest::TestClient takeover(server->Port());
+  ASSERT_TRUE(takeover.Connect());
+  takeover.Listen("REQ_ENTER_ROOM_RESULT");
+  ASSERT_EQ(servertest::Text(takeover.Ask("REQ_LOGIN", servertest::PhoneLogin("03001110001", "secret123"),
+                                          "GET_LOGIN_RESULT"),
+                             "result"),
+            "success");
+  ASSERT_EQ(Str(join(*b), "result"), "success");
+  EXPECT_FALSE(takeover.Wait("REQ_ENTER_ROOM_RESULT", 5s).is_null()) << "the room's push went to the old connection";
+  a->Pump([] { return false; }, 200ms);
+  EXPECT_EQ(a->Count("REQ_ENTER_ROOM_RESULT"), 0);
+}
+
 TEST_F(LoopbackTest, ARestartMidMatchCancelsItAndTheLedgerShowsEveryFeeReturned) {
   StartServer({{"events_per_second", 10000}, {"event_burst", 100000}});
   auto a = Seat("Asha", "03001110001", 100), b = Seat("Bilal", "03001110002", 100);
@@ -397,6 +459,8 @@ TEST_F(LoopbackTest, ARestartMidMatchCancelsItAndTheLedgerShowsEveryFeeReturned)
   a->MoveTo(server->Port());
   ASSERT_TRUE(a->Reconnect());
   ASSERT_TRUE(a->Pump([&] { return a->exited; }, 5s)) << "the old board is closed";
+  EXPECT_EQ(Str(a->got["EXIT_GAME"].back(), "message"),
+            "The server restarted during the match; it is cancelled and your entry fee is returned.");
   server.reset();
   EXPECT_EQ(Balance(a->player.account, BalanceKind::Points), Rs(100));
   EXPECT_EQ(Balance(b->player.account, BalanceKind::Points), Rs(100));
