@@ -275,7 +275,9 @@ void OnUserInfo(const ServerContext& ctx, const Request& req) {
   ctx.Reply(req, out);
 }
 
-// Takes the descriptive statistics; the balances the client reports are claims and are ignored.
+// Takes the name and the level. The play counts the client reports are its matches on the device
+// (the counts of refereed matches are the server's): kept apart and never shown. The balances it
+// reports are claims and are ignored.
 void OnUpdateUserInfo(const ServerContext& ctx, const Request& req) {
   auto account = WritableSelf(ctx, req);
   if (!account) return;
@@ -301,7 +303,7 @@ void OnUpdateUserInfo(const ServerContext& ctx, const Request& req) {
   Status saved = SaveAccount(ctx, *account, [&](Account& a) {
     a.username = username;
     a.level = level;
-    a.stats = s;
+    a.deviceStats = s;
   });
   if (!saved) return ctx.Refuse(req, saved.reason());
   Json out = ServerContext::Success();

@@ -97,7 +97,8 @@ class NetSeat : public SeatScript {
       "REQ_LEAVE_ROOM_RESULT", "REQ_TURNUSER_RESULT", "REQ_NEXT_TURN", "REQ_ROLL_DICE_RESULT",
       "REQ_MOVE_TOKEN_RESULT", "TURN_TIMER_UPDATE", "TURN_SKIPPED", "PLAYER_OUT", "OPPONENT_DISCONNECTED",
       "RECONNECT_RESULT", "GAME_END", "EXIT_GAME", "GAME_ALREADY_ENDED", "REQ_JOIN_JACKPOT_RESULT",
-      "REQ_JACKPOT_SCORELIST", "REQ_CHECK_JACKPOT_RESULT", "REQ_CHAT_RESULT", "HEARTBEAT_ACK"};
+      "REQ_JACKPOT_SCORELIST", "REQ_CHECK_JACKPOT_RESULT", "REQ_CHAT_RESULT", "HEARTBEAT_ACK",
+      "GET_USERINFO_RESULT", "REQ_UPDATE_USERINFO_RESULT"};
   std::uint16_t port_;
   std::string phone_;
   std::unique_ptr<net::SocketIOClient> client_;
@@ -439,6 +440,46 @@ TEST_F(LoopbackTest, ASignInOnANewConnectionTakesOverTheWaitingRoomAtOnce) {
   EXPECT_FALSE(takeover.Wait("REQ_ENTER_ROOM_RESULT", 5s).is_null()) << "the room's push went to the old connection";
   a->Pump([] { return false; }, 200ms);
   EXPECT_EQ(a->Count("REQ_ENTER_ROOM_RESULT"), 0);
+}
+
+TEST_F(LoopbackTest, PlayCountsOthersSeeAreCountedByTheServerNotClaimedByTheClient) {
+  StartServer({{"events_per_second", 10000}, {"event_burst", 100000}});
+  auto a = Seat("Asha", "03001110001", 100), b = Seat("Bilal", "03001110002", 100);
+  // a claims a thousand wins, as REQ_UPDATE_USERINFO carries them.
+  net::Json claim = a->Ask("REQ_UPDATE_USERINFO",
+                           Payload({{"username", "Asha"}, {"userid", a->player.userid}, {"points", "100"},
+                                    {"winning_amount", "0"}, {"level", "7"}, {"online_played", "1000"},
+                                    {"online_won", "1000"}, {"friend_played", "1000"}, {"friend_won", "1000"},
+                                    {"tokenscaptured_mine", "0"}, {"tokenscaptured_opponents", "5000"},
+                                    {"wonstreaks_current", "1000"}, {"wonstreaks_best", "1000"}, {"updatetype", "AfterPlay"}}),
+                           "REQ_UPDATE_USERINFO_RESULT");
+  ASSERT_EQ(Str(claim, "result"), "success");
+  auto profile = [&](NetSeat& asker, NetSeat& of) {
+    return asker.Ask("REQ_USER_INFO", Payload({{"userid", of.player.userid}}), "GET_USERINFO_RESULT");
+  };
+  net::Json seen = profile(*b, *a);
+  EXPECT_EQ(seen["level"], 7) << "the level is the client's to report";
+  for (const char* record : {"online_multiplayer", "friend_multiplayer"})
+    EXPECT_EQ(seen[record], (net::Json{{"played", 0}, {"won", 0}})) << record;
+  EXPECT_EQ(seen["tokens_captured"], (net::Json{{"mine", 0}, {"opponents", 0}}));
+  EXPECT_EQ(seen["won_streaks"], (net::Json{{"current", 0}, {"best", 0}}));
+
+  // One refereed match between them is counted for both.
+  std::vector<NetSeat*> seats{a.get(), b.get()};
+  PrivateRoom(seats, 20);
+  Open(seats);
+  ASSERT_TRUE(PumpAll(seats, [&] { return AllEnded(seats); }));
+  const std::string winnerId = Str(a->got["GAME_END"].back()["ranking"][0], "userid");
+  NetSeat& winner = winnerId == a->player.userid ? *a : *b;
+  NetSeat& loser = &winner == a.get() ? *b : *a;
+  net::Json w = profile(loser, winner), l = profile(winner, loser);
+  EXPECT_EQ(w["friend_multiplayer"], (net::Json{{"played", 1}, {"won", 1}}));
+  EXPECT_EQ(l["friend_multiplayer"], (net::Json{{"played", 1}, {"won", 0}}));
+  EXPECT_EQ(w["online_multiplayer"], (net::Json{{"played", 0}, {"won", 0}}));
+  EXPECT_EQ(w["won_streaks"], (net::Json{{"current", 1}, {"best", 1}}));
+  EXPECT_EQ(l["won_streaks"], (net::Json{{"current", 0}, {"best", 0}}));
+  EXPECT_EQ(w["tokens_captured"]["opponents"], l["tokens_captured"]["mine"]);
+  EXPECT_EQ(w["tokens_captured"]["mine"], l["tokens_captured"]["opponents"]);
 }
 
 TEST_F(LoopbackTest, ARestartMidMatchCancelsItAndTheLedgerShowsEveryFeeReturned) {
