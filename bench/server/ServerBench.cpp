@@ -282,6 +282,7 @@ std::string TextOf(const net::Json& p, const char* key) {
 void OnRefEvent(RefSeat& s, const std::string& name, const net::Json& p) {
   RefTable& t = *s.table;
   if (name == "GET_REGISTER_RESULT") {
+    if (TextOf(p, "result") != "success") std::cerr << "bench: sign-up refused: " << p.dump() << "\n";
     s.userid = TextOf(p, "userid");
     ++gRegistered;
   } else if (name == "REQ_CREATE_ROOM_RESULT" && TextOf(p, "result") == "success") {
@@ -365,11 +366,12 @@ bool Credit(const std::filesystem::path& data, const std::vector<std::unique_ptr
         e.reference = "bench";
         e.key = "bench:credit:" + s.userid;
         e.time = 0;
-        if (!ledger.Post(e)) return server::Status::Refuse("credit refused");
+        if (auto posted = ledger.Post(e); !posted) return server::Status::Refuse("credit refused: " + posted.reason());
       }
     }
     return server::Status::Ok();
   });
+  if (!done) std::cerr << "bench: " << done.reason() << "\n";
   return done.ok();
 }
 
