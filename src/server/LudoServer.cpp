@@ -98,7 +98,7 @@ Result<std::unique_ptr<LudoServer>> LudoServer::Create(ServerConfig config, cons
   s->pool_ = std::make_unique<WorkerPool>(s->config_.passwordWorkers, static_cast<std::size_t>(s->config_.passwordQueue),
                                           s->queue_.AsPoster());
   s->ctx_.reset(new ServerContext{s->config_, *s->store_, s->clock_, *s->outbox_, *s->sessions_, *s->accounts_,
-                                  *s->wallet_, *s->uploads_, *s, ""});
+                                  *s->wallet_, *s->uploads_, *s, "", nullptr});
   s->router_ = std::make_unique<Router>(*s->ctx_);
   AddAllHandlers(*s->router_, *s->ctx_);
   auto match = match::RegisterMatchHandlers(*s->router_, *s->ctx_, DatabasePath(dataDir));
@@ -137,8 +137,10 @@ void LudoServer::Receive(ConnectionId from, const std::string& event, const net:
   if (!session) return;
   if (!session->waiting) return Dispatch(*session, event, payload);
   if (session->held.size() >= kMaxHeldRequests) {
-    net::LogWarning("[REQ] " + event.substr(0, 64) + " from connection " + std::to_string(from) +
-                    " dropped: too many requests waiting");
+    if (!session->floodLogged)
+      net::LogWarning("[REQ] " + event.substr(0, 64) + " from connection " + std::to_string(from) +
+                      " dropped: too many requests waiting");
+    session->floodLogged = true;
     return;
   }
   session->held.push_back({event, payload});
@@ -159,8 +161,8 @@ bool LudoServer::Admit(Session& session, const std::string& event) {
   }
   if (refusal.empty()) return true;
   // The first refusal of a connection is logged; a flood's repeats are only answered.
-  router_->Refuse(session, event, refusal, !session.limitLogged);
-  session.limitLogged = true;
+  router_->Refuse(session, event, refusal, !session.floodLogged);
+  session.floodLogged = true;
   return false;
 }
 

@@ -33,7 +33,7 @@ struct Session {
   // in `held`, so that answers go out in the order the requests came.
   bool waiting = false;
   std::deque<HeldRequest> held;
-  bool limitLogged = false;  // a refusal by the request limits has been logged
+  bool floodLogged = false;  // a refusal by the request limits, or a dropped request, has been logged
 };
 
 // Where handlers send what they send. Groups ("rooms") are for the match and room handlers.
