@@ -677,7 +677,8 @@ int main(int argc, char** argv) {
   PrintRatio("ratio our relay / node", ours, node);
   std::printf("(echo times in ms from a move to its echo at every seat; a referee turn is a roll, a move and\n"
               " every seat's turn question; a relay turn is one move broadcast to the room; the sign-up burst\n"
-              " row is measured while 4 connections sign up without pause: %.1f sign-ups/s)\n",
+              " row is measured while 4 connections sign up without pause: %.1f sign-ups/s; its memory\n"
+              " includes the Argon2id memory of the hashing workers)\n",
               referee.signUpsPerSecond);
   return 0;
 }
