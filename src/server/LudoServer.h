@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
 #include <memory>
 
 #include "net/MainQueue.h"
@@ -14,6 +17,7 @@
 #include "server/Result.h"
 #include "server/ServerClock.h"
 #include "server/ServerConfig.h"
+#include "server/ServerContext.h"
 
 namespace server {
 
@@ -25,7 +29,9 @@ class GoogleVerifier;
 class SessionRegistry;
 class Router;
 class Outbox;
-struct ServerContext;
+class RequestLimits;
+class WorkerPool;
+struct Session;
 namespace match {
 class MatchModule;
 }
@@ -36,12 +42,12 @@ std::filesystem::path UploadsPath(const std::filesystem::path& dataDir);
 // The Google verifier the settings ask for; refused when its keys cannot be read at start-up.
 Result<std::unique_ptr<GoogleVerifier>> MakeGoogleVerifier(const ServerConfig& config, Clock clock);
 
-class LudoServer {
+class LudoServer final : private Offloader {
  public:
   // Opens (creating) the data folder and its store. Listens nowhere yet.
   static Result<std::unique_ptr<LudoServer>> Create(ServerConfig config, const std::filesystem::path& dataDir,
                                                     std::uint16_t port, Clock clock = SystemClock());
-  ~LudoServer();
+  ~LudoServer() override;
 
   // Binds the port; false when it cannot (the transport has logged why).
   bool Start();
@@ -54,8 +60,26 @@ class LudoServer {
   void RequestStop() { stopping_.store(true); }
 
  private:
+  // A request whose work runs on the pool, waiting for its completion.
+  struct Deferred {
+    std::string event, answer;
+    net::Json payload;
+    std::function<void(const Request&)> done;
+  };
+
   LudoServer() = default;
   void Wire();
+  // An event from a connection: handled now, or held while the connection's earlier request is
+  // worked on.
+  void Receive(ConnectionId from, const std::string& event, const net::Json& payload);
+  void Dispatch(Session& session, const std::string& event, const net::Json& payload);
+  // The limits on unsigned requests and registrations; false when the request was refused.
+  bool Admit(Session& session, const std::string& event);
+  void Offload(const Request& req, std::function<void()> work, std::function<void(const Request&)> done,
+               std::int64_t delayMs) override;
+  // Runs a finished request's completion, then the requests its connection held meanwhile.
+  void Resume(ConnectionId id, Deferred& job);
+  void RunDueCompletions();
 
   ServerConfig config_;
   Clock clock_;
@@ -71,7 +95,12 @@ class LudoServer {
   std::unique_ptr<ServerContext> ctx_;
   std::unique_ptr<Router> router_;
   std::unique_ptr<match::MatchModule> match_;
+  std::unique_ptr<RequestLimits> limits_;
+  // Completions held back by a delay, by their steady-clock time.
+  std::multimap<std::int64_t, std::function<void()>> later_;
   std::atomic<bool> stopping_{false};
+  // Last: its workers stop before anything their completions use goes.
+  std::unique_ptr<WorkerPool> pool_;
 };
 
 }  // namespace server

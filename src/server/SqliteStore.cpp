@@ -17,7 +17,20 @@ const char* kAccountColumns =
     "id, username, phone, google_subject, email, photo_url, state, referral_code, referred_by, "
     "password_hash, banned, level, online_played, online_won, friend_played, friend_won, tokens_mine, "
     "tokens_opponents, streak_current, streak_best, device_token, kyc_status, bank_id, upi_id, upi_name, "
-    "acc_holder, bank_name, acc_number, ifsc, created_at";
+    "acc_holder, bank_name, acc_number, ifsc, created_at, device_online_played, device_online_won, "
+    "device_friend_played, device_friend_won, device_tokens_mine, device_tokens_opponents, device_streak_current, "
+    "device_streak_best";
+
+void ReadStats(const SqliteQuery& q, int& c, PlayerStats& s) {
+  s.onlinePlayed = q.Int(c++);
+  s.onlineWon = q.Int(c++);
+  s.friendPlayed = q.Int(c++);
+  s.friendWon = q.Int(c++);
+  s.tokensMine = q.Int(c++);
+  s.tokensOpponents = q.Int(c++);
+  s.streakCurrent = q.Int(c++);
+  s.streakBest = q.Int(c++);
+}
 
 Account ReadAccount(const SqliteQuery& q) {
   Account a;
@@ -34,14 +47,7 @@ Account ReadAccount(const SqliteQuery& q) {
   a.passwordHash = q.Text(c++);
   a.banned = q.Int(c++) != 0;
   a.level = static_cast<int>(q.Int(c++));
-  a.stats.onlinePlayed = q.Int(c++);
-  a.stats.onlineWon = q.Int(c++);
-  a.stats.friendPlayed = q.Int(c++);
-  a.stats.friendWon = q.Int(c++);
-  a.stats.tokensMine = q.Int(c++);
-  a.stats.tokensOpponents = q.Int(c++);
-  a.stats.streakCurrent = q.Int(c++);
-  a.stats.streakBest = q.Int(c++);
+  ReadStats(q, c, a.stats);
   a.deviceToken = q.Text(c++);
   a.kycStatus = q.Text(c++);
   a.payout.bankId = q.Text(c++);
@@ -52,6 +58,7 @@ Account ReadAccount(const SqliteQuery& q) {
   a.payout.accNumber = q.Text(c++);
   a.payout.ifsc = q.Text(c++);
   a.createdAt = q.Int(c++);
+  ReadStats(q, c, a.deviceStats);
   return a;
 }
 
@@ -224,7 +231,9 @@ class SqliteTxn final : public StoreTxn {
         "UPDATE accounts SET username=?, email=?, photo_url=?, state=?, referred_by=?, password_hash=?, banned=?, "
         "level=?, online_played=?, online_won=?, friend_played=?, friend_won=?, tokens_mine=?, tokens_opponents=?, "
         "streak_current=?, streak_best=?, device_token=?, kyc_status=?, bank_id=?, upi_id=?, upi_name=?, "
-        "acc_holder=?, bank_name=?, acc_number=?, ifsc=? WHERE id=?");
+        "acc_holder=?, bank_name=?, acc_number=?, ifsc=?, device_online_played=?, device_online_won=?, "
+        "device_friend_played=?, device_friend_won=?, device_tokens_mine=?, device_tokens_opponents=?, "
+        "device_streak_current=?, device_streak_best=? WHERE id=?");
     q.Arg(a.username).Arg(a.email).Arg(a.photoUrl).Arg(a.state).Arg(a.referredBy);
     q.Arg(a.passwordHash).Arg(std::int64_t{a.banned ? 1 : 0}).Arg(std::int64_t{a.level});
     const PlayerStats& s = a.stats;
@@ -233,7 +242,11 @@ class SqliteTxn final : public StoreTxn {
     q.Arg(a.deviceToken).Arg(a.kycStatus);
     const PayoutDetails& p = a.payout;
     q.Arg(p.bankId).Arg(p.upiId).Arg(p.upiName).Arg(p.accHolder).Arg(p.bankName);
-    q.Arg(p.accNumber).Arg(p.ifsc).Arg(a.id);
+    q.Arg(p.accNumber).Arg(p.ifsc);
+    const PlayerStats& d = a.deviceStats;
+    q.Arg(d.onlinePlayed).Arg(d.onlineWon).Arg(d.friendPlayed).Arg(d.friendWon);
+    q.Arg(d.tokensMine).Arg(d.tokensOpponents).Arg(d.streakCurrent).Arg(d.streakBest);
+    q.Arg(a.id);
     q.Run();
   }
 
