@@ -43,7 +43,7 @@ std::string LaunchUsage() {
          "            [--play computer|offline] [--difficulty easy|medium|hard] [--colour blue|red|...]\n"
          "            [--names A,B,...] [--seed N] [--autoplay] [--timescale X] [--mute]\n"
          "            [--when-active PATH | --when-sound CLIP] [--after SECONDS] [--quit-after SECONDS]\n"
-         "            [--press-back]\n";
+         "            [--press-back] [--panel NAME]\n";
 }
 
 std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string& error) {
@@ -84,6 +84,9 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
     } else if (a == "--scene") {
       if (!value(o.scene)) return std::nullopt;
       if (!OneOf(o.scene, {"menu", "game"})) return error = "--scene is menu or game", std::nullopt;
+    } else if (a == "--panel") {
+      if (!value(o.panel)) return std::nullopt;
+      if (o.panel.empty()) return error = "--panel needs a panel name", std::nullopt;
     } else if (a == "--seats") {
       if (!value(v)) return std::nullopt;
       if (!ToInt(v, o.seats) || o.seats < 2 || o.seats > 6) return error = "--seats is 2 to 6", std::nullopt;

@@ -117,7 +117,7 @@ void MultiplayerModeSettings::RestoreChoices() {
   ShowSeats();
 }
 
-void MultiplayerModeSettings::OnEnable() {
+void MultiplayerModeSettings::OnShow() {
   if (started_) Refresh();
 }
 

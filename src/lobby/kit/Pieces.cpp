@@ -40,6 +40,17 @@ BuiltModal MakeModal(engine::GameObject* parent, const ModalSpec& spec) {
   return m;
 }
 
+void FitModal(const BuiltModal& modal, float paddingBottom) {
+  if (!modal.box || !modal.body) return;
+  modal.body->Reposition();
+  const float height = modal.body->Length() + paddingBottom;
+  if (engine::GameObject* bg = modal.box->child("Bg"))
+    if (auto* sprite = bg->GetComponent<engine::Sprite>()) sprite->height = height;
+  modal.body->gameObject()->transform().localPosition.y = height / 2;
+  if (modal.close) modal.close->gameObject()->transform().localPosition.y = height / 2 - 60;
+  modal.body->Reposition();
+}
+
 BuiltListRow MakeListRow(engine::GameObject* parent, const ListRowSpec& spec) {
   const Theme& t = theme();
   const float w = spec.width > 0 ? spec.width : t.rowWidth, h = spec.height > 0 ? spec.height : t.rowHeight;
