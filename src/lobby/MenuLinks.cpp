@@ -70,7 +70,7 @@ std::string OpenBrowserButton::Address() const {
     case 3: return gm->Telegram;
     case 4: return gm->NewyoutubeLink;
     case 5: return SupportPhoneNumber().empty() ? "" : TelLink(SupportPhoneNumber());
-    case 6: return gm->Supportmail;
+    case 6: return gm->Supportmail.empty() ? "" : "mailto:" + gm->Supportmail;
     default: return "";
   }
 }

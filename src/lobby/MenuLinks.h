@@ -20,7 +20,8 @@ std::string SupportPhoneNumber();
 
 // A button that opens one of the operator's links by its index: 0 NewwhatsappLink,
 // 1 NewfacebookLink, 2 NewinstagramLink, 3 Telegram, 4 NewyoutubeLink, 5 "tel:" + the phone
-// number, 6 Supportmail as it is. Sits on the button's object and subscribes when it starts.
+// number, 6 "mailto:" + Supportmail (a bare mail address is no address a browser can open). Sits
+// on the button's object and subscribes when it starts.
 class OpenBrowserButton : public engine::Component {
  public:
   int index = 0;

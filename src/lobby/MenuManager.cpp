@@ -85,6 +85,8 @@ void MenuManager::Start() {
       Show(HomePanel, true);
       gm->EndGame = false;
     }
+    // A signed-in player never meets an empty menu: home, when nothing else opened.
+    if (gm->isLogin && !Shown(HomePanel) && !Shown(LoginPanel)) Show(HomePanel, true);
   } else {
     RunFirstStart();
   }

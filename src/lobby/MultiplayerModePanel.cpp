@@ -22,6 +22,8 @@ constexpr int kWayGroup = 1, kDifficultyGroup = 2, kModeGroup = 3, kSeatGroup = 
 // The rows run down from this height of the design screen; the pinned parts give their own.
 constexpr float kRowsTop = 615;
 constexpr float kTabsHeight = 110, kRowHeight = 150;
+// Over the menu's screens, with its other popups.
+constexpr int kPopupDepth = 20;
 constexpr const char* kModeNames[3] = {"CLASSIC", "QUICK", "ARROW"};
 
 // A part that keeps its place on the design screen (y from the screen's centre), out of the rows.
@@ -171,6 +173,7 @@ BuiltModePanel MultiplayerModeSettings::Build(GameObject* parent) {
   engine::Handle<engine::Layout> column =
       kit::MakeColumn(parent, {.name = "MultiplayerModePanel", .justify = engine::Layout::Justify::Start, .y = kRowsTop});
   GameObject* panelObject = column->gameObject();
+  panelObject->transform().depth = kPopupDepth;
   b.root = panelObject;
   auto* panel = panelObject->AddComponent<MultiplayerModeSettings>();
   b.panel = panel;

@@ -238,37 +238,36 @@ void BuildFooter(GameObject* root, MenuManager* menu, BuiltMenu& b) {
   menu->footer = footer;
 }
 
-// The links of the operator: its information site's pages, mail, phone and social pages.
+// The links of the operator: its information site's pages, mail and phone on the left, its social
+// pages on the right.
 void BuildLinks(GameObject* panel, MenuManager* menu) {
-  engine::Handle<engine::Layout> column = kit::MakeColumn(panel, {.name = "Links", .spacing = 18, .y = -70});
-  GameObject* c = column->gameObject();
-  struct Link {
-    const char* name;
-    const char* text;
-    void (MenuManager::*open)();
+  engine::Handle<engine::Layout> columns = kit::MakeRow(panel, {.name = "Links", .spacing = 40, .y = 20});
+  auto column = [&](const char* name) {
+    return kit::MakeColumn(columns->gameObject(), {.name = name, .spacing = 18})->gameObject();
   };
-  for (const Link& link : {Link{"PrivacyPolicy", "PRIVACY POLICY", &MenuManager::OnClick_PP},
-                           Link{"Terms", "TERMS OF SERVICE", &MenuManager::OnClickTC},
-                           Link{"AboutUs", "ABOUT US", &MenuManager::OnClickAboutUs},
-                           Link{"Faq", "FAQ", &MenuManager::OnClickFAQ},
-                           Link{"SupportMail", "MAIL SUPPORT", &MenuManager::SendSupportEmail},
-                           Link{"Call", "CALL US", &MenuManager::CallSupport},
-                           Link{"Instagram", "INSTAGRAM", &MenuManager::NewinstagramLink},
-                           Link{"Whatsapp", "WHATSAPP", &MenuManager::NewwhatsappLink}})
-    kit::MakeButton(c, {.name = link.name, .style = kit::Style::Secondary, .text = link.text, .width = 640,
-                        .height = 88, .fontSize = 32, .onClick = engine::Bind(menu, link.open)});
+  GameObject* site = column("Site");
+  GameObject* social = column("Social");
+  auto button = [](GameObject* parent, const char* name, const char* text, std::function<void()> onClick = {}) {
+    return kit::MakeButton(parent, {.name = name, .style = kit::Style::Secondary, .text = text, .width = 440,
+                                    .height = 92, .fontSize = 32, .onClick = std::move(onClick)});
+  };
+  button(site, "PrivacyPolicy", "PRIVACY POLICY", engine::Bind(menu, &MenuManager::OnClick_PP));
+  button(site, "Terms", "TERMS OF SERVICE", engine::Bind(menu, &MenuManager::OnClickTC));
+  button(site, "AboutUs", "ABOUT US", engine::Bind(menu, &MenuManager::OnClickAboutUs));
+  button(site, "Faq", "FAQ", engine::Bind(menu, &MenuManager::OnClickFAQ));
+  button(site, "SupportMail", "MAIL SUPPORT", engine::Bind(menu, &MenuManager::SendSupportEmail));
+  button(site, "Call", "CALL US", engine::Bind(menu, &MenuManager::CallSupport));
+  button(social, "Instagram", "INSTAGRAM", engine::Bind(menu, &MenuManager::NewinstagramLink));
+  button(social, "Whatsapp", "WHATSAPP", engine::Bind(menu, &MenuManager::NewwhatsappLink));
   struct Social {
     const char* name;
     const char* text;
     int index;
   };
   for (const Social& s : {Social{"Telegram", "TELEGRAM", 3}, Social{"Facebook", "FACEBOOK", 1},
-                          Social{"Youtube", "YOUTUBE", 4}}) {
-    Handle<engine::Button> button = kit::MakeButton(c, {.name = s.name, .style = kit::Style::Secondary, .text = s.text,
-                                                        .width = 640, .height = 88, .fontSize = 32});
-    button->gameObject()->AddComponent<OpenBrowserButton>()->index = s.index;
-  }
-  column->Reposition();
+                          Social{"Youtube", "YOUTUBE", 4}})
+    button(social, s.name, s.text)->gameObject()->AddComponent<OpenBrowserButton>()->index = s.index;
+  columns->Reposition();
 }
 
 struct Issue {

@@ -9,10 +9,8 @@
 #include "engine/Handle.h"
 #include "engine/Widgets.h"
 #include "lobby/ExitPanelManager.h"
+#include "lobby/MenuButtons.h"
 #include "lobby/MenuManager.h"
-
-class Indicator;
-class TicketManager;
 
 namespace scenes {
 
