@@ -441,35 +441,24 @@ void MenuManager::OpenDirectlyNow(const std::string& name) {
   if (!panel) return;
   StopRoutine(splash_);
   for (auto* away : {&ResponsibilityPanel, &tutorialScreen, &splashPanel, &LoginPanel}) Show(*away, false);
-  engine::GameObject* loginPanel = LoginPanel.get();
   bool signIn = false;
-  for (engine::GameObject* o = panel; o; o = o->parent()) signIn |= o == loginPanel;
+  for (engine::GameObject* o = panel; o && LoginPanel; o = o->parent()) signIn |= o == LoginPanel.get();
   if (signIn) {
-    Show(LoginPanel, true);
-    for (engine::GameObject* child : loginPanel->children()) child->SetActive(false);
-    for (engine::GameObject* o = panel; o && o != loginPanel; o = o->parent()) o->SetActive(true);
+    // The sign-in panel alone, as its own step of the sign-in shows it.
+    for (engine::GameObject* child : LoginPanel->children()) child->SetActive(false);
+    for (engine::GameObject* o = panel; o; o = o->parent()) o->SetActive(true);
     return;
   }
-  if (const int index = ScreenIndexOf(panel); index >= 0) {
-    SwitchScreen(index);
-    return;
-  }
+  if (const int index = ScreenIndexOf(panel); index >= 0) return SwitchScreen(index);
   if (panel == MultiplayerModePanel.get()) return On_MultiplayerModes();
   if (panel == PlayWithFriendsPanel.get()) return On_PlayWithFriends();
   if (panel == MYProfilePanel.get()) return On_MyProfile();
   if (panel == KYCPanel.get()) return On_KYCPanel();
-  if (panel == ReferralCodePanel.get()) return On_ReferralCode();
-  if (panel == exitPopUp.get() || panel == messagePanel.get() || panel == header.get() || panel == footer.get() ||
-      panel == splashPanel.get() || panel == ResponsibilityPanel.get() || panel == tutorialScreen.get()) {
-    if (panel == messagePanel.get()) return On_MessagePanel("A message from the menu");
-    if (panel == header.get() || panel == footer.get()) {
-      SwitchScreen(0);
-      return;
-    }
-    panel->SetActive(true);
-    return;
-  }
-  On_Home();
-  EnableHeaderAndFooter();
+  if (panel == messagePanel.get()) return On_MessagePanel("A message of the menu");
+  if (panel == header.get() || panel == footer.get()) return SwitchScreen(0);
+  for (auto* alone : {&splashPanel, &ResponsibilityPanel, &tutorialScreen, &LoginLoading})
+    if (panel == alone->get()) return panel->SetActive(true);
+  // A popup over home (the exit popup among them).
+  SwitchScreen(0);
   panel->SetActive(true);
 }

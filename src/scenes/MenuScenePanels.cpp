@@ -115,8 +115,8 @@ void BuildTutorial(GameObject* root, MenuManager* menu, BuiltFirstStart& b) {
   scroll->width = pageWidth;
   scroll->height = pageHeight;
   const TutorialPage pages[3] = {
-      {"dice", "ROLL THE DIE", "Tap your die when it is your turn. A six lets a pawn leave its yard and rolls again."},
-      {"pawn_blue", "MOVE YOUR PAWNS", "Tap a lit pawn to move it. Landing on a lone rival pawn sends it home."},
+      {"Dice6", "ROLL THE DIE", "Tap your die when it is your turn. A six lets a pawn leave its yard and rolls again."},
+      {"pawn_blue", "MOVE YOUR PAWNS", "Tap a lit pawn to move it. Landing on a lone rival pawn sends it back to its yard."},
       {"crown", "REACH HOME", "Bring all four pawns round the board to the centre first to win the match."}};
   scroll->contentLength = pageWidth * 3;
   for (int i = 0; i < 3; ++i) {
@@ -241,9 +241,10 @@ void BuildFooter(GameObject* root, MenuManager* menu, BuiltMenu& b) {
 // The links of the operator: its information site's pages, mail and phone on the left, its social
 // pages on the right.
 void BuildLinks(GameObject* panel, MenuManager* menu) {
-  engine::Handle<engine::Layout> columns = kit::MakeRow(panel, {.name = "Links", .spacing = 40, .y = 20});
+  engine::Handle<engine::Layout> columns = kit::MakeRow(panel, {.name = "Links", .spacing = 40, .y = 350});
   auto column = [&](const char* name) {
-    return kit::MakeColumn(columns->gameObject(), {.name = name, .spacing = 18})->gameObject();
+    return kit::MakeColumn(columns->gameObject(), {.name = name, .spacing = 18,
+                                                   .justify = engine::Layout::Justify::Start})->gameObject();
   };
   GameObject* site = column("Site");
   GameObject* social = column("Social");
