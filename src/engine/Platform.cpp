@@ -135,7 +135,10 @@ void DesktopPlatform::OpenURL(std::string_view url) {
   Log("[DEVICE] Open URL " + std::string(url));
   const char* open = std::getenv("LUDO_OPEN_URLS");
   if (!open || std::string_view(open) != "1") return;
-  if (!(url.starts_with("https://") || url.starts_with("http://"))) return;  // no file: or other schemes
+  // Web pages, mail and phone calls only: no file: or other schemes.
+  if (!(url.starts_with("https://") || url.starts_with("http://") || url.starts_with("mailto:") ||
+        url.starts_with("tel:")))
+    return;
   // No shell: the address is one argument, whatever it contains.
   std::string arg(url);
   char* argv[] = {const_cast<char*>("xdg-open"), arg.data(), nullptr};

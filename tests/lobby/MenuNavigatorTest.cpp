@@ -14,6 +14,7 @@
 #include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
 #include "lobby/UIPopup.h"
+#include "lobby/kit/WidgetSpecs.h"
 #include "scenes/MenuScenePanels.h"
 
 namespace {
@@ -327,6 +328,13 @@ TEST_F(MenuNavigatorTest, TheBottomTabsSwitchToTheirScreens) {
     EXPECT_TRUE(On(menu()->allScreens[tabs[i].second])) << tabs[i].first;
     EXPECT_TRUE(On(menu()->footer));
   }
+  // A lobby's game-type button opens its configured screen.
+  engine::Handle<engine::Button> gameType = kit::MakeButton(camera, {.name = "GameType", .y = -300});
+  gameType->gameObject()->AddComponent<GameTypeButton>()->index = 7;
+  Frame();
+  ASSERT_TRUE(Tap(gameType));
+  EXPECT_TRUE(On(menu()->allScreens[7]));
+  GameObject::Destroy(gameType->gameObject());
   ASSERT_TRUE(Tap(built.walletBalance));
   EXPECT_TRUE(On(menu()->allScreens[2]));
   ASSERT_TRUE(Tap(built.settings));
