@@ -6,6 +6,7 @@
 #include "FrontendFixture.h"
 #include "appstate/AppPrefs.h"
 #include "engine/SceneManager.h"
+#include "frontend/AppStart.h"
 #include "lobby/MenuManager.h"
 #include "scenes/MenuScene.h"
 
@@ -52,6 +53,20 @@ TEST_F(MenuFirstStartTest, NoticeTutorialAndSplashByTapsThenTheStartPanel) {
   EXPECT_FALSE(Shown("splashPanel"));
   EXPECT_TRUE(Shown("LoginPanel/StartPanel"));
   EXPECT_EQ(AppPrefs::Get(AppPrefs::FirstUser), "true");
+}
+
+TEST_F(MenuFirstStartTest, ThePanelOptionOpensItsPanelPastTheFirstStart) {
+  frontend::LaunchOptions o;
+  o.panel = "WalletScreen";
+  frontend::AfterFrame(o);
+  Frames(1);
+  frontend::AfterFrame(o);
+  EXPECT_TRUE(Shown("WalletScreen"));
+  EXPECT_TRUE(Shown("header"));
+  EXPECT_FALSE(Shown("ResponsibilityPanel"));
+  Frames(int(MenuManager::kSplashSeconds * 60) + 5);
+  EXPECT_TRUE(Shown("WalletScreen")) << "no splash comes over it";
+  EXPECT_FALSE(Shown("LoginPanel"));
 }
 
 }  // namespace
