@@ -2,7 +2,9 @@
 // screens with their header and footer, the popups over home, the links and the help desk.
 #include "scenes/MenuScenePanels.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "engine/Bind.h"
 #include "lobby/MenuButtons.h"
@@ -60,10 +62,11 @@ GameObject* FullScreen(GameObject* parent, const std::string& name, const std::s
 }
 
 // A popup panel over home (a modal with UIPopup), its close button bound to close.
+// Its box is fitted to its content once that is built.
 kit::BuiltModal Popup(GameObject* parent, const std::string& name, const std::string& title,
-                      std::function<void()> close, float height = 900) {
-  kit::BuiltModal m = kit::MakeModal(parent, {.name = name, .title = title, .width = 960, .height = height,
-                                              .spacing = 36, .depth = kPopupLayer});
+                      std::function<void()> close) {
+  kit::BuiltModal m = kit::MakeModal(parent, {.name = name, .title = title, .width = 960, .spacing = 36,
+                                              .depth = kPopupLayer});
   if (m.close && close) m.close->AddOnClick(std::move(close));
   return m;
 }
@@ -328,45 +331,55 @@ void BuildScreens(GameObject* root, MenuManager* menu, BuiltMenu& b) {
 
 // ---- Popups over home
 
+using PanelField = Handle<GameObject> MenuManager::*;
+
+// Which navigator field a popup fills and what its close button does.
+struct PopupWiring {
+  const char* name;
+  PanelField field;
+  std::function<void()> close;
+};
+
 void BuildPopups(GameObject* root, MenuManager* menu) {
   Handle<MenuManager> h(menu);
-  auto toHome = [h](const Handle<GameObject>* panel) {
-    return [h, panel] {
-      if (h) h->ClosePopupToHome(panel->get());
+  auto toHome = [h](PanelField field) {
+    return [h, field] {
+      if (h) h->ClosePopupToHome(((*h).*field).get());
     };
   };
   // The rules open from the settings panel, which comes back when they close.
   auto rulesFromSettings = std::make_shared<bool>(false);
+  const std::vector<PopupWiring> wiring = {
+      {"SettingPanel", &MenuManager::SettingPanel, toHome(&MenuManager::SettingPanel)},
+      {"PlayWithFriendsPanel", &MenuManager::PlayWithFriendsPanel,
+       engine::Bind(menu, &MenuManager::Off_PlayWithFriends)},
+      {"CreateRoomPanel", &MenuManager::CreateRoomPanel, toHome(&MenuManager::CreateRoomPanel)},
+      {"JoinRoomPanel", &MenuManager::JoinRoomPanel, toHome(&MenuManager::JoinRoomPanel)},
+      {"JoinRoomLobbyPanel", &MenuManager::JoinRoomLobbyPanel, toHome(&MenuManager::JoinRoomLobbyPanel)},
+      {"NotifyPanel", &MenuManager::NotifyPanel, engine::Bind(menu, &MenuManager::Off_NotifyPanel)},
+      {"HowToPlayPanel", &MenuManager::HowToPlayPanel,
+       [h, rulesFromSettings] {
+         if (!h) return;
+         h->Off_HowToPlay();
+         if (std::exchange(*rulesFromSettings, false)) h->Off_GameRules();
+       }},
+      {"KYCPanel", &MenuManager::KYCPanel, engine::Bind(menu, &MenuManager::Off_KYCPanel)},
+      {"MYProfilePanel", &MenuManager::MYProfilePanel, engine::Bind(menu, &MenuManager::Off_MyProfile)},
+      {"AddMoneyPanel", &MenuManager::AddMoneyPanel, toHome(&MenuManager::AddMoneyPanel)},
+  };
   for (const PlaceholderSpec& spec : PlaceholderPanels()) {
-    Handle<GameObject>* field = nullptr;
-    std::function<void()> close;
-    if (spec.name == "SettingPanel") field = &menu->SettingPanel, close = toHome(field);
-    else if (spec.name == "PlayWithFriendsPanel")
-      field = &menu->PlayWithFriendsPanel, close = engine::Bind(menu, &MenuManager::Off_PlayWithFriends);
-    else if (spec.name == "CreateRoomPanel") field = &menu->CreateRoomPanel, close = toHome(field);
-    else if (spec.name == "JoinRoomLobbyPanel") field = &menu->JoinRoomLobbyPanel, close = toHome(field);
-    else if (spec.name == "JoinRoomPanel") field = &menu->JoinRoomPanel, close = toHome(field);
-    else if (spec.name == "NotifyPanel") field = &menu->NotifyPanel, close = engine::Bind(menu, &MenuManager::Off_NotifyPanel);
-    else if (spec.name == "KYCPanel") field = &menu->KYCPanel, close = engine::Bind(menu, &MenuManager::Off_KYCPanel);
-    else if (spec.name == "MYProfilePanel") field = &menu->MYProfilePanel, close = engine::Bind(menu, &MenuManager::Off_MyProfile);
-    else if (spec.name == "AddMoneyPanel") field = &menu->AddMoneyPanel, close = toHome(field);
-    else if (spec.name == "HowToPlayPanel")
-      field = &menu->HowToPlayPanel, close = [h, rulesFromSettings] {
-        if (!h) return;
-        h->Off_HowToPlay();
-        if (std::exchange(*rulesFromSettings, false)) h->Off_GameRules();
-      };
-    if (!field) continue;
-    kit::BuiltModal m = Popup(root, spec.name, spec.title, close);
-    *field = m.root;
+    auto wired = std::find_if(wiring.begin(), wiring.end(), [&](const PopupWiring& w) { return spec.name == w.name; });
+    if (wired == wiring.end()) continue;
+    kit::BuiltModal m = Popup(root, spec.name, spec.title, wired->close);
+    menu->*wired->field = m.root;
     GameObject* body = m.body->gameObject();
     Line(body, "Line", spec.line);
     std::vector<JumpSpec> jumps = spec.jumps;
     if (spec.name == "SettingPanel")
-      jumps.push_back({"GameRules", "GAME RULES", [rulesFromSettings](MenuManager& menu) {
+      jumps.push_back({"GameRules", "GAME RULES", [rulesFromSettings](MenuManager& m) {
                          *rulesFromSettings = true;
-                         menu.On_GameRules();
-                         menu.On_HowToPlay();
+                         m.On_GameRules();
+                         m.On_HowToPlay();
                        }});
     Jumps(body, menu, jumps);
     kit::FitModal(m);

@@ -216,6 +216,19 @@ TEST_F(MenuNavigatorTest, PanelsThatComeBackLater) {
   Step(0.1f);
   EXPECT_TRUE(On(menu()->SettingPanel)) << "the settings again 0.4 s after the rules";
 
+  // The settings' rules button and the rules' close button, tapped.
+  ASSERT_TRUE(menu()->OpenDirectly("SettingPanel"));
+  Step(0.5f);
+  ASSERT_TRUE(Tap(Handle<engine::Button>(
+      menu()->SettingPanel->child("Popup/Body/Jumps/GameRules")->GetComponent<engine::Button>())));
+  EXPECT_FALSE(On(menu()->SettingPanel));
+  EXPECT_TRUE(On(menu()->HowToPlayPanel));
+  Step(0.5f);
+  ASSERT_TRUE(Tap(Handle<engine::Button>(menu()->HowToPlayPanel->child("Popup/Close")->GetComponent<engine::Button>())));
+  EXPECT_FALSE(On(menu()->HowToPlayPanel));
+  Step(MenuManager::kReturnSeconds + 0.05f);
+  EXPECT_TRUE(On(menu()->SettingPanel)) << "back to the settings the rules were opened from";
+
   for (bool fromSettings : {true, false}) {
     menu()->HomePanel->SetActive(false);
     menu()->SettingPanel->SetActive(false);
