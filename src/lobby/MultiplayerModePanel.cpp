@@ -207,17 +207,24 @@ void MultiplayerModeSettings::ChooseWayOfPlay(WIFI wifi) {
   if (!gm) return;
   gm->_Wifi = wifi;
   gm->Online_Bot_Mode = false;
+  ShowWayOfPlay();
+  Refresh();
+  // The pass-and-play buttons show the chosen mode too.
+  const int mode = std::clamp(static_cast<int>(gm->_GameMode), 0, 2);
+  if (GameObject* b = gameObject()->child(std::string("Modes/Groups/offlinemodes/") + kModeNames[mode]))
+    if (auto* t = b->GetComponent<engine::Toggle>()) t->Set(true);
+}
+
+void MultiplayerModeSettings::ShowWayOfPlay() {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  const WIFI wifi = gm->_Wifi;
   GameObject* panel = gameObject();
   if (GameObject* tab = panel->child(wifi == WIFI::offline ? "PlayTabs/Offline" : "PlayTabs/Computer"))
     if (auto* t = tab->GetComponent<engine::Toggle>(); t && !t->value) t->Set(true);
   // The difficulty row is there only against the computer; the rows below close up.
   if (GameObject* row = panel->child("Difficulty")) row->SetActive(wifi == WIFI::vsComputer);
   if (auto* layout = panel->GetComponent<engine::Layout>()) layout->Reposition();
-  Refresh();
-  // The pass-and-play buttons show the chosen mode too.
-  const int mode = std::clamp(static_cast<int>(gm->_GameMode), 0, 2);
-  if (GameObject* b = panel->child(std::string("Modes/Groups/offlinemodes/") + kModeNames[mode]))
-    if (auto* t = b->GetComponent<engine::Toggle>()) t->Set(true);
 }
 
 void MultiplayerModeSettings::Close() {

@@ -118,6 +118,7 @@ void MultiplayerModeSettings::RestoreChoices() {
 }
 
 void MultiplayerModeSettings::OnShow() {
+  ShowWayOfPlay();
   if (started_) Refresh();
 }
 

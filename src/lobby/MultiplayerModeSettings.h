@@ -81,6 +81,9 @@ class MultiplayerModeSettings : public kit::Screen {
   // The way of play of the panel's tabs: writes _Wifi, shows the difficulty row for matches
   // against the computer and refreshes the panel.
   void ChooseWayOfPlay(WIFI wifi);
+  // The tabs and the difficulty row for the app state's way of play (each showing runs it, so the
+  // panel opens on the way of play home chose).
+  void ShowWayOfPlay();
   // The back button: closes the panel as a popup, then home.
   void Close();
 

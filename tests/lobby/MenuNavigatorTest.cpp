@@ -270,6 +270,27 @@ TEST_F(MenuNavigatorTest, PopupPanelsOpenAndCloseByTheirAnimationAndGoHome) {
   EXPECT_TRUE(On(menu()->HomePanel));
 }
 
+TEST_F(MenuNavigatorTest, TheModePanelOpensOnTheWayOfPlayHomeChose) {
+  PastTheSplash();
+  GameObject* panel = menu()->MultiplayerModePanel.get();
+  auto on = [&](const char* path) { return panel->child(path)->GetComponent<engine::Toggle>()->value; };
+  for (WIFI wifi : {WIFI::offline, WIFI::vsComputer, WIFI::offline}) {
+    menu()->On_Home();
+    gm->_Wifi = wifi;  // as home's "pass and play" or "vs computer" entry sets it
+    menu()->On_MultiplayerModes();
+    Frame();
+    const bool computer = wifi == WIFI::vsComputer;
+    EXPECT_EQ(on("PlayTabs/Computer"), computer);
+    EXPECT_EQ(on("PlayTabs/Offline"), !computer);
+    EXPECT_EQ(panel->child("Difficulty")->activeSelf(), computer);
+    EXPECT_EQ(panel->child("Modes/Groups/vscomputermodes")->activeSelf(), computer);
+    EXPECT_EQ(panel->child("Modes/Groups/offlinemodes")->activeSelf(), !computer);
+    EXPECT_FLOAT_EQ(panel->child("Modes")->transform().localPosition.y, computer ? -335 : -185)
+        << "the rows close up without the difficulty";
+    panel->SetActive(false);
+  }
+}
+
 // ---- Screens, header and footer, the KYC gate
 
 TEST_F(MenuNavigatorTest, SwitchScreenShowsOneScreenAndTheHeaderAndFooterByTheIndex) {
