@@ -265,16 +265,11 @@ void MenuManager::Off_PlayWithFriends() { ClosePopupToHome(PlayWithFriendsPanel.
 
 void MenuManager::ClosePopupToHome(engine::GameObject* panel) {
   if (!panel) return;
-  float wait = kReturnSeconds;
-  if (auto* popup = panel->GetComponent<UIPopup>(); popup && panel->activeInHierarchy()) {
-    popup->Close();
-    wait += UIPopup::kCloseSeconds;
-  } else {
-    panel->SetActive(false);
-  }
+  if (auto* popup = panel->GetComponent<UIPopup>(); popup && panel->activeInHierarchy()) popup->Close();
+  else panel->SetActive(false);
   Invoke([self = engine::Handle<MenuManager>(this)] {
     if (self) self->On_Home();
-  }, wait);
+  }, kReturnSeconds);
 }
 
 void MenuManager::On_MyProfile() {

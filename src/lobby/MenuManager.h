@@ -125,7 +125,7 @@ class MenuManager : public engine::Singleton<MenuManager> {
   void On_Panel(engine::GameObject* panel);
   void Off_Panel(engine::GameObject* panel);
   // Closes a panel shown as a popup (its UIPopup, else at once) and goes home kReturnSeconds
-  // after it has gone.
+  // later, under the closing popup.
   void ClosePopupToHome(engine::GameObject* panel);
 
   // ---- Identity check

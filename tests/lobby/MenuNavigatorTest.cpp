@@ -10,6 +10,7 @@
 #include "ScreenFixture.h"
 #include "appstate/AppPrefs.h"
 #include "appstate/GameManager.h"
+#include "engine/Animator.h"
 #include "lobby/MenuButtons.h"
 #include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
@@ -251,13 +252,15 @@ TEST_F(MenuNavigatorTest, PopupPanelsOpenAndCloseByTheirAnimationAndGoHome) {
   menu()->On_PlayWithFriends();
   Step(0.5f);
   menu()->Off_PlayWithFriends();
-  Step(UIPopup::kCloseSeconds - 0.05f);
-  EXPECT_TRUE(On(menu()->PlayWithFriendsPanel)) << "still closing";
-  Step(0.1f);
-  EXPECT_FALSE(On(menu()->PlayWithFriendsPanel));
+  EXPECT_EQ(menu()->PlayWithFriendsPanel->child("Popup")->GetComponent<engine::Animator>()->currentState(),
+            "PopupClose");
+  Step(MenuManager::kReturnSeconds - 0.05f);
   EXPECT_FALSE(On(menu()->HomePanel));
-  Step(MenuManager::kReturnSeconds);
-  EXPECT_TRUE(On(menu()->HomePanel)) << "home 0.4 s after the popup closed";
+  Step(0.1f);
+  EXPECT_TRUE(On(menu()->HomePanel)) << "home 0.4 s after the close began";
+  EXPECT_TRUE(On(menu()->PlayWithFriendsPanel)) << "still closing over it";
+  Step(UIPopup::kCloseSeconds - MenuManager::kReturnSeconds);
+  EXPECT_FALSE(On(menu()->PlayWithFriendsPanel));
 
   // The mode panel's back button closes it the same way.
   menu()->On_MultiplayerModes();
@@ -265,7 +268,7 @@ TEST_F(MenuNavigatorTest, PopupPanelsOpenAndCloseByTheirAnimationAndGoHome) {
   auto* panel = menu()->MultiplayerModePanel->GetComponent<MultiplayerModeSettings>();
   ASSERT_TRUE(Tap(Handle<engine::Button>(menu()->MultiplayerModePanel->child("Back")->GetComponent<engine::Button>())));
   EXPECT_TRUE(panel->gameObject()->GetComponent<UIPopup>()->closing());
-  Step(UIPopup::kCloseSeconds + MenuManager::kReturnSeconds + 0.1f);
+  Step(UIPopup::kCloseSeconds + 0.1f);
   EXPECT_FALSE(On(menu()->MultiplayerModePanel));
   EXPECT_TRUE(On(menu()->HomePanel));
 }
