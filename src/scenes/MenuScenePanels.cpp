@@ -293,11 +293,10 @@ Handle<TicketManager> BuildHelpDesk(GameObject* panel, MenuManager* menu) {
     auto* area = issue->AddComponent<engine::Widget>();
     area->width = 960;
     area->height = 150;
-    kit::BuiltListRow row = kit::MakeListRow(issue, {.name = "Question", .text = issues[i].question, .height = 96,
-                                                     .y = 27,
-                                                     .onClick = [t = Handle<TicketManager>(tickets), i] {
-                                                       if (t) t->Tap(i);
-                                                     }});
+    kit::MakeListRow(issue, {.name = "Question", .text = issues[i].question, .height = 96, .y = 27,
+                             .onClick = [t = Handle<TicketManager>(tickets), i] {
+                               if (t) t->Tap(i);
+                             }});
     kit::MakeSprite(issue, {.name = "DownArrow", .sprite = "icon_right", .width = 48, .height = 48, .x = 430, .y = 27});
     GameObject* on = kit::MakeNode("On", issue, 0, -48);
     kit::MakeLabel(on, {.name = "Answer", .text = issues[i].answer, .style = kit::TextStyle::Caption, .fontSize = 28,
