@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ScreenFixture.h"
+#include "MenuFixture.h"
 #include "appstate/GameManager.h"
 #include "lobby/MenuLinks.h"
 #include "lobby/MenuManager.h"
@@ -38,11 +38,10 @@ TEST(MailEscapeTest, AddressesAreBuiltAsTheOperatorsAppsExpectThem) {
   EXPECT_EQ(InfoPageUrl("https://info.ludo.test", "/about-us"), "https://info.ludo.test/about-us");
 }
 
-class MenuLinksTest : public ScreenTest {
+class MenuLinksTest : public MenuTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
+    MenuTest::SetUp();
     gm->Perimarymail = "blocked@ludo.test";
     gm->Supportmail = "help@ludo.test";
     gm->Phonenumber = "+923001234567";
@@ -52,19 +51,14 @@ class MenuLinksTest : public ScreenTest {
     gm->Telegram = "https://t.me/ludo";
     gm->NewyoutubeLink = "https://youtube.com/@ludo";
     gm->UserID = "42";
-    built = Build(scenes::BuildMenu);
+    BuildMenu();
     platform->openedURLs.clear();
   }
-  MenuManager& menu() { return *built.menu(); }
   std::string Opened() { return platform->openedURLs.empty() ? "" : platform->openedURLs.back(); }
-  std::string Message() { return menu().messagePanel->child("message")->GetComponent<engine::Label>()->text; }
-
-  GameManager* gm = nullptr;
-  scenes::BuiltMenu built;
 };
 
 TEST_F(MenuLinksTest, TheNavigatorsLinksOpenTheirAddresses) {
-  menu().infoSite = "https://info.ludo.test";
+  menu()->infoSite = "https://info.ludo.test";
   struct Case {
     const char* what;
     void (MenuManager::*open)();
@@ -85,25 +79,25 @@ TEST_F(MenuLinksTest, TheNavigatorsLinksOpenTheirAddresses) {
   };
   for (const Case& c : cases) {
     platform->openedURLs.clear();
-    (menu().*c.open)();
+    (menu()->*c.open)();
     ASSERT_EQ(platform->openedURLs.size(), 1u) << c.what;
     EXPECT_EQ(Opened(), c.url) << c.what;
   }
   gm->phonenumber = "+44 20 7946 0000";
-  menu().CallSupport();
+  menu()->CallSupport();
   EXPECT_EQ(Opened(), "tel:+44 20 7946 0000");
 }
 
 TEST_F(MenuLinksTest, AnUnsetLinkSaysSoInsteadOfOpeningNothing) {
-  menu().infoSite.clear();
-  menu().OnClick_PP();
+  menu()->infoSite.clear();
+  menu()->OnClick_PP();
   EXPECT_TRUE(platform->openedURLs.empty());
   EXPECT_EQ(Message(), "This page is not set up on this build.");
   Step(MenuManager::kMessageSeconds + 0.1f);
   gm->NewinstagramLink.clear();
   gm->Perimarymail.clear();
   for (void (MenuManager::*open)() : {&MenuManager::NewinstagramLink, &MenuManager::SendEmail}) {
-    (menu().*open)();
+    (menu()->*open)();
     EXPECT_TRUE(platform->openedURLs.empty());
     EXPECT_EQ(Message(), "This link is not set up yet.");
   }
@@ -144,10 +138,10 @@ TEST_F(MenuLinksTest, AWebViewButtonWithThePlayerIdOpensTheSameAddressEachTime) 
 }
 
 TEST_F(MenuLinksTest, TheAboutUsScreensButtonsOpenTheLinks) {
-  menu().infoSite = "https://info.ludo.test";
-  ASSERT_TRUE(menu().OpenDirectly("AboutUsScreen"));
+  menu()->infoSite = "https://info.ludo.test";
+  ASSERT_TRUE(menu()->OpenDirectly("AboutUsScreen"));
   Frame();
-  GameObject* links = menu().allScreens[11]->child("Links");
+  GameObject* links = menu()->allScreens[11]->child("Links");
   ASSERT_TRUE(links);
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"Site/PrivacyPolicy", "https://info.ludo.test/privacy-policy"},

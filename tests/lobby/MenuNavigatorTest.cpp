@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ScreenFixture.h"
+#include "MenuFixture.h"
 #include "appstate/AppPrefs.h"
 #include "appstate/GameManager.h"
 #include "engine/Animator.h"
@@ -23,29 +23,8 @@ namespace {
 using engine::GameObject;
 using engine::Handle;
 
-class MenuNavigatorTest : public ScreenTest {
+class MenuNavigatorTest : public MenuTest {
  protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
-  }
-  // Builds the menu (with the mode panel, as the scene does); its navigator starts in the frame.
-  void BuildMenu() {
-    built = Build(scenes::BuildMenu);
-    menu()->MultiplayerModePanel = MultiplayerModeSettings::Build(menu()->gameObject()).root;
-  }
-  MenuManager* menu() const { return built.menu(); }
-  // The navigator's panels (and the sign-in ones) the player sees, by name.
-  std::set<std::string> Shown() const {
-    std::set<std::string> out;
-    std::vector<GameObject*> panels = menu()->gameObject()->children();
-    for (GameObject* p : menu()->LoginPanel->children()) panels.push_back(p);
-    for (GameObject* p : panels)
-      if (p->activeInHierarchy() && p->name() != "RoomManager") out.insert(p->name());
-    return out;
-  }
-  static bool On(const Handle<GameObject>& panel) { return panel && panel->activeInHierarchy(); }
-  std::string Message() const { return menu()->messagePanel->child("message")->GetComponent<engine::Label>()->text; }
   // The text of a panel's title: its "Title", a popup's, or the mode panel's logo.
   static std::string TitleOf(const GameObject* panel) {
     for (const char* path : {"Title", "Popup/Body/Title", "Title/Logo"})
@@ -58,15 +37,6 @@ class MenuNavigatorTest : public ScreenTest {
     if (!line) line = panel->child("Popup/Body/Line");
     return line ? line->GetComponent<engine::Label>()->text : "";
   }
-  // Past the first start: the stored "FirstUser" and the splash.
-  void PastTheSplash() {
-    platform->settings().SetString("FirstUser", "true");
-    BuildMenu();
-    Step(MenuManager::kSplashSeconds + 0.1f);
-  }
-
-  GameManager* gm = nullptr;
-  scenes::BuiltMenu built;
 };
 
 // ---- First start
