@@ -148,11 +148,11 @@ class MenuManager : public engine::Singleton<MenuManager> {
   // ---- Links
   void OnClick_PP();             // information site "/privacy-policy", in-app browser
   void OnClickTC();              // "/terms-service"
-  void OnClickFAQ();             // "/faq"
+  void OnClickFAQ();             // "/faq" (a page, not the dead "#")
   void OnClickAboutUs();         // "/about-us"
   void SendEmail();              // the banned-account mail to Perimarymail
   void SendSupportEmail();       // the support mail to Supportmail
-  void CallSupport();            // "tel:" + phonenumber
+  void CallSupport();            // "tel:" + phonenumber (the server's Phonenumber while unset)
   void NewinstagramLink();       // opens the app state's NewinstagramLink
   void NewwhatsappLink();        // opens the app state's NewwhatsappLink
   // Opens an address in the external browser; an empty one says that the link is not set up.
