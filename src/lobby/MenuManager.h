@@ -148,7 +148,7 @@ class MenuManager : public engine::Singleton<MenuManager> {
   // ---- Links
   void OnClick_PP();             // information site "/privacy-policy", in-app browser
   void OnClickTC();              // "/terms-service"
-  void OnClickFAQ();             // "/faq" (a page, not the dead "#")
+  void OnClickFAQ();             // "/faq"
   void OnClickAboutUs();         // "/about-us"
   void SendEmail();              // the banned-account mail to Perimarymail
   void SendSupportEmail();       // the support mail to Supportmail
