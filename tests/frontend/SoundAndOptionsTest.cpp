@@ -165,12 +165,15 @@ TEST(LaunchOptionsTest, ParsesTheModesOfRunning) {
   EXPECT_EQ(o->names, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(o->seed, 9u);
   EXPECT_EQ(o->width, 270);
+  o = frontend::ParseLaunchOptions({"--panel", "WalletScreen"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->panel, "WalletScreen");
   o = frontend::ParseLaunchOptions({}, error);
   ASSERT_TRUE(o);
   EXPECT_FALSE(o->fixedStep());  // a window paced by the display
   for (auto bad : std::vector<std::vector<std::string>>{{"--frames", "many"}, {"--frames"}, {"--seats", "7"},
                                                          {"--mode", "blitz"}, {"--size", "10x10"}, {"--what"},
-                                                         {"--timescale", "0"}}) {
+                                                         {"--timescale", "0"}, {"--panel"}, {"--panel", ""}}) {
     EXPECT_FALSE(frontend::ParseLaunchOptions(bad, error)) << bad[0];
     EXPECT_FALSE(error.empty());
   }
