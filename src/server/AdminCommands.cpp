@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 #include "server/Secrets.h"
 #include "server/SqliteStore.h"
 #include "server/Wallet.h"
+#include "server/console/Operators.h"
 
 namespace server {
 
@@ -28,6 +30,7 @@ struct AdminEnv {
   std::map<std::string, std::string> opts;  // --note, --reason, --ref
   std::ostream& out;
   std::ostream& err;
+  std::istream& in;
 };
 
 std::optional<std::int64_t> Number(const std::string& text) {
@@ -170,12 +173,7 @@ int LedgerCommand(AdminEnv& env) {
     found = txn.AccountById(*account).has_value();
     rows = txn.LedgerOf(*account);
     balances = BalancesOf(txn, *account);
-    std::set<std::string> targets = {"account:" + env.words[1]};
-    for (const Deposit& d : txn.DepositsOf(*account)) targets.insert("deposit:" + std::to_string(d.id));
-    for (const Withdrawal& w : txn.WithdrawalsOf(*account)) targets.insert("withdrawal:" + std::to_string(w.id));
-    for (const std::string& target : targets)
-      for (AuditEntry& a : txn.AuditOf(target)) audit.push_back(std::move(a));
-    std::sort(audit.begin(), audit.end(), [](const AuditEntry& x, const AuditEntry& y) { return x.id < y.id; });
+    audit = AuditAboutAccount(txn, *account);
     return Status::Ok();
   });
   if (!found) return Refused(env, Status::Refuse("unknown account " + env.words[1]));
@@ -205,6 +203,37 @@ int AccountsCommand(AdminEnv& env) {
   return 0;
 }
 
+// operator add NAME (password on standard input) | disable NAME | enable NAME | list
+int OperatorCommand(AdminEnv& env) {
+  const std::string sub = env.words.size() > 1 ? env.words[1] : "";
+  if (sub == "list" && env.words.size() == 2) {
+    std::vector<Operator> ops;
+    env.store.Read([&](StoreTxn& txn) {
+      ops = txn.AllOperators();
+      return Status::Ok();
+    });
+    for (const Operator& op : ops)
+      env.out << "operator " << op.name << " since " << PlainDateText(op.createdAt) << (op.disabled ? " DISABLED" : "")
+              << "\n";
+    env.out << ops.size() << " operator(s)\n";
+    return 0;
+  }
+  if (env.words.size() != 3) return 2;
+  const std::string& name = env.words[2];
+  const EpochSeconds now = SystemClock()();
+  if (sub == "add") {
+    std::string password;
+    std::getline(env.in, password);
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    PasswordHasher hasher(env.config.passwordOpslimit, env.config.passwordMemlimit);
+    return Done(env, console::AddOperator(env.store, hasher, name, password, env.actor, now), "operator " + name + " added");
+  }
+  if (sub == "disable" || sub == "enable")
+    return Done(env, console::SetOperatorDisabled(env.store, name, sub == "disable", env.actor, now),
+                "operator " + name + (sub == "disable" ? " disabled" : " enabled"));
+  return 2;
+}
+
 const std::map<std::string, std::function<int(AdminEnv&)>>& Commands() {
   static const std::map<std::string, std::function<int(AdminEnv&)>> commands = {
       {"accounts", AccountsCommand},
@@ -222,6 +251,7 @@ const std::map<std::string, std::function<int(AdminEnv&)>>& Commands() {
       {"ban", [](AdminEnv& e) { return BanCommand(e, true); }},
       {"unban", [](AdminEnv& e) { return BanCommand(e, false); }},
       {"ledger", LedgerCommand},
+      {"operator", OperatorCommand},
   };
   return commands;
 }
@@ -268,10 +298,18 @@ const char* AdminUsage() {
          "                                        REF makes the adjustment happen once only (default: random)\n"
          "  ban ACCOUNT [--note TEXT]             block the account's money and profile requests\n"
          "  unban ACCOUNT [--note TEXT]\n"
-         "  ledger ACCOUNT                        print the account's ledger rows, audit rows and balances\n";
+         "  ledger ACCOUNT                        print the account's ledger rows, audit rows and balances\n"
+         "  operator add NAME                     add a console operator; the password (10 or more characters)\n"
+         "                                        is the first line of standard input\n"
+         "  operator disable NAME | enable NAME   stop or allow an operator's sign-in\n"
+         "  operator list                         list the console's operators\n";
 }
 
 int RunAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return RunAdmin(args, out, err, std::cin);
+}
+
+int RunAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::istream& in) {
   std::string data, configFile;
   std::vector<std::string> words;
   std::map<std::string, std::string> opts;
@@ -305,7 +343,7 @@ int RunAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostre
   Wallet wallet(config, *store.value(), uploads, SystemClock());
   const char* user = std::getenv("USER");
   AdminEnv env{data, config, *store.value(), wallet, uploads, std::string("admin:") + (user ? user : "operator"),
-               words, opts, out, err};
+               words, opts, out, err, in};
   int code = Commands().at(words[0])(env);
   if (code == 2) err << AdminUsage();
   return code;

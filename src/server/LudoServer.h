@@ -29,6 +29,10 @@ struct ServerContext;
 namespace match {
 class MatchModule;
 }
+namespace console {
+class OperatorConsole;
+struct ConsoleSettings;
+}  // namespace console
 
 // The database file inside the data folder.
 std::filesystem::path DatabasePath(const std::filesystem::path& dataDir);
@@ -43,9 +47,13 @@ class LudoServer {
                                                     std::uint16_t port, Clock clock = SystemClock());
   ~LudoServer();
 
-  // Binds the port; false when it cannot (the transport has logged why).
+  // Serves the operators' console too (on its own address, from Start on). Call before Start.
+  Status EnableConsole(const console::ConsoleSettings& settings);
+  // Binds the port (and the console's); false when it cannot (the transport has logged why).
   bool Start();
   std::uint16_t Port() const;
+  // The console's port; 0 without a console.
+  std::uint16_t ConsolePort() const;
   // Runs handlers on the calling thread until RequestStop().
   void Run();
   // Runs the handlers waiting now (or within `wait`); for callers that drive their own loop.
@@ -71,6 +79,8 @@ class LudoServer {
   std::unique_ptr<ServerContext> ctx_;
   std::unique_ptr<Router> router_;
   std::unique_ptr<match::MatchModule> match_;
+  std::filesystem::path dataDir_;
+  std::unique_ptr<console::OperatorConsole> console_;
   std::atomic<bool> stopping_{false};
 };
 

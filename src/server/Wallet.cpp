@@ -1,6 +1,9 @@
 // Deposits, withdrawals, identity submissions and the operators' decisions.
 #include "server/Wallet.h"
 
+#include <algorithm>
+#include <set>
+
 #include "net/Log.h"
 
 namespace server {
@@ -21,6 +24,20 @@ std::string Ref(const char* kind, std::int64_t id) { return std::string(kind) + 
 
 bool IsPaymentMethod(const std::string& name) {
   return name == "EasyPaisa" || name == "JazzCash" || name == "SadaPay" || name == "Bank Transfer";
+}
+
+std::vector<AuditEntry> AuditAboutAccount(StoreTxn& txn, AccountId account) {
+  std::set<std::string> targets = {"account:" + std::to_string(account)};
+  for (const Deposit& d : txn.DepositsOf(account)) targets.insert(Ref("deposit", d.id));
+  for (const Withdrawal& w : txn.WithdrawalsOf(account)) targets.insert(Ref("withdrawal", w.id));
+  for (const char* status : {kyc::kPending, kyc::kVerified, kyc::kRejected})
+    for (const KycSubmission& k : txn.KycWithStatus(status))
+      if (k.account == account) targets.insert(Ref("kyc", k.id));
+  std::vector<AuditEntry> audit;
+  for (const std::string& target : targets)
+    for (AuditEntry& a : txn.AuditOf(target)) audit.push_back(std::move(a));
+  std::sort(audit.begin(), audit.end(), [](const AuditEntry& x, const AuditEntry& y) { return x.id < y.id; });
+  return audit;
 }
 
 Wallet::Wallet(const ServerConfig& config, Store& store, UploadStore& uploads, Clock clock)

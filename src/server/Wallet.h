@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "server/Ledger.h"
 #include "server/ServerClock.h"
@@ -31,6 +32,9 @@ struct KycForm {
 
 // The payment methods' display names, as the client sends them.
 bool IsPaymentMethod(const std::string& name);
+
+// The audit rows about an account and about its deposits and withdrawals, oldest first.
+std::vector<AuditEntry> AuditAboutAccount(StoreTxn& txn, AccountId account);
 
 class Wallet {
  public:
