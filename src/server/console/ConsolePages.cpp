@@ -28,8 +28,17 @@ std::string PictureLink(const std::string& token) { return "/pictures/" + token;
 
 namespace {
 
-std::string Pkr(Paisa amount) { return Esc(RupeeText(amount)) + " PKR"; }
-std::string Signed(Paisa amount) { return (amount > 0 ? "+" : "") + RupeeText(amount); }
+// "500", "30.50", "-12.05": whole rupees bare, paisa always with two digits.
+std::string Rupees(Paisa amount) {
+  std::string sign = amount < 0 ? "-" : "";
+  Paisa a = amount < 0 ? -amount : amount;
+  std::string text = sign + std::to_string(a / kPaisaPerRupee);
+  Paisa paisa = a % kPaisaPerRupee;
+  if (paisa != 0) text += (paisa < 10 ? ".0" : ".") + std::to_string(paisa);
+  return text;
+}
+std::string Pkr(Paisa amount) { return Rupees(amount) + " PKR"; }
+std::string Signed(Paisa amount) { return (amount > 0 ? "+" : "") + Rupees(amount); }
 std::string When(EpochSeconds t) { return t == 0 ? "-" : Esc(PlainDateText(t)); }
 std::string Num(std::int64_t n) { return std::to_string(n); }
 
@@ -236,9 +245,9 @@ std::string OverviewBody(const Frame& f, const Overview& o) {
   out += "<details class=\"card\"><summary>Day by day</summary><div class=\"scroll\"><table><tr><th>Day</th>"
          "<th class=\"num\">Fees</th><th class=\"num\">Prizes</th><th class=\"num\">Deposits</th><th class=\"num\">Withdrawals</th></tr>";
   for (auto it = o.days.rbegin(); it != o.days.rend(); ++it)
-    out += "<tr><td>" + Esc(PlainDateText(it->day).substr(0, 10)) + "</td><td class=\"num\">" + Esc(RupeeText(it->fees)) +
-           "</td><td class=\"num\">" + Esc(RupeeText(it->prizes)) + "</td><td class=\"num\">" + Esc(RupeeText(it->deposits)) +
-           "</td><td class=\"num\">" + Esc(RupeeText(it->withdrawals)) + "</td></tr>";
+    out += "<tr><td>" + Esc(PlainDateText(it->day).substr(0, 10)) + "</td><td class=\"num\">" + (Rupees(it->fees)) +
+           "</td><td class=\"num\">" + (Rupees(it->prizes)) + "</td><td class=\"num\">" + (Rupees(it->deposits)) +
+           "</td><td class=\"num\">" + (Rupees(it->withdrawals)) + "</td></tr>";
   return out + "</table></div></details>";
 }
 
@@ -319,8 +328,8 @@ std::string AccountsBody(const Frame& f, const std::string& query, const std::ve
   for (const PlayerSummary& p : rows) {
     const Account& a = p.account;
     out += "<tr><td>" + AccountLink(a) + "</td><td>" + Esc(a.phone.empty() ? "Google" : a.phone) + "</td><td class=\"num\">" +
-           Esc(RupeeText(p.balances.points)) + "</td><td class=\"num\">" + Esc(RupeeText(p.balances.winnings)) +
-           "</td><td class=\"num\">" + Esc(RupeeText(p.balances.bonus)) + "</td><td>" + KycText(a.kycStatus) +
+           (Rupees(p.balances.points)) + "</td><td class=\"num\">" + (Rupees(p.balances.winnings)) +
+           "</td><td class=\"num\">" + (Rupees(p.balances.bonus)) + "</td><td>" + KycText(a.kycStatus) +
            (a.banned ? " <span class=\"bad\">BANNED</span>" : "") + "</td></tr>";
   }
   return out + "</table></div>";
@@ -359,11 +368,11 @@ std::string AccountBody(const Frame& f, const AccountView& v) {
   out += "<div class=\"card\"><h2>Requests</h2><div class=\"scroll\"><table><tr><th>Request</th><th class=\"num\">Amount</th>"
          "<th>Status</th><th>Filed</th></tr>";
   for (auto it = v.deposits.rbegin(); it != v.deposits.rend(); ++it)
-    out += "<tr><td>deposit " + Num(it->id) + " (" + Esc(it->method) + ")</td><td class=\"num\">" + Esc(RupeeText(it->amount)) +
+    out += "<tr><td>deposit " + Num(it->id) + " (" + Esc(it->method) + ")</td><td class=\"num\">" + (Rupees(it->amount)) +
            "</td><td>" + Esc(it->status) + "</td><td>" + When(it->createdAt) + "</td></tr>";
   for (auto it = v.withdrawals.rbegin(); it != v.withdrawals.rend(); ++it)
     out += "<tr><td>withdrawal " + Num(it->id) + " (" + Esc(it->method) + ")</td><td class=\"num\">" +
-           Esc(RupeeText(it->amount)) + "</td><td>" + Esc(it->status) + "</td><td>" + When(it->createdAt) + "</td></tr>";
+           (Rupees(it->amount)) + "</td><td>" + Esc(it->status) + "</td><td>" + When(it->createdAt) + "</td></tr>";
   return out + "</table></div></div>";
 }
 
@@ -372,7 +381,7 @@ std::string MatchesBody(const Frame& f, const std::vector<LiveMatch>& matches) {
   std::string out;
   for (const LiveMatch& m : matches) {
     std::string prizes;
-    for (Paisa p : m.prizes) prizes += (prizes.empty() ? "" : " / ") + RupeeText(p);
+    for (Paisa p : m.prizes) prizes += (prizes.empty() ? "" : " / ") + Rupees(p);
     out += "<section class=\"card match\"><h2>Room " + Num(m.roomId) + (m.title.empty() ? "" : ": " + Esc(m.title)) +
            "</h2><dl class=\"facts\"><dt>State</dt><dd>" + Esc(m.phase) + "</dd><dt>Kind</dt><dd>" + Esc(m.kind) + ", " +
            Esc(m.mode) + ", " + Num(m.seatLimit) + " seats</dd><dt>Stake</dt><dd>" + Pkr(m.entry) +
