@@ -325,7 +325,7 @@ TEST_F(Console, PicturesAreServedByTheirTokenOnlyAndOnlyToOperators) {
     fileName = txn.UploadByToken(token)->fileName;
   });
   WebAgent stranger(server.ConsoleUrl());
-  EXPECT_EQ(stranger.Get("/pictures/" + token).status, 303) << "not signed in";
+  EXPECT_EQ(stranger.Get("/pictures/" + token).status, 404) << "not signed in";
 
   auto alice = SignedIn();
   WebAnswer shot = alice->Get("/pictures/" + token);

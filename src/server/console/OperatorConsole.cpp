@@ -204,10 +204,11 @@ class OperatorConsole::Routes {
     if (!post && request.method != "GET" && request.method != "HEAD") return respond(Plain(405, "Method not allowed"));
     const std::string& path = request.path;
     if (path == "/style.css") return respond(StyleSheetResponse());
-    if (path == "/login") return respond(post ? SignIn(request) : LoginForm("", ""));
+    if (path == "/login") return respond(post ? SignIn(request) : LoginForm(request, "", ""));
     ConsoleSession* session = SessionOf(request);
     if (!session) {
       if (post) return respond(Html(401, BarePage("Signed out", "Your session has expired. Please sign in again.")));
+      if (path == "/favicon.ico" || path.rfind("/pictures/", 0) == 0) return respond(Plain(404, "Not found"));
       return respond(Redirect("/login"));
     }
     if (post) return respond(Posted(request, *session));
@@ -246,8 +247,13 @@ class OperatorConsole::Routes {
     return cookie;
   }
 
-  net::HttpResponse LoginForm(const std::string& name, const std::string& error, int status = 200) {
-    std::string token = RandomHex(16);
+  // The sign-in form's token is the login cookie's, kept while it lasts so that two tabs (or a
+  // favicon fetch) do not spoil each other's form.
+  net::HttpResponse LoginForm(const net::HttpRequest& request, const std::string& name, const std::string& error,
+                              int status = 200) {
+    std::string token = CookieValue(request, kLoginCookie);
+    bool hex = token.size() == 32 && token.find_first_not_of("0123456789abcdef") == std::string::npos;
+    if (!hex) token = RandomHex(16);
     net::HttpResponse r = Html(status, LoginPage(token, name, error));
     r.headers.push_back({"Set-Cookie", Cookie(kLoginCookie, token, "/login", 3600)});
     return r;
@@ -259,13 +265,13 @@ class OperatorConsole::Routes {
     std::string name = Field(form, "name", 64);
     std::string cookie = CookieValue(request, kLoginCookie);
     if (cookie.empty() || !SameSecret(cookie, Field(form, "csrf", 64)))
-      return LoginForm(name, "The sign-in form has expired. Please try again.", 403);
+      return LoginForm(request, name, "The sign-in form has expired. Please try again.", 403);
     const EpochSeconds now = Now();
     const std::string addressKey = AddressOnly(request.remoteAddress);
     EpochSeconds wait = std::max(c_.nameLimiter_->RetryAfter(name, now), c_.addressLimiter_->RetryAfter(addressKey, now));
     if (wait > 0) {
       net::Log("[CONSOLE] sign-in of \"" + Esc(name) + "\" from " + addressKey + " refused: locked out");
-      return LoginForm(name, "Too many failed sign-ins. Try again in " + std::to_string((wait + 59) / 60) + " minute(s).",
+      return LoginForm(request, name, "Too many failed sign-ins. Try again in " + std::to_string((wait + 59) / 60) + " minute(s).",
                        429);
     }
     auto op = CheckOperator(*c_.store_, *c_.hasher_, name, form.count("password") ? form.at("password") : "");
@@ -273,7 +279,7 @@ class OperatorConsole::Routes {
       c_.nameLimiter_->RecordFailure(name, now);
       c_.addressLimiter_->RecordFailure(addressKey, now);
       net::Log("[CONSOLE] sign-in of \"" + Esc(name) + "\" from " + addressKey + " failed");
-      return LoginForm(name, "Wrong operator name or password.", 401);
+      return LoginForm(request, name, "Wrong operator name or password.", 401);
     }
     c_.nameLimiter_->RecordSuccess(name);
     ConsoleSession& s = c_.sessions_.Open(op->name, now);
