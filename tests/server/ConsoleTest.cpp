@@ -397,6 +397,26 @@ TEST_F(Console, ThePagesShowTheDaysTotals) {
   EXPECT_EQ(alice->Get("/matches").status, 200);
 }
 
+TEST_F(Console, LiveMatchesShowTheirSeatsStakeAndTurn) {
+  Player asha = NewPlayer(server.GamePort(), "Asha <i>", "03001110001");
+  auto alice = SignedIn();
+  const std::string room = StartPrivateMatch(dir.path(), player, asha, "25");
+  ASSERT_FALSE(room.empty());
+  WebAnswer page;
+  for (int i = 0; i < 200; ++i) {
+    page = alice->Get("/matches");
+    if (page.body.find("<dt>Turn</dt>") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_NE(page.body.find("Room " + room), std::string::npos) << page.body;
+  EXPECT_NE(page.body.find("25 PKR per seat"), std::string::npos);
+  EXPECT_NE(page.body.find("Kiran #" + player.userid), std::string::npos);
+  EXPECT_NE(page.body.find("Asha &lt;i&gt; #" + asha.userid), std::string::npos);
+  EXPECT_NE(page.body.find("<dt>State</dt><dd>playing</dd>"), std::string::npos);
+  EXPECT_NE(page.body.find("<dt>Turn</dt>"), std::string::npos);
+  EXPECT_NE(page.body.find("class=\"turn\""), std::string::npos);
+}
+
 TEST(ConsoleTls, OverTlsTheSessionCookieIsSecure) {
   nettest::TestCerts certs;
   ASSERT_TRUE(certs.ok);

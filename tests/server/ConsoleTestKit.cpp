@@ -190,6 +190,34 @@ Json FileWithdrawal(Player& p, const std::string& amount) {
                        "REQ_ADD_WITHDRAW_RESULT");
 }
 
+std::string StartPrivateMatch(const std::filesystem::path& data, Player& a, Player& b, const std::string& stake) {
+  for (Player* p : {&a, &b})
+    if (Admin(data, {"credit", p->userid, "points", "100", "--reason", "test stake"}).first != 0) return "";
+  Json created = a.client->Ask(
+      "REQ_CREATE_ROOM",
+      servertest::Fields({{"userid", a.userid}, {"username", "creator"}, {"refresh_time", "0"}, {"refresh_interval", "0"},
+                          {"room_title", "5550123"}, {"seat_limit", "2"}, {"status", "ready"}, {"game_mode", "classic"},
+                          {"wifi_mode", "privateRoom"}, {"stake_money", stake}, {"win_money", "0"}, {"tournament_id", "0"},
+                          {"jackpot_id", "-1"}}),
+      "REQ_CREATE_ROOM_RESULT");
+  if (Text(created, "result") != "success" || !created["roomID"].is_number()) return "";
+  const std::string room = std::to_string(created["roomID"].get<std::int64_t>());
+  for (Player* p : {&a, &b}) {
+    p->client->Listen("REQ_ENTER_ROOM_RESULT");
+    Json joined = p->client->Ask("REQ_JOIN_ROOM",
+                                 servertest::Fields({{"username", "x"}, {"userid", p->userid}, {"stake_money", stake},
+                                                     {"roomID", room}, {"photo", ""}, {"jackpot_id", "-1"}}),
+                                 "REQ_JOIN_ROOM_RESULT");
+    if (Text(joined, "result") != "success") return "";
+  }
+  for (Player* p : {&a, &b})
+    if (p->client->Wait("REQ_ENTER_ROOM_RESULT").is_null()) return "";
+  for (Player* p : {&a, &b})
+    p->client->Emit("REQ_TURNUSER",
+                    servertest::Fields({{"roomid", room}, {"dice", "0"}, {"username", "x"}, {"userid", p->userid}}));
+  return room;
+}
+
 std::string PointsOf(Player& p) {
   return Text(p.client->Ask("REQ_GET_COINS", servertest::Fields({{"userid", p.userid}}), "REQ_COIN_RESULT"), "points");
 }

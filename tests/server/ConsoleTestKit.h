@@ -80,6 +80,10 @@ std::string FileDeposit(servertest::Player& p, const std::string& amount, const 
 bool FileKyc(servertest::Player& p, const std::string& firstName);
 // Requests a withdrawal to EasyPaisa; the answer.
 Json FileWithdrawal(servertest::Player& p, const std::string& amount);
+// Gives both players points, seats them in a private two-seat room with `stake` and opens both
+// boards (the first turn is given out); the room's id, or "" when that failed.
+std::string StartPrivateMatch(const std::filesystem::path& data, servertest::Player& a, servertest::Player& b,
+                              const std::string& stake);
 // The player's "points" as REQ_GET_COINS reports them.
 std::string PointsOf(servertest::Player& p);
 

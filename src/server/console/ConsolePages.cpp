@@ -124,7 +124,7 @@ std::string DayChart(const char* title, const std::vector<DayFigures>& days, Pai
   const int bar = std::max(1, width / n - gap);
   std::string out = "<figure class=\"chart\"><figcaption>" + std::string(title) + " (last " + Num(n) +
                     " days, highest " + Pkr(top == 1 ? 0 : top) + ")</figcaption><svg viewBox=\"0 0 " + Num(width) + " " +
-                    Num(height + 12) + "\" role=\"img\" aria-label=\"" + title + "\">";
+                    Num(height + 12) + "\" preserveAspectRatio=\"none\" role=\"img\" aria-label=\"" + title + "\">";
   for (int i = 0; i < static_cast<int>(days.size()); ++i) {
     Paisa v = std::max<Paisa>(0, days[static_cast<std::size_t>(i)].*field);
     int h = static_cast<int>(v * height / top);
@@ -176,9 +176,10 @@ table{border-collapse:collapse;width:100%;background:#fff;font-size:.92rem}
 th,td{border-bottom:1px solid #e1e3ea;padding:.35rem .4rem;text-align:left;vertical-align:top}
 .scroll{overflow-x:auto}
 .num{text-align:right;white-space:nowrap}
-.charts{display:flex;flex-wrap:wrap;gap:1rem}
-.chart{flex:1 1 260px;background:#fff;border:1px solid #d9dce3;border-radius:8px;padding:.5rem}
-.chart svg{width:100%;height:auto}
+.charts{display:flex;flex-wrap:wrap;gap:1rem;margin-bottom:1rem}
+.chart{flex:1 1 240px;max-width:calc(50% - .5rem);min-width:240px;background:#fff;border:1px solid #d9dce3;border-radius:8px;padding:.5rem}
+@media (max-width:560px){.chart{max-width:100%}}
+.chart svg{width:100%;height:92px}
 .chart rect{fill:#3a66d1}.chart line{stroke:#888}
 .tiles{display:flex;flex-wrap:wrap;gap:.8rem;margin-bottom:1rem}
 .tiles a{flex:1 1 140px;background:#fff;border:1px solid #d9dce3;border-radius:8px;padding:.7rem;text-decoration:none;color:inherit}
@@ -387,8 +388,8 @@ std::string MatchesBody(const Frame& f, const std::vector<LiveMatch>& matches) {
            Esc(m.mode) + ", " + Num(m.seatLimit) + " seats</dd><dt>Stake</dt><dd>" + Pkr(m.entry) +
            " per seat</dd><dt>Prizes</dt><dd>" + Esc(prizes.empty() ? "-" : prizes) + " PKR</dd>";
     if (m.turnSeat >= 0 && m.turnSeat < static_cast<int>(m.seats.size()))
-      out += "<dt>Turn</dt><dd>" + Num(m.turns) + ": " + Esc(m.seats[static_cast<std::size_t>(m.turnSeat)].name) +
-             (m.rolled ? ", rolled " + Num(m.turnDie) : ", to roll") + "</dd>";
+      out += "<dt>Turn</dt><dd>" + Esc(m.seats[static_cast<std::size_t>(m.turnSeat)].name) +
+             (m.rolled ? ", rolled " + Num(m.turnDie) : ", to roll") + " (" + Num(m.turns) + " turns played)</dd>";
     out += "</dl><div class=\"scroll\"><table><tr><th>Seat</th><th>Player</th><th class=\"num\">Score</th><th>State</th></tr>";
     for (std::size_t i = 0; i < m.seats.size(); ++i) {
       const LiveSeat& s = m.seats[i];

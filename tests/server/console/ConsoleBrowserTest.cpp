@@ -114,8 +114,14 @@ TEST_F(ConsoleBrowser, AnOperatorRunsTheDayFromTheConsole) {
   browser->Go(server->ConsoleUrl() + "/");
   ASSERT_TRUE(browser->WaitForText("Today (UTC)"));
   ASSERT_TRUE(browser->SaveScreenshot(ShotPath("overview")));
-  browser->Go(server->ConsoleUrl() + "/matches");
-  ASSERT_TRUE(browser->WaitForText("Live matches"));
+  Player asha = NewPlayer(server->GamePort(), "Asha", "03001110001");
+  ASSERT_FALSE(StartPrivateMatch(dir.path(), player, asha, "25").empty());
+  bool turnShown = false;
+  for (int i = 0; i < 100 && !turnShown; ++i) {
+    browser->Go(server->ConsoleUrl() + "/matches");
+    turnShown = browser->WaitForText("Turn", std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(turnShown) << browser->Source();
   ASSERT_TRUE(browser->SaveScreenshot(ShotPath("matches")));
   browser->Go(server->ConsoleUrl() + "/accounts");
   ASSERT_TRUE(browser->WaitForText("Accounts"));
@@ -134,10 +140,18 @@ TEST_F(ConsoleBrowser, TheSameDepositApprovedFromTwoBrowsersIsCreditedOnce) {
   std::thread other([&] { second->Click("#deposit-" + deposit + " button.ok"); });
   first->Click("#deposit-" + deposit + " button.ok");
   other.join();
-  bool firstWon = first->WaitForText("Deposit " + deposit + " approved", std::chrono::seconds(5));
-  Browser& loser = firstWon ? *second : *first;
-  EXPECT_TRUE(loser.WaitForText("Deposit " + deposit + " is already Approved"));
-  ASSERT_TRUE(loser.SaveScreenshot(ShotPath("refused")));
+  const std::string won = "Deposit " + deposit + " approved", lost = "Deposit " + deposit + " is already Approved";
+  Browser* loser = nullptr;
+  for (int i = 0; i < 200 && !loser; ++i) {
+    if (first->WaitForText(won, std::chrono::milliseconds(0)) && second->WaitForText(lost, std::chrono::milliseconds(0)))
+      loser = second.get();
+    else if (second->WaitForText(won, std::chrono::milliseconds(0)) && first->WaitForText(lost, std::chrono::milliseconds(0)))
+      loser = first.get();
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_TRUE(loser) << "one browser shows the approval, the other the refusal";
+  ASSERT_TRUE(loser->SaveScreenshot(ShotPath("refused")));
   EXPECT_EQ(PointsOf(player), "500");
 }
 
