@@ -70,6 +70,17 @@ std::string CookieValue(const net::HttpRequest& request, const std::string& name
   return "";
 }
 
+// A typed name as the log shows it: only names an operator could have, never raw input.
+std::string LogName(const std::string& name) { return ValidOperatorName(name) ? "\"" + name + "\"" : "(not a valid name)"; }
+
+// A request's path as the log shows it: control characters (a decoded %0a) cannot start a line.
+std::string LogPath(std::string path) {
+  if (path.size() > 80) path = path.substr(0, 80) + "...";
+  for (char& c : path)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return path;
+}
+
 std::string AddressOnly(const std::string& remote) {
   auto colon = remote.rfind(':');
   return colon == std::string::npos ? remote : remote.substr(0, colon);
@@ -270,7 +281,7 @@ class OperatorConsole::Routes {
     const std::string addressKey = AddressOnly(request.remoteAddress);
     EpochSeconds wait = std::max(c_.nameLimiter_->RetryAfter(name, now), c_.addressLimiter_->RetryAfter(addressKey, now));
     if (wait > 0) {
-      net::Log("[CONSOLE] sign-in of \"" + Esc(name) + "\" from " + addressKey + " refused: locked out");
+      net::Log("[CONSOLE] sign-in of " + LogName(name) + " from " + addressKey + " refused: locked out");
       return LoginForm(request, name, "Too many failed sign-ins. Try again in " + std::to_string((wait + 59) / 60) + " minute(s).",
                        429);
     }
@@ -278,7 +289,7 @@ class OperatorConsole::Routes {
     if (!op) {
       c_.nameLimiter_->RecordFailure(name, now);
       c_.addressLimiter_->RecordFailure(addressKey, now);
-      net::Log("[CONSOLE] sign-in of \"" + Esc(name) + "\" from " + addressKey + " failed");
+      net::Log("[CONSOLE] sign-in of " + LogName(name) + " from " + addressKey + " failed");
       return LoginForm(request, name, "Wrong operator name or password.", 401);
     }
     c_.nameLimiter_->RecordSuccess(name);
@@ -308,7 +319,7 @@ class OperatorConsole::Routes {
     if (request.body.size() > kMaxFormBytes) return Plain(413, "Payload Too Large");
     Form form = net::server::ParseQuery(request.body);
     if (!Trusted(request, s, form)) {
-      net::Log("[CONSOLE] form " + request.path + " of operator " + s.operatorName + " refused: no valid form token");
+      net::Log("[CONSOLE] form " + LogPath(request.path) + " of operator " + s.operatorName + " refused: no valid form token");
       return Html(403, BarePage("Refused", "This form did not come from this console or has expired. Reload the page "
                                            "and try again."));
     }
@@ -342,10 +353,10 @@ class OperatorConsole::Routes {
     }
     Frame frame = FrameOf(s, what);
     if (!status) {
-      net::Log("[CONSOLE] " + request.path + " by operator " + s.operatorName + " refused: " + status.reason());
+      net::Log("[CONSOLE] " + LogPath(request.path) + " by operator " + s.operatorName + " refused: " + status.reason());
       return Html(409, RefusalPage(frame, status.reason(), back));
     }
-    net::Log("[CONSOLE] " + request.path + " by operator " + s.operatorName + ": " + done);
+    net::Log("[CONSOLE] " + LogPath(request.path) + " by operator " + s.operatorName + ": " + done);
     s.flash = done;
     s.flashIsError = false;
     return Redirect(back);
