@@ -61,7 +61,8 @@ class Wallet {
 
  private:
   Status CheckPlayer(StoreTxn& txn, AccountId account, Account& out) const;
-  Status OwnDocument(StoreTxn& txn, AccountId account, const std::string& address, std::string& token) const;
+  Status OwnDocument(StoreTxn& txn, AccountId account, const std::string& address, std::string& token,
+                     const char* missing) const;
   Status CheckDepositForm(const DepositForm& form) const;
   Status HoldWithdrawal(StoreTxn& txn, LedgerWriter& ledger, Withdrawal& w);
   void Audit(StoreTxn& txn, const std::string& actor, const std::string& action, const std::string& target,
