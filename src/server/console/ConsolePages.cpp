@@ -291,7 +291,7 @@ std::string WithdrawalsBody(const Frame& f, const std::string& status, const std
     if (!w.bankId.empty()) out += "<dt>Beneficiary</dt><dd>" + Esc(w.bankId) + "</dd>";
     out += "<dt>Filed</dt><dd>" + When(w.createdAt) + "</dd></dl>" + PlayerBlock(item.player);
     if (w.status == request_status::kPending)
-      out += "<p class=\"empty\">Pay the amount outside, then press Paid. Reject returns the held amount.</p>" +
+      out += "<p class=\"empty\">Pay the amount outside, then press Approve (paid). Reject returns the held amount to the player.</p>" +
              DecisionForm(f, "/withdrawals/" + Num(w.id), "Approve (paid)", "Reject (amount back)");
     else
       out += Decided(w.status, w.decidedAt, w.note);

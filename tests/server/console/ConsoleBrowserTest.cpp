@@ -60,6 +60,12 @@ TEST_F(ConsoleBrowser, AnOperatorRunsTheDayFromTheConsole) {
   std::string deposit = FileDeposit(player, "500", "TXN-778899");
   std::string forged = FileDeposit(player, "700", "TXN-778900");
   ASSERT_TRUE(FileKyc(player, "Kiran"));
+  {
+    Browser stranger(*driver, 412, 915);
+    stranger.Go(server->ConsoleUrl() + "/deposits");
+    ASSERT_TRUE(stranger.WaitForText("Ludo console")) << "the sign-in page, not the deposits";
+    ASSERT_TRUE(stranger.SaveScreenshot(ShotPath("login-phone")));
+  }
   auto browser = SignedInBrowser(412, 915);  // a phone's width
   ASSERT_TRUE(browser->SaveScreenshot(ShotPath("overview-phone")));
 
@@ -79,6 +85,7 @@ TEST_F(ConsoleBrowser, AnOperatorRunsTheDayFromTheConsole) {
   browser->Run("document.querySelector('#deposit-" + forged + " input[name=csrf]').value = 'forged'; return 0;");
   ASSERT_TRUE(browser->Click("#deposit-" + forged + " button.ok"));
   EXPECT_TRUE(browser->WaitForText("did not come from this console"));
+  ASSERT_TRUE(browser->SaveScreenshot(ShotPath("forged-form")));
   EXPECT_EQ(PointsOf(player), "500");
 
   // The identity check, both photos side by side.
