@@ -435,6 +435,28 @@ TEST(ConsoleTls, OverTlsTheSessionCookieIsSecure) {
   EXPECT_EQ(agent.Get("/").status, 200);
 }
 
+TEST(ConsoleSessionsTest, ASessionEndsWhenIdleAtItsAgeLimitOrWhenClosed) {
+  using server::console::ConsoleSessions;
+  ConsoleSessions sessions;
+  const std::int64_t start = 1'736'337'600;
+  const std::string token = sessions.Open("alice", start).token;
+  const std::string other = sessions.Open("bob", start).token;
+  EXPECT_NE(token, other);
+  EXPECT_EQ(token.size(), 64u);
+  EXPECT_EQ(sessions.Find(std::string(64, '0'), start), nullptr);
+  // Used every 29 minutes it lives on, up to twelve hours after sign-in.
+  std::int64_t now = start;
+  while (now + 29 * 60 < start + ConsoleSessions::kMaxSeconds) {
+    now += 29 * 60;
+    ASSERT_NE(sessions.Find(token, now), nullptr) << (now - start);
+  }
+  EXPECT_EQ(sessions.Find(token, start + ConsoleSessions::kMaxSeconds), nullptr);
+  EXPECT_EQ(sessions.Find(other, start + 31 * 60), nullptr) << "idle for half an hour";
+  const std::string third = sessions.Open("carol", now).token;
+  sessions.Close(third);
+  EXPECT_EQ(sessions.Find(third, now), nullptr);
+}
+
 TEST(ConsoleAddress, ParsesHostAndPort) {
   using server::console::ParseConsoleAddress;
   auto a = ParseConsoleAddress("127.0.0.1:8471");

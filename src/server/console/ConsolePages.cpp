@@ -222,9 +222,9 @@ std::string RefusalPage(const Frame& f, const std::string& reason, const std::st
                                   Esc(back) + "\">Back</a></p>");
 }
 
-std::string BarePage(std::string_view title, const std::string& message) {
+std::string BarePage(std::string_view title, const std::string& message, const char* href, const char* linkText) {
   return Head(title) + "<body><main><div class=\"login\"><h1>" + Esc(title) + "</h1><p>" + Esc(message) +
-         "</p><p><a href=\"/login\">Sign in</a></p></div></main></body></html>\n";
+         "</p><p><a href=\"" + Esc(href) + "\">" + Esc(linkText) + "</a></p></div></main></body></html>\n";
 }
 
 std::string OverviewBody(const Frame& f, const Overview& o) {

@@ -31,8 +31,10 @@ std::string Layout(const Frame& frame, std::string_view title, const std::string
 std::string LoginPage(const std::string& loginCsrf, const std::string& name, const std::string& error);
 // A refusal of a form, with a way back.
 std::string RefusalPage(const Frame& frame, const std::string& reason, const std::string& back);
-// A page for someone without a valid session or form token (no operator data on it).
-std::string BarePage(std::string_view title, const std::string& message);
+// A page for someone without a valid session or form token (no operator data on it), with one
+// link onwards.
+std::string BarePage(std::string_view title, const std::string& message, const char* href = "/login",
+                     const char* linkText = "Sign in");
 const std::string& StyleSheet();
 
 // A player's past requests, shown beside each pending one.

@@ -320,8 +320,9 @@ class OperatorConsole::Routes {
     Form form = net::server::ParseQuery(request.body);
     if (!Trusted(request, s, form)) {
       net::Log("[CONSOLE] form " + LogPath(request.path) + " of operator " + s.operatorName + " refused: no valid form token");
-      return Html(403, BarePage("Refused", "This form did not come from this console or has expired. Reload the page "
-                                           "and try again."));
+      return Html(403, BarePage("Refused",
+                                "This form did not come from this console or has expired. Reload the page and try again.",
+                                "/", "Back to the console"));
     }
     if (request.path == "/logout") {
       net::Log("[CONSOLE] operator " + s.operatorName + " signed out");
