@@ -1,6 +1,9 @@
 // Admin commands: each command is a small function over the store and the wallet rules.
 #include "server/AdminCommands.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -203,6 +206,23 @@ int AccountsCommand(AdminEnv& env) {
   return 0;
 }
 
+// Reads one line; from a terminal with a prompt and without echo, so the password is not shown.
+void ReadPassword(AdminEnv& env, const std::string& prompt, std::string& line) {
+  termios saved{};
+  bool terminal = &env.in == &std::cin && ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (terminal) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    env.err << prompt << std::flush;
+  }
+  std::getline(env.in, line);
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    env.err << "\n";
+  }
+}
+
 // operator add NAME (password on standard input) | disable NAME | enable NAME | list
 int OperatorCommand(AdminEnv& env) {
   const std::string sub = env.words.size() > 1 ? env.words[1] : "";
@@ -223,7 +243,7 @@ int OperatorCommand(AdminEnv& env) {
   const EpochSeconds now = SystemClock()();
   if (sub == "add") {
     std::string password;
-    std::getline(env.in, password);
+    ReadPassword(env, "Password for " + name + ": ", password);
     if (!password.empty() && password.back() == '\r') password.pop_back();
     PasswordHasher hasher(env.config.passwordOpslimit, env.config.passwordMemlimit);
     return Done(env, console::AddOperator(env.store, hasher, name, password, env.actor, now), "operator " + name + " added");

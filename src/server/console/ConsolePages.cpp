@@ -44,9 +44,11 @@ std::string Num(std::int64_t n) { return std::to_string(n); }
 
 std::string Csrf(const Frame& f) { return "<input type=\"hidden\" name=\"csrf\" value=\"" + Esc(f.csrf) + "\">"; }
 
-std::string Head(std::string_view title) {
+std::string Head(std::string_view title, int refreshSeconds = 0) {
+  std::string refresh =
+      refreshSeconds > 0 ? "<meta http-equiv=\"refresh\" content=\"" + std::to_string(refreshSeconds) + "\">" : "";
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">" + refresh +
          "<title>" + Esc(title) + " - Ludo console</title><link rel=\"stylesheet\" href=\"/style.css\"></head>";
 }
 
@@ -192,8 +194,8 @@ th,td{border-bottom:1px solid #e1e3ea;padding:.35rem .4rem;text-align:left;verti
   return css;
 }
 
-std::string Layout(const Frame& f, std::string_view title, const std::string& body) {
-  std::string out = Head(title) + "<body><header>";
+std::string Layout(const Frame& f, std::string_view title, const std::string& body, int refreshSeconds) {
+  std::string out = Head(title, refreshSeconds) + "<body><header>";
   out += NavLink(f, "overview", "/", "Overview") + NavLink(f, "deposits", "/deposits", "Deposits") +
          NavLink(f, "withdrawals", "/withdrawals", "Withdrawals") + NavLink(f, "kyc", "/kyc", "Identity") +
          NavLink(f, "accounts", "/accounts", "Accounts") + NavLink(f, "matches", "/matches", "Matches");
@@ -378,8 +380,8 @@ std::string AccountBody(const Frame& f, const AccountView& v) {
 }
 
 std::string MatchesBody(const Frame& f, const std::vector<LiveMatch>& matches) {
-  if (matches.empty()) return Empty("matches or rooms open");
-  std::string out;
+  std::string out = "<p class=\"empty\">This page reloads every 5 seconds.</p>";
+  if (matches.empty()) return out + Empty("matches or rooms open");
   for (const LiveMatch& m : matches) {
     std::string prizes;
     for (Paisa p : m.prizes) prizes += (prizes.empty() ? "" : " / ") + Rupees(p);

@@ -27,7 +27,8 @@ struct Frame {
 // The address of a picture on the console ("/pictures/TOKEN").
 std::string PictureLink(const std::string& token);
 
-std::string Layout(const Frame& frame, std::string_view title, const std::string& body);
+// `refreshSeconds` > 0 reloads the page by itself (the live matches), without script.
+std::string Layout(const Frame& frame, std::string_view title, const std::string& body, int refreshSeconds = 0);
 std::string LoginPage(const std::string& loginCsrf, const std::string& name, const std::string& error);
 // A refusal of a form, with a way back.
 std::string RefusalPage(const Frame& frame, const std::string& reason, const std::string& back);

@@ -232,7 +232,7 @@ class OperatorConsole::Routes {
     if (it == c_.shared_->waiting.end()) return;
     auto [frame, respond] = std::move(it->second);
     c_.shared_->waiting.erase(it);
-    respond(Html(200, Layout(frame, "Live matches", MatchesBody(frame, matches))));
+    respond(Html(200, Layout(frame, "Live matches", MatchesBody(frame, matches), 5)));
   }
 
  private:
@@ -403,7 +403,7 @@ class OperatorConsole::Routes {
 
   void AskMatches(ConsoleSession& s, net::HttpResponder& respond) {
     Frame frame = FrameOf(s, "matches");
-    if (!c_.probe_) return respond(Html(200, Layout(frame, "Live matches", MatchesBody(frame, {}))));
+    if (!c_.probe_) return respond(Html(200, Layout(frame, "Live matches", MatchesBody(frame, {}), 5)));
     std::uint64_t wait = c_.shared_->nextWait++;
     c_.shared_->waiting.emplace(wait, std::make_pair(frame, respond));
     std::weak_ptr<Shared> weak = c_.shared_;
