@@ -415,6 +415,9 @@ TEST_F(Console, LiveMatchesShowTheirSeatsStakeAndTurn) {
   EXPECT_NE(page.body.find("<dt>State</dt><dd>playing</dd>"), std::string::npos);
   EXPECT_NE(page.body.find("<dt>Turn</dt>"), std::string::npos);
   EXPECT_NE(page.body.find("class=\"turn\""), std::string::npos);
+  // Both entry fees are in today's takings while the match runs.
+  WebAnswer home = alice->Get("/");
+  EXPECT_NE(home.body.find("<dt>Fees taken</dt><dd>50 PKR</dd>"), std::string::npos) << home.body;
 }
 
 TEST(ConsoleTls, OverTlsTheSessionCookieIsSecure) {
