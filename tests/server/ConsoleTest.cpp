@@ -73,12 +73,19 @@ TEST_F(Console, SignInGivesAStrictHttpOnlyCookieAndSignOutEndsIt) {
   EXPECT_NE(cookie.find("HttpOnly"), std::string::npos) << cookie;
   EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos) << cookie;
   EXPECT_EQ(cookie.find("Secure"), std::string::npos) << "plain HTTP: " << cookie;
+  // Each cookie is a header of its own: the sign-in form's token is cleared beside the session.
+  ASSERT_EQ(in.cookies.size(), 2u);
+  EXPECT_EQ(in.cookies[1].rfind("ludo_console_login=;", 0), 0u) << in.cookies[1];
 
   WebAnswer page = agent.Get("/");
   EXPECT_EQ(page.status, 200);
   EXPECT_NE(page.body.find("alice"), std::string::npos);
   EXPECT_NE(page.Header("content-security-policy").find("default-src 'none'"), std::string::npos);
   EXPECT_EQ(page.Header("x-frame-options"), "DENY");
+
+  // The console's port is no game endpoint: the Socket.IO path is a plain page like any other.
+  WebAnswer game = agent.Get("/socket.io/?EIO=4&transport=websocket");
+  EXPECT_EQ(game.status, 404);
 
   WebAnswer out = agent.Post("/logout", {{"csrf", agent.Csrf()}});
   EXPECT_EQ(out.status, 303);
