@@ -479,7 +479,11 @@ TEST(ConsoleAddress, ParsesHostAndPort) {
   auto c = ParseConsoleAddress("[::1]:9000");
   ASSERT_TRUE(c);
   EXPECT_EQ(c->host, "::1");
-  for (const char* bad : {"", "8471", "host:", "host:70000", "host:12a"}) EXPECT_FALSE(ParseConsoleAddress(bad)) << bad;
+  auto d = ParseConsoleAddress("8471");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->host, "127.0.0.1");
+  EXPECT_EQ(d->port, 8471);
+  for (const char* bad : {"", "host:", "host:70000", "host:12a", "::1:80", "a:b:1"}) EXPECT_FALSE(ParseConsoleAddress(bad)) << bad;
 }
 
 }  // namespace

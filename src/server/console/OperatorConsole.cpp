@@ -186,15 +186,20 @@ bool IsStakeReason(const std::string& r) {
 }  // namespace
 
 Result<ConsoleSettings> ParseConsoleAddress(const std::string& address) {
-  auto colon = address.rfind(':');
-  if (colon == std::string::npos) return Status::Refuse("--console takes HOST:PORT, e.g. 127.0.0.1:8471");
   ConsoleSettings s;
-  std::string host = address.substr(0, colon);
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  std::string host, port = address;
+  auto colon = address.rfind(':');
+  if (colon != std::string::npos) {
+    host = address.substr(0, colon);
+    port = address.substr(colon + 1);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    else if (host.find(':') != std::string::npos)
+      return Status::Refuse("--console takes HOST:PORT, e.g. 127.0.0.1:8471 ([::1]:8471 for IPv6)");
+  }
   if (!host.empty()) s.host = host;
-  auto port = Id(address.substr(colon + 1));
-  if (!port || *port > 65535) return Status::Refuse("--console needs a port from 0 to 65535");
-  s.port = static_cast<std::uint16_t>(*port);
+  auto number = Id(port);
+  if (!number || *number > 65535) return Status::Refuse("--console needs a port from 0 to 65535");
+  s.port = static_cast<std::uint16_t>(*number);
   return s;
 }
 

@@ -45,7 +45,7 @@ struct ConsoleSettings {
   std::string certFile, keyFile;
 };
 
-// Parses "HOST:PORT" (or ":PORT", host then loopback); refuses anything else.
+// Parses "HOST:PORT", "[IPV6]:PORT", or ":PORT" and "PORT" (on loopback); refuses anything else.
 Result<ConsoleSettings> ParseConsoleAddress(const std::string& address);
 
 // Runs `reply` with a copy of the live matches; `reply` may be called on any thread.
