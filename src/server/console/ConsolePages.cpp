@@ -168,6 +168,7 @@ figcaption{font-size:.85rem;color:#5a6275}
 form.decide,form.row{display:flex;flex-wrap:wrap;gap:.4rem;margin:.5rem 0}
 input,select,button{font:inherit;padding:.45rem .6rem;border:1px solid #b8bdc9;border-radius:5px}
 input[name=note],input[name=reason]{flex:1 1 12rem}
+input[name=q]{flex:1 1 14rem;max-width:28rem}
 button{cursor:pointer;background:#e9ecf3}
 button.ok{background:#1f8a4c;color:#fff;border-color:#1f8a4c}
 button.no{background:#b3261e;color:#fff;border-color:#b3261e}

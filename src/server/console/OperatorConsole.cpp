@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "net/Log.h"
 #include "net/server/HttpText.h"
