@@ -11,6 +11,7 @@
 #include "server/UploadStore.h"
 #include "server/Wallet.h"
 #include "server/console/ConsolePages.h"
+#include "server/console/ConsoleReads.h"
 #include "server/console/Operators.h"
 
 namespace server::console {
@@ -135,51 +136,6 @@ std::string KycStatusOf(const std::string& word) {
   if (word == "approved") return kyc::kVerified;
   if (word == "rejected") return kyc::kRejected;
   return kyc::kPending;
-}
-
-PlayerSummary Summarise(StoreTxn& txn, const Account& account) {
-  PlayerSummary p;
-  p.account = account;
-  p.balances = BalancesOf(txn, account.id);
-  for (const Deposit& d : txn.DepositsOf(account.id)) {
-    if (d.status == request_status::kApproved) {
-      ++p.depositsApproved;
-      p.depositedTotal += d.amount;
-    }
-    p.depositsRejected += d.status == request_status::kRejected;
-    p.depositsPending += d.status == request_status::kPending;
-  }
-  for (const Withdrawal& w : txn.WithdrawalsOf(account.id)) {
-    if (w.status == request_status::kApproved) {
-      ++p.withdrawalsApproved;
-      p.withdrawnTotal += w.amount;
-    }
-    p.withdrawalsRejected += w.status == request_status::kRejected;
-    p.withdrawalsPending += w.status == request_status::kPending;
-  }
-  return p;
-}
-
-// Summaries cached per account within one read (a player with many requests is listed once).
-class Summaries {
- public:
-  explicit Summaries(StoreTxn& txn) : txn_(txn) {}
-  PlayerSummary Of(AccountId id) {
-    auto it = cache_.find(id);
-    if (it != cache_.end()) return it->second;
-    auto account = txn_.AccountById(id);
-    PlayerSummary p = account ? Summarise(txn_, *account) : PlayerSummary{};
-    return cache_.emplace(id, p).first->second;
-  }
-
- private:
-  StoreTxn& txn_;
-  std::map<AccountId, PlayerSummary> cache_;
-};
-
-// The ledger reasons of stakes paid in and returned.
-bool IsStakeReason(const std::string& r) {
-  return r == "entry_fee" || r == "entry_refund" || r == "jackpot_entry" || r == "jackpot_refund";
 }
 
 }  // namespace
@@ -425,32 +381,32 @@ class OperatorConsole::Routes {
       auto it = request.query.find(key);
       return it == request.query.end() ? std::string() : it->second.substr(0, 64);
     };
-    if (parts.empty()) return Html(200, Layout(FrameOf(s, "overview"), "Overview", OverviewBody({}, LoadOverview())));
+    if (parts.empty()) return Html(200, Layout(FrameOf(s, "overview"), "Overview", OverviewBody({}, ReadOverview(*c_.store_, Now()))));
     const std::string& what = parts[0];
     if (what == "pictures" && parts.size() == 2) return PictureResponse(parts[1]);
     if (parts.size() == 1) {
       std::string status = StatusWord(query("status"));
       if (what == "deposits") {
         Frame f = FrameOf(s, what);
-        return Html(200, Layout(f, "Deposits", DepositsBody(f, status, LoadDeposits(RequestStatusOf(status)))));
+        return Html(200, Layout(f, "Deposits", DepositsBody(f, status, ReadDeposits(*c_.store_, RequestStatusOf(status)))));
       }
       if (what == "withdrawals") {
         Frame f = FrameOf(s, what);
-        return Html(200, Layout(f, "Withdrawals", WithdrawalsBody(f, status, LoadWithdrawals(RequestStatusOf(status)))));
+        return Html(200, Layout(f, "Withdrawals", WithdrawalsBody(f, status, ReadWithdrawals(*c_.store_, RequestStatusOf(status)))));
       }
       if (what == "kyc") {
         Frame f = FrameOf(s, what);
-        return Html(200, Layout(f, "Identity checks", KycBody(f, status, LoadKyc(KycStatusOf(status)))));
+        return Html(200, Layout(f, "Identity checks", KycBody(f, status, ReadKyc(*c_.store_, KycStatusOf(status)))));
       }
       if (what == "accounts") {
         Frame f = FrameOf(s, what);
         std::string q = query("q");
-        return Html(200, Layout(f, "Accounts", AccountsBody(f, q, LoadAccounts(q))));
+        return Html(200, Layout(f, "Accounts", AccountsBody(f, q, ReadAccounts(*c_.store_, q))));
       }
     }
     if (what == "accounts" && parts.size() == 2) {
       auto id = Id(parts[1]);
-      auto view = id ? LoadAccount(*id) : std::nullopt;
+      auto view = id ? ReadAccount(*c_.store_, *id) : std::nullopt;
       Frame f = FrameOf(s, what);
       if (!view) return Html(404, RefusalPage(f, "No such account", "/accounts"));
       return Html(200, Layout(f, "Account " + std::to_string(*id), AccountBody(f, *view)));
@@ -470,112 +426,6 @@ class OperatorConsole::Routes {
     r.headers.push_back({"Cache-Control", "private, no-store"});
     r.headers.push_back({"Content-Disposition", "inline"});
     return Secured(std::move(r));
-  }
-
-  // --- reads ---
-
-  template <class Fn>
-  void Read(Fn fn) {
-    c_.store_->Read([&](StoreTxn& txn) {
-      fn(txn);
-      return Status::Ok();
-    });
-  }
-
-  Overview LoadOverview() {
-    Overview o;
-    const EpochSeconds today = StartOfDay(Now());
-    const EpochSeconds since = today - 29 * 86400;
-    std::map<EpochSeconds, DayFigures> days;
-    for (int i = 0; i < 30; ++i) days[since + i * 86400].day = since + i * 86400;
-    Read([&](StoreTxn& txn) {
-      o.pendingDeposits = static_cast<int>(txn.DepositsWithStatus(request_status::kPending).size());
-      o.pendingWithdrawals = static_cast<int>(txn.WithdrawalsWithStatus(request_status::kPending).size());
-      o.pendingKyc = static_cast<int>(txn.KycWithStatus(kyc::kPending).size());
-      o.accounts = static_cast<int>(txn.AllAccounts().size());
-      for (const DayTotal& t : txn.LedgerTotalsByDay(since)) {
-        auto it = days.find(t.day);
-        if (it == days.end()) continue;
-        if (t.reason == "deposit") it->second.deposits += t.amount;
-        if (t.reason == "prize") {
-          it->second.prizes += t.amount;
-          it->second.fees -= t.amount;
-        }
-        if (IsStakeReason(t.reason)) it->second.fees -= t.amount;
-      }
-      for (const Withdrawal& w : txn.WithdrawalsWithStatus(request_status::kApproved)) {
-        auto it = days.find(StartOfDay(w.decidedAt));
-        if (it != days.end()) it->second.withdrawals += w.amount;
-      }
-    });
-    for (auto& [day, figures] : days) o.days.push_back(figures);
-    return o;
-  }
-
-  std::vector<DepositItem> LoadDeposits(const std::string& status) {
-    std::vector<DepositItem> items;
-    Read([&](StoreTxn& txn) {
-      Summaries players(txn);
-      for (Deposit& d : txn.DepositsWithStatus(status)) {
-        bool missing = d.screenshotToken.empty() || !txn.UploadByToken(d.screenshotToken);
-        items.push_back({d, players.Of(d.account), missing});
-      }
-    });
-    if (status != request_status::kPending) std::reverse(items.begin(), items.end());
-    return items;
-  }
-
-  std::vector<WithdrawalItem> LoadWithdrawals(const std::string& status) {
-    std::vector<WithdrawalItem> items;
-    Read([&](StoreTxn& txn) {
-      Summaries players(txn);
-      for (Withdrawal& w : txn.WithdrawalsWithStatus(status)) items.push_back({w, players.Of(w.account)});
-    });
-    if (status != request_status::kPending) std::reverse(items.begin(), items.end());
-    return items;
-  }
-
-  std::vector<KycItem> LoadKyc(const std::string& status) {
-    std::vector<KycItem> items;
-    Read([&](StoreTxn& txn) {
-      Summaries players(txn);
-      for (KycSubmission& k : txn.KycWithStatus(status)) items.push_back({k, players.Of(k.account)});
-    });
-    if (status != kyc::kPending) std::reverse(items.begin(), items.end());
-    return items;
-  }
-
-  std::vector<PlayerSummary> LoadAccounts(const std::string& query) {
-    std::vector<PlayerSummary> rows;
-    std::string needle = query;
-    for (char& ch : needle) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    Read([&](StoreTxn& txn) {
-      for (const Account& a : txn.AllAccounts()) {
-        std::string name = a.username;
-        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        bool match = needle.empty() || name.find(needle) != std::string::npos || a.phone.find(needle) != std::string::npos ||
-                     std::to_string(a.id) == needle;
-        if (match && rows.size() < 500) rows.push_back(Summarise(txn, a));
-      }
-    });
-    return rows;
-  }
-
-  std::optional<AccountView> LoadAccount(AccountId id) {
-    std::optional<AccountView> view;
-    Read([&](StoreTxn& txn) {
-      auto account = txn.AccountById(id);
-      if (!account) return;
-      AccountView v;
-      v.player = Summarise(txn, *account);
-      v.ledger = txn.LedgerOf(id);
-      v.audit = AuditAboutAccount(txn, id);
-      v.deposits = txn.DepositsOf(id);
-      v.withdrawals = txn.WithdrawalsOf(id);
-      view = std::move(v);
-    });
-    if (view) view->adjustRef = RandomHex(8);
-    return view;
   }
 
   OperatorConsole& c_;
