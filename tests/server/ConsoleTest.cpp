@@ -12,6 +12,7 @@
 #include "server/AdminCommands.h"
 #include "server/Ledger.h"
 #include "server/SqliteStore.h"
+#include "server/console/ConsoleReads.h"
 
 using namespace servertest;
 using namespace consoletest;
@@ -443,6 +444,63 @@ TEST(ConsoleTls, OverTlsTheSessionCookieIsSecure) {
   ASSERT_FALSE(in.cookies.empty());
   EXPECT_NE(in.cookies.front().find("; Secure"), std::string::npos) << in.cookies.front();
   EXPECT_EQ(agent.Get("/").status, 200);
+}
+
+TEST(ConsoleOverview, DayTotalsComeFromTheLedgerAndThePaidWithdrawals) {
+  TempDir dir;
+  auto opened = server::SqliteStore::Open(dir.path() / "ludo.db");
+  ASSERT_TRUE(opened) << opened.reason();
+  server::Store& store = *opened.value();
+  const std::int64_t today = 1'736'294'400;  // 2025-01-08 00:00 UTC
+  const std::int64_t now = today + 12 * 3600, day = 86400;
+  ASSERT_TRUE(store.Write([&](server::StoreTxn& txn) {
+    server::Account a;
+    a.username = "Kiran";
+    a.phone = "03101234567";
+    a.createdAt = now - 40 * day;
+    auto id = txn.InsertAccount(a);
+    if (!id) return server::Status::Refuse("no account");
+    int key = 0;
+    auto row = [&](server::Paisa amount, const char* reason, std::int64_t at) {
+      txn.AppendLedger({0, *id, server::BalanceKind::Points, amount, reason, "test", "k" + std::to_string(++key), at});
+    };
+    row(50000, "deposit", today - 2 * day + 60);
+    row(-2500, "entry_fee", today - day + 10);
+    row(-2500, "entry_fee", today - day + 20);
+    row(2500, "entry_refund", today - day + 30);  // one match cancelled
+    row(-2500, "entry_fee", today + 10);
+    row(-2500, "entry_fee", today + 20);
+    row(4500, "prize", today + 600);
+    row(-1000, "jackpot_entry", today + 700);
+    row(150, "emoji", today + 800);  // not a stake
+    row(99999, "deposit", today - 30 * day);  // before the window
+    server::Withdrawal w;
+    w.account = *id;
+    w.amount = w.fromPoints = 20000;
+    w.method = "EasyPaisa";
+    w.createdAt = today - 3 * day;
+    w.id = txn.InsertWithdrawal(w);
+    w.status = server::request_status::kApproved;
+    w.decidedAt = today - day + 100;  // paid the day after it was asked for
+    txn.UpdateWithdrawalDecision(w);
+    return server::Status::Ok();
+  }));
+  server::console::Overview o = server::console::ReadOverview(store, now);
+  ASSERT_EQ(o.days.size(), 30u);
+  EXPECT_EQ(o.days.front().day, today - 29 * day);
+  const auto& t = o.days[29];
+  const auto& y = o.days[28];
+  const auto& before = o.days[27];
+  EXPECT_EQ(t.day, today);
+  EXPECT_EQ(t.fees, 2500 + 2500 + 1000 - 4500);
+  EXPECT_EQ(t.prizes, 4500);
+  EXPECT_EQ(y.fees, 2500);
+  EXPECT_EQ(y.withdrawals, 20000);
+  EXPECT_EQ(before.deposits, 50000);
+  server::Paisa deposits = 0;
+  for (const auto& d : o.days) deposits += d.deposits;
+  EXPECT_EQ(deposits, 50000) << "rows older than 30 days are left out";
+  EXPECT_EQ(o.accounts, 1);
 }
 
 TEST(ConsoleSessionsTest, ASessionEndsWhenIdleAtItsAgeLimitOrWhenClosed) {
