@@ -276,6 +276,8 @@ TEST_F(Console, ARejectedWithdrawalReturnsExactlyWhatWasHeld) {
   WebAnswer list = alice->Get("/withdrawals");
   EXPECT_NE(list.body.find("03101234567"), std::string::npos) << "payout details shown";
   EXPECT_NE(list.body.find("winnings 30.50 PKR, points 169.50 PKR"), std::string::npos) << list.body;
+  EXPECT_NE(list.body.find("verified identity: <b>Kiran Khan</b>"), std::string::npos) << "to hold against the payee";
+  EXPECT_NE(list.body.find("ref TXN-4004, Approved"), std::string::npos) << "the player's last deposits";
   ASSERT_EQ(alice->Post("/withdrawals/1/reject", {{"csrf", alice->Csrf()}, {"note", "wrong wallet"}}).status, 303);
   EXPECT_EQ(alice->Post("/withdrawals/1/reject", {{"csrf", alice->Csrf()}}).status, 409) << "returned once only";
 

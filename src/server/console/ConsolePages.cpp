@@ -90,8 +90,15 @@ std::string PlayerBlock(const PlayerSummary& p) {
          Num(p.depositsApproved) + " approved (" + Pkr(p.depositedTotal) + "), " + Num(p.depositsRejected) +
          " rejected, " + Num(p.depositsPending) + " pending<br>withdrawals: " + Num(p.withdrawalsApproved) +
          " paid (" + Pkr(p.withdrawnTotal) + "), " + Num(p.withdrawalsRejected) + " rejected, " +
-         Num(p.withdrawalsPending) + " pending</div>";
-  return out;
+         Num(p.withdrawalsPending) + " pending";
+  if (!p.verifiedName.empty()) out += "<br>verified identity: <b>" + Esc(p.verifiedName) + "</b>";
+  if (!p.recentDeposits.empty()) {
+    out += "<br>last deposits:";
+    for (const Deposit& d : p.recentDeposits)
+      out += "<br>&middot; #" + Num(d.id) + " " + Pkr(d.amount) + " " + Esc(d.method) + " ref " + Esc(d.txnId) + ", " +
+             Esc(d.status) + " " + When(d.createdAt);
+  }
+  return out + "</div>";
 }
 
 // Approve and reject share one form and its note.

@@ -46,6 +46,8 @@ struct PlayerSummary {
   Paisa depositedTotal = 0;
   int withdrawalsApproved = 0, withdrawalsRejected = 0, withdrawalsPending = 0;
   Paisa withdrawnTotal = 0;
+  std::vector<Deposit> recentDeposits;  // the last few, newest first
+  std::string verifiedName;             // the name of the verified identity, if any
 };
 
 struct DepositItem {

@@ -20,6 +20,8 @@ void Read(Store& store, Fn fn) {
   });
 }
 
+constexpr std::size_t kRecentDeposits = 5;
+
 PlayerSummary Summarise(StoreTxn& txn, const Account& account) {
   PlayerSummary p;
   p.account = account;
@@ -32,6 +34,12 @@ PlayerSummary Summarise(StoreTxn& txn, const Account& account) {
     p.depositsRejected += d.status == request_status::kRejected;
     p.depositsPending += d.status == request_status::kPending;
   }
+  std::vector<Deposit> deposits = txn.DepositsOf(account.id);
+  for (auto it = deposits.rbegin(); it != deposits.rend() && p.recentDeposits.size() < kRecentDeposits; ++it)
+    p.recentDeposits.push_back(*it);
+  if (account.kycStatus == kyc::kVerified)
+    for (const KycSubmission& k : txn.KycWithStatus(kyc::kVerified))
+      if (k.account == account.id) p.verifiedName = k.firstName + " " + k.lastName;
   for (const Withdrawal& w : txn.WithdrawalsOf(account.id)) {
     if (w.status == request_status::kApproved) {
       ++p.withdrawalsApproved;
