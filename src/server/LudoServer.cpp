@@ -8,6 +8,7 @@
 #include "server/RequestLimits.h"
 #include "server/SqliteStore.h"
 #include "server/WorkerPool.h"
+#include "server/console/OperatorConsole.h"
 #include "server/match/MatchModule.h"
 
 namespace server {
@@ -117,14 +118,29 @@ Result<std::unique_ptr<LudoServer>> LudoServer::Create(ServerConfig config, cons
   if (!match) return match.status();
   s->match_ = std::move(match.value());
   s->ctx_->signedIn = [m = s->match_.get()](ConnectionId conn, AccountId account) { m->SignedIn(conn, account); };
+  s->dataDir_ = dataDir;
   s->Wire();
   return s;
 }
 
 LudoServer::~LudoServer() {
-  // The transport goes first: no handler may run once the parts it uses are gone.
+  // The console and the transport go first: no handler may run once the parts it uses are gone.
+  console_.reset();
   transport_.reset();
 }
+
+Status LudoServer::EnableConsole(const console::ConsoleSettings& settings) {
+  // The console's copy of the live matches is made here, on the handler thread.
+  auto probe = [this](std::function<void(std::vector<console::LiveMatch>)> reply) {
+    queue_.Post([this, reply = std::move(reply)] { reply(console::SnapshotMatches(match_->Service())); });
+  };
+  auto made = console::OperatorConsole::Create(config_, dataDir_, settings, clock_, probe);
+  if (!made) return made.status();
+  console_ = std::move(made.value());
+  return Status::Ok();
+}
+
+std::uint16_t LudoServer::ConsolePort() const { return console_ ? console_->Port() : 0; }
 
 void LudoServer::Wire() {
   transport_->OnConnect([this](const net::ConnectionInfo& info) {
@@ -222,6 +238,7 @@ void LudoServer::RunDueCompletions() {
 
 bool LudoServer::Start() {
   if (!transport_->Start()) return false;
+  if (console_ && !console_->Start()) return false;
   ctx_->publicBase = config_.publicUrl.empty() ? "http://" + config_.host + ":" + std::to_string(transport_->Port())
                                                : config_.publicUrl;
   while (!ctx_->publicBase.empty() && ctx_->publicBase.back() == '/') ctx_->publicBase.pop_back();
