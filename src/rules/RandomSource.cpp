@@ -5,9 +5,34 @@
 
 namespace rules {
 
+namespace {
+
+// x % range over the accepted draws, with a constant divisor for the small ranges the dice and
+// the computer player use (a multiplication instead of a division), the same value either way.
+template <std::uint32_t Range>
+int Draw(std::mt19937& engine, int lo) {
+    constexpr std::uint32_t rejected = (std::uint32_t(0) - Range) % Range;  // 2^32 % Range
+    std::uint32_t x = static_cast<std::uint32_t>(engine());
+    if constexpr (rejected != 0) {
+        while (x >= std::uint32_t(0) - rejected) x = static_cast<std::uint32_t>(engine());
+    }
+    return lo + static_cast<int>(x % Range);
+}
+
+}  // namespace
+
 int SeededRandom::UniformInt(int lo, int hi) {
     assert(lo <= hi);
     const std::uint64_t range = static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) - lo) + 1;
+    switch (range) {
+        case 1: return Draw<1>(engine_, lo);  // still takes its draw, as every range does
+        case 2: return Draw<2>(engine_, lo);
+        case 3: return Draw<3>(engine_, lo);
+        case 4: return Draw<4>(engine_, lo);
+        case 5: return Draw<5>(engine_, lo);
+        case 6: return Draw<6>(engine_, lo);
+        default: break;
+    }
     const std::uint64_t span = std::uint64_t{1} << 32;
     const std::uint64_t limit = span - span % range;  // rejection keeps every value equally likely
     std::uint64_t x = engine_();
