@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -47,13 +48,26 @@ void BM_ApplyMove(benchmark::State& bench) {
 }
 BENCHMARK(BM_ApplyMove);
 
-// The figures of whole matches: matches a second, nanoseconds a move, moves a match.
-void MatchCounters(benchmark::State& bench, std::int64_t matches, std::int64_t moves) {
-    bench.counters["matches/s"] = benchmark::Counter(double(matches), benchmark::Counter::kIsRate);
-    bench.counters["ns/move"] =
-        benchmark::Counter(double(moves) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    bench.counters["moves/match"] = matches ? double(moves) / double(matches) : 0.0;
-}
+// The figures of whole matches: matches a second, nanoseconds a move, moves a match. The time is
+// the loop's own (started before its first match), so the figures agree with each other.
+class MatchFigures {
+public:
+    void Add(std::int64_t moves) {
+        moves_ += moves;
+        ++matches_;
+    }
+    void Report(benchmark::State& bench) const {
+        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start_).count();
+        bench.counters["matches/s"] = matches_ ? 1e9 * double(matches_) / ns : 0.0;
+        bench.counters["ns/move"] = moves_ ? ns / double(moves_) : 0.0;
+        bench.counters["moves/match"] = matches_ ? double(moves_) / double(matches_) : 0.0;
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::int64_t moves_ = 0;
+    std::int64_t matches_ = 0;
+};
 
 // A bare random four-seat match loop: legal moves, a uniformly chosen one applied, the turn
 // handed on, until the match ends. Dice and choices are drawn in advance, so the random source is
@@ -76,8 +90,7 @@ void BM_BareRandomMatch4(benchmark::State& bench) {
     }();
     const MatchState start = FourSeats(false);
     std::size_t i = 0;
-    std::int64_t moves = 0;
-    std::int64_t matches = 0;
+    MatchFigures figures;
     for (auto _ : bench) {
         MatchState state = start;
         while (!state.Over()) {
@@ -91,11 +104,10 @@ void BM_BareRandomMatch4(benchmark::State& bench) {
             const MoveOutcome out = ApplyMove(state, legal[kPick[legal.size()][picks[at]]], die);
             EndTurn(state, out.turnDice);
         }
-        moves += state.moves;
-        ++matches;
+        figures.Add(state.moves);
         benchmark::DoNotOptimize(state.end);
     }
-    MatchCounters(bench, matches, moves);
+    figures.Report(bench);
 }
 BENCHMARK(BM_BareRandomMatch4);
 
@@ -106,14 +118,14 @@ void PlayMatches(benchmark::State& bench, SeatPolicy policy, DiceKind dice) {
     config.policy.fill(policy);
     const MatchState start = FourSeats(policy == SeatPolicy::Bot);
     std::int64_t turns = 0;
-    std::int64_t moves = 0;
+    MatchFigures figures;
     for (auto _ : bench) {
         Autoplay play(start, config, random);
         turns += play.PlayToEnd();
-        moves += play.State().moves;
+        figures.Add(play.State().moves);
         benchmark::DoNotOptimize(play.State().end);
     }
-    MatchCounters(bench, std::int64_t(bench.iterations()), moves);
+    figures.Report(bench);
     bench.counters["turns/match"] = double(turns) / double(bench.iterations());
 }
 
@@ -180,13 +192,13 @@ void BM_HardMatch4(benchmark::State& bench) {
     AutoplayConfig config;
     config.mode = BotMode::Hard;
     config.policy = {SeatPolicy::Bot, SeatPolicy::RandomLegal, SeatPolicy::RandomLegal, SeatPolicy::RandomLegal};
-    std::int64_t moves = 0;
+    MatchFigures figures;
     for (auto _ : bench) {
         Autoplay play(FourSeats(false), config, random);
         play.PlayToEnd();
-        moves += play.State().moves;
+        figures.Add(play.State().moves);
     }
-    MatchCounters(bench, std::int64_t(bench.iterations()), moves);
+    figures.Report(bench);
     bench.SetLabel("Hard against three random movers, fair dice");
 }
 BENCHMARK(BM_HardMatch4);
