@@ -1,4 +1,5 @@
 // ludo-sim: plays many matches between computer players headless and prints their statistics.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -249,13 +250,32 @@ void PrintSeats(const Options& o, const Totals& t) {
     PrintRow("total", all, t.matches, double(all.wins) / t.matches);
 }
 
+void PrintPlayerRow(const std::string& label, const std::string& name, long wins, long matches, double fairShare) {
+    const auto [lo, hi] = WinInterval(wins, matches);
+    std::printf("%-9s %-7s %8ld %6.1f%%   %5.1f%% .. %5.1f%%   %4.1f%%\n", label.c_str(), name.c_str(), wins,
+                100.0 * wins / matches, 100.0 * lo, 100.0 * hi, 100.0 * fairShare);
+}
+
+// Per player, then per kind of player when a kind sits in several seats (its seats' wins together).
 void PrintPlayers(const Options& o, const Totals& t) {
     std::printf("%-9s %-7s %8s %7s   %-17s %s\n", "player", "", "wins", "win%", "95% interval", "fair share");
+    const double seatShare = 1.0 / o.seats;
+    std::vector<std::string> kinds;
     for (std::size_t i = 0; i < o.players.size(); ++i) {
-        const long k = t.playerWins[i];
-        const auto [lo, hi] = WinInterval(k, t.matches);
-        std::printf("%-9zu %-7s %8ld %6.1f%%   %5.1f%% .. %5.1f%%   %4.1f%%\n", i, PlayerName(o.players[i]).c_str(),
-                    k, 100.0 * k / t.matches, 100.0 * lo, 100.0 * hi, 100.0 / o.seats);
+        const std::string name = PlayerName(o.players[i]);
+        PrintPlayerRow(std::to_string(i), name, t.playerWins[i], t.matches, seatShare);
+        if (std::find(kinds.begin(), kinds.end(), name) == kinds.end()) kinds.push_back(name);
+    }
+    if (kinds.size() == o.players.size()) return;
+    for (const std::string& kind : kinds) {
+        long wins = 0;
+        int seats = 0;
+        for (std::size_t i = 0; i < o.players.size(); ++i) {
+            if (PlayerName(o.players[i]) != kind) continue;
+            wins += t.playerWins[i];
+            ++seats;
+        }
+        PrintPlayerRow("all " + std::to_string(seats), kind, wins, t.matches, seats * seatShare);
     }
 }
 
