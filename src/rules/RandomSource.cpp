@@ -50,15 +50,15 @@ int Draw(Mt19937& engine, int lo) {
 int SeededRandom::UniformInt(int lo, int hi) {
     assert(lo <= hi);
     const std::uint64_t range = static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) - lo) + 1;
-    switch (range) {
-        case 1: return Draw<1>(engine_, lo);  // still takes its draw, as every range does
-        case 2: return Draw<2>(engine_, lo);
-        case 3: return Draw<3>(engine_, lo);
-        case 4: return Draw<4>(engine_, lo);
-        case 5: return Draw<5>(engine_, lo);
-        case 6: return Draw<6>(engine_, lo);
-        default: break;
+    // A die first, then the choice among up to four moves: tested in that order, not by a jump
+    // table whose target changes with every call.
+    if (range == 6) return Draw<6>(engine_, lo);
+    if (range <= 4) {
+        if (range == 1) return Draw<1>(engine_, lo);  // still takes its draw, as every range does
+        if (range == 2) return Draw<2>(engine_, lo);
+        return range == 3 ? Draw<3>(engine_, lo) : Draw<4>(engine_, lo);
     }
+    if (range == 5) return Draw<5>(engine_, lo);
     const std::uint64_t span = std::uint64_t{1} << 32;
     const std::uint64_t limit = span - span % range;  // rejection keeps every value equally likely
     std::uint64_t x = engine_();
