@@ -9,6 +9,15 @@ namespace rules {
 namespace {
 
 constexpr double kWin = 1e6;
+
+// Number of distances 1..6 set in a mask (bits 1..6); a table, not a library call per pawn.
+constexpr std::array<std::int8_t, 128> kDistanceCount = [] {
+    std::array<std::int8_t, 128> t{};
+    for (int m = 0; m < 128; ++m) t[m] = static_cast<std::int8_t>(std::popcount(static_cast<unsigned>(m)));
+    return t;
+}();
+
+int Distances(unsigned mask) { return kDistanceCount[mask & 127u]; }
 constexpr int kMaxLoop = 78;
 
 // The board as the score reads it: each seat's pawns as loop squares (-1 off the loop) and how
@@ -83,7 +92,7 @@ double BoardView::HitChance(int seat, int square) const {
             if (d <= 6) near |= 1u << d;
             else far |= 1u << (d - 6);
         }
-        const double p = std::popcount(near) / 6.0 + std::popcount(far) / 36.0;
+        const double p = Distances(near) * (1.0 / 6) + Distances(far) * (1.0 / 36);
         survive *= 1 - std::min(p, 1.0);
     }
     return 1 - survive;
@@ -92,18 +101,26 @@ double BoardView::HitChance(int seat, int square) const {
 // Lone opposing pawns one of ours reaches with a single die next turn, each worth a sixth of
 // what its seat would lose.
 double BoardView::Threats(int seat, const std::array<double, kMaxSeats>& opponentWeight) const {
+    struct Target {
+        int square;
+        double worth;
+    };
+    std::array<Target, kMaxSeats * kPawnsPerSeat> targets{};
+    int n = 0;
+    for (int s = 0; s < state_.seatCount; ++s) {
+        if (s == seat) continue;
+        for (int q = 0; q < kPawnsPerSeat; ++q) {
+            if (Exposed(s, q)) targets[n++] = {squares_[s][q], opponentWeight[s] * LossIfCaptured(state_.seats[s].route[q]) / 6};
+        }
+    }
     double sum = 0;
-    for (int p = 0; p < kPawnsPerSeat; ++p) {
+    for (int p = 0; p < kPawnsPerSeat && n > 0; ++p) {
         const int from = squares_[seat][p];
         if (from < 0) continue;
-        for (int s = 0; s < state_.seatCount; ++s) {
-            if (s == seat) continue;
-            for (int q = 0; q < kPawnsPerSeat; ++q) {
-                if (!Exposed(s, q)) continue;
-                const int d = LoopDistance(state_.rules.board, from, squares_[s][q]);
-                if (d < 1 || d > 6 || state_.seats[seat].route[p] + d > g_.lastLoopIndex) continue;
-                sum += opponentWeight[s] * LossIfCaptured(state_.seats[s].route[q]) / 6;
-            }
+        const int reach = g_.lastLoopIndex - state_.seats[seat].route[p];
+        for (int t = 0; t < n; ++t) {
+            const int d = LoopDistance(state_.rules.board, from, targets[t].square);
+            if (d >= 1 && d <= 6 && d <= reach) sum += targets[t].worth;
         }
     }
     return sum;
