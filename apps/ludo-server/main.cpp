@@ -12,7 +12,7 @@
 namespace {
 
 const char* kUsage =
-    "usage: ludo-server --port PORT --data DIR [--config FILE] [--host HOST]\n"
+    "usage: ludo-server --port PORT --data DIR [--config FILE] [--host HOST] [--database URI]\n"
     "       ludo-server admin --data DIR [--config FILE] COMMAND ...\n"
     "       ludo-server --help\n"
     "\n"
@@ -24,13 +24,15 @@ const char* kUsage =
     "  --data DIR      data folder: ludo.db (SQLite, write-ahead log) and uploads/; created when missing\n"
     "  --config FILE   settings (JSON); every key is optional, defaults suit local play (see docs/server.md)\n"
     "  --host HOST     address to listen on (default 127.0.0.1, loopback only; overrides the file's \"host\")\n"
+    "  --database URI  keep accounts and the ledger in PostgreSQL (postgresql://user@host/db) instead of\n"
+    "                  ludo.db; overrides the file's \"database\"\n"
     "  --help          this text\n"
     "\n"
     "The first line on standard output is \"listening on HOST:PORT\". Logs go to standard error.\n"
     "SIGINT or SIGTERM stops the server; every answered money event is already committed.\n"
     "\n"
     "Settings file (JSON, every key optional; unknown keys are refused; details in docs/server.md):\n"
-    "  host, public_url (base of picture addresses when reached under another name)\n"
+    "  database (as --database), host, public_url (base of picture addresses when reached under another name)\n"
     "  game: commission, min_withdraw, max_withdraw, refer_bonus, signup_bonus, bot_status, botmode,\n"
     "        killpoint, homepoint, appversion, fivemingame, classictime, privatetime,\n"
     "        maintainance_mode, withdrawal_method, website_url, website_name\n"
@@ -53,7 +55,7 @@ void OnSignal(int) {
 }
 
 struct Options {
-  std::string port, data, config, host;
+  std::string port, data, config, host, database;
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -65,6 +67,7 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--data") o.data = v;
     else if (a == "--config") o.config = v;
     else if (a == "--host") o.host = v;
+    else if (a == "--database") o.database = v;
     else return false;
   }
   return !o.port.empty() && !o.data.empty();
@@ -87,6 +90,7 @@ int RunServer(const Options& o) {
     config = loaded.value();
   }
   if (!o.host.empty()) config.host = o.host;
+  if (!o.database.empty()) config.database = o.database;
   auto created = server::LudoServer::Create(config, o.data, static_cast<std::uint16_t>(port));
   if (!created) {
     std::cerr << "ludo-server: " << created.reason() << "\n";
@@ -101,7 +105,8 @@ int RunServer(const Options& o) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::cout << "listening on " << config.host << ":" << s.Port() << std::endl;
-  net::Log("[SERVER] listening on " + config.host + ":" + std::to_string(s.Port()) + ", data in " + o.data);
+  net::Log("[SERVER] listening on " + config.host + ":" + std::to_string(s.Port()) + ", data in " + o.data +
+           (config.database.empty() ? "" : ", accounts and ledger in PostgreSQL"));
   s.Run();
   gServer = nullptr;
   net::Log("[SERVER] stopped");

@@ -6,7 +6,7 @@
 #include "server/HttpRoutes.h"
 #include "server/OidcVerifier.h"
 #include "server/RequestLimits.h"
-#include "server/SqliteStore.h"
+#include "server/OpenStore.h"
 #include "server/WorkerPool.h"
 #include "server/match/MatchModule.h"
 
@@ -80,7 +80,7 @@ Result<std::unique_ptr<LudoServer>> LudoServer::Create(ServerConfig config, cons
   if (ec) return Status::Refuse("cannot create the data folder " + dataDir.string() + ": " + ec.message());
   // Password hashes, payment proofs and identity documents live here: owner only.
   std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
-  auto store = SqliteStore::Open(DatabasePath(dataDir));
+  auto store = OpenStore(config.database, DatabasePath(dataDir));
   if (!store) return store.status();
 
   std::unique_ptr<LudoServer> s(new LudoServer());

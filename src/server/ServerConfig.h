@@ -32,6 +32,9 @@ struct AdPictureConfig {
 };
 
 struct ServerConfig {
+  // Where the store lives: empty for the SQLite file in the data folder, or a PostgreSQL URI
+  // ("postgresql://user@host/db"; its password better in ~/.pgpass or PGPASSFILE than here).
+  std::string database;
   // Network
   std::string host = "127.0.0.1";
   // Base of the addresses given out for uploaded pictures; empty means http://HOST:PORT.

@@ -8,10 +8,18 @@
 #include <mutex>
 #include <sstream>
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <functional>
+
 #include "net/HttpClient.h"
 #include "net/Log.h"
 #include "server/AdminCommands.h"
 #include "server/ImageCheck.h"
+#include "server/OpenStore.h"
+#include "server/Postgres.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -23,6 +31,137 @@
 
 namespace servertest {
 
+namespace {
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// The test PostgreSQL server's folder, or "" for the SQLite run.
+std::string PostgresFolder() {
+  const char* folder = std::getenv("LUDO_TEST_POSTGRES");
+  return folder ? folder : "";
+}
+
+// Its base URI ("postgresql://ludo@/postgres?host=FOLDER"), written by scripts/test-postgres.
+const std::string& PostgresBase() {
+  static const std::string base = ReadFile(std::filesystem::path(PostgresFolder()) / "uri");
+  return base;
+}
+
+// The schema that holds one data folder's tables.
+std::string SchemaOf(const std::filesystem::path& data) {
+  std::string key = std::filesystem::absolute(data).lexically_normal().string();
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  char name[32];
+  std::snprintf(name, sizeof name, "t%016zx", std::hash<std::string>{}(key));
+  return name;
+}
+
+std::mutex gSchemasMutex;
+std::map<std::string, std::string> gSchemas;  // data folder -> schema made for it
+
+// Skips every test of a PostgreSQL run whose server could not start, with the reason.
+class PostgresRun : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (PostgresFolder().empty()) return;
+    if (PostgresBase().empty()) {
+      std::string why = ReadFile(std::filesystem::path(PostgresFolder()) / "unavailable");
+      why = "PostgreSQL is not available: " + (why.empty() ? std::string("the test server did not start") : why);
+      // GoogleTest counts the tests after a skipped environment as passed; CTest takes this line
+      // (its skip pattern) as the test's skip, with the reason.
+      std::printf("[  SKIPPED ] %s\n", why.c_str());
+      GTEST_SKIP() << why;
+    }
+  }
+};
+
+[[maybe_unused]] const auto* gPostgresRun = ::testing::AddGlobalTestEnvironment(new PostgresRun);
+
+}  // namespace
+
+bool OnPostgres() { return !PostgresFolder().empty(); }
+
+std::string DatabaseFor(const std::filesystem::path& data) {
+  if (!OnPostgres()) return "";
+  const std::string schema = SchemaOf(data);
+  std::lock_guard<std::mutex> lock(gSchemasMutex);
+  if (!gSchemas.count(data.string())) {
+    server::PgConnection(PostgresBase()).Exec("CREATE SCHEMA IF NOT EXISTS " + schema);
+    gSchemas[data.string()] = schema;
+  }
+  return PostgresBase() + "&options=-csearch_path%3D" + schema;
+}
+
+std::unique_ptr<server::Store> OpenTestStore(const std::filesystem::path& data) {
+  auto store = server::OpenStore(DatabaseFor(data), server::DatabasePath(data));
+  if (!store) throw std::runtime_error("store: " + store.reason());
+  return std::move(store.value());
+}
+
+std::vector<std::vector<std::string>> DirectSql(const std::filesystem::path& data, const std::string& sql) {
+  std::vector<std::vector<std::string>> rows;
+  if (OnPostgres()) {
+    server::PgConnection db(DatabaseFor(data));
+    try {
+      // The last statement's rows: Query runs one statement, Exec many.
+      if (sql.find(';') != std::string::npos) {
+        db.Exec(sql);
+        return rows;
+      }
+      server::PgRows result = db.Query(sql);
+      for (int r = 0; r < result.Count(); ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < result.Columns(); ++c) row.push_back(result.Text(r, c));
+        rows.push_back(std::move(row));
+      }
+    } catch (const server::StoreError& e) {
+      throw std::runtime_error(e.what());
+    }
+    return rows;
+  }
+  sqlite3* db = nullptr;
+  if (sqlite3_open(server::DatabasePath(data).c_str(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    throw std::runtime_error("cannot open " + server::DatabasePath(data).string());
+  }
+  sqlite3_busy_timeout(db, 10000);
+  std::string error;
+  const char* rest = sql.c_str();
+  while (*rest && error.empty()) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, rest, -1, &stmt, &rest) != SQLITE_OK) {
+      error = sqlite3_errmsg(db);
+      break;
+    }
+    if (!stmt) continue;  // only space or a comment was left
+    rows.clear();
+    int step;
+    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+        const unsigned char* t = sqlite3_column_text(stmt, c);
+        row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+      }
+      rows.push_back(std::move(row));
+    }
+    if (step != SQLITE_DONE) error = sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  if (!error.empty()) throw std::runtime_error(error + " in " + sql);
+  return rows;
+}
+
+std::string DirectScalar(const std::filesystem::path& data, const std::string& sql) {
+  auto rows = DirectSql(data, sql);
+  return rows.empty() || rows[0].empty() ? "" : rows[0][0];
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "ludo-server-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -30,6 +169,21 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+  if (OnPostgres()) {
+    std::lock_guard<std::mutex> lock(gSchemasMutex);
+    for (auto it = gSchemas.begin(); it != gSchemas.end();) {
+      if (it->first.rfind(path_.string(), 0) != 0) {
+        ++it;
+        continue;
+      }
+      try {
+        server::PgConnection(PostgresBase()).Exec("DROP SCHEMA IF EXISTS " + it->second + " CASCADE");
+      } catch (const server::StoreError&) {
+        // Left for the test server's folder to take away.
+      }
+      it = gSchemas.erase(it);
+    }
+  }
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }
@@ -76,6 +230,7 @@ std::vector<unsigned char> MakeJpeg(int width, int height) {
 std::string Base64(const std::vector<unsigned char>& bytes) { return server::EncodeBase64(bytes); }
 
 InProcessServer::InProcessServer(const std::filesystem::path& data, server::ServerConfig config, server::Clock clock) {
+  if (config.database.empty()) config.database = DatabaseFor(data);
   auto created = server::LudoServer::Create(std::move(config), data, 0, std::move(clock));
   if (!created) throw std::runtime_error("server: " + created.reason());
   server_ = std::move(created.value());
@@ -193,6 +348,7 @@ std::pair<long, std::string> HttpGet(const std::string& url) {
 
 std::pair<int, std::string> Admin(const std::filesystem::path& data, std::vector<std::string> args) {
   args.insert(args.begin(), {"--data", data.string()});
+  if (OnPostgres()) args.insert(args.begin(), {"--database", DatabaseFor(data)});
   std::ostringstream out, err;
   int code = server::RunAdmin(args, out, err);
   return {code, out.str() + err.str()};

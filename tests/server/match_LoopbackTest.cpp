@@ -8,7 +8,6 @@
 #include "ServerTestKit.h"
 #include "match_Harness.h"
 #include "server/Ledger.h"
-#include "server/SqliteStore.h"
 #include "server/match/Replay.h"
 #include "server/match/SqliteJournal.h"
 
@@ -139,9 +138,9 @@ class LoopbackTest : public ::testing::Test {
   }
   // Balance and ledger as the store holds them (a store of its own on the same file).
   Paisa Balance(AccountId account, BalanceKind kind) {
-    auto store = SqliteStore::Open(DatabasePath(dir.path()));
+    std::unique_ptr<Store> store = servertest::OpenTestStore(dir.path());
     Paisa balance = 0;
-    store.value()->Read([&](StoreTxn& txn) {
+    store->Read([&](StoreTxn& txn) {
       balance = txn.Balance(account, kind);
       return Status::Ok();
     });
@@ -149,9 +148,9 @@ class LoopbackTest : public ::testing::Test {
   }
   // Sum of the ledger rows that belong to `reference` ("match:1").
   Paisa SumOfReference(const std::string& reference, std::vector<AccountId> accounts) {
-    auto store = SqliteStore::Open(DatabasePath(dir.path()));
+    std::unique_ptr<Store> store = servertest::OpenTestStore(dir.path());
     Paisa sum = 0;
-    store.value()->Read([&](StoreTxn& txn) {
+    store->Read([&](StoreTxn& txn) {
       for (AccountId a : accounts) {
         for (const LedgerEntry& e : txn.LedgerOf(a)) sum += e.reference == reference ? e.amount : 0;
       }
