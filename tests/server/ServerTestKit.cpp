@@ -20,6 +20,8 @@
 #include "server/ImageCheck.h"
 #include "server/OpenStore.h"
 #include "server/Postgres.h"
+#include "server/match/PostgresJournal.h"
+#include "server/match/SqliteJournal.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -101,6 +103,17 @@ std::unique_ptr<server::Store> OpenTestStore(const std::filesystem::path& data) 
   auto store = server::OpenStore(DatabaseFor(data), server::DatabasePath(data));
   if (!store) throw std::runtime_error("store: " + store.reason());
   return std::move(store.value());
+}
+
+std::unique_ptr<server::match::MatchJournal> OpenTestJournal(const std::filesystem::path& data) {
+  if (OnPostgres()) {
+    auto journal = server::match::PostgresJournal::Open(DatabaseFor(data));
+    if (!journal) throw std::runtime_error(journal.reason());
+    return std::move(journal.value());
+  }
+  auto journal = server::match::SqliteJournal::Open(server::DatabasePath(data));
+  if (!journal) throw std::runtime_error(journal.reason());
+  return std::move(journal.value());
 }
 
 std::vector<std::vector<std::string>> DirectSql(const std::filesystem::path& data, const std::string& sql) {

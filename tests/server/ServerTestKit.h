@@ -16,6 +16,7 @@
 #include "server/LudoServer.h"
 #include "server/ServerConfig.h"
 #include "server/Store.h"
+#include "server/match/MatchPorts.h"
 
 namespace servertest {
 
@@ -41,6 +42,8 @@ bool OnPostgres();
 std::string DatabaseFor(const std::filesystem::path& data);
 // A store of its own on the data folder's database.
 std::unique_ptr<server::Store> OpenTestStore(const std::filesystem::path& data);
+// The match journal of a server on `data` once that server has stopped.
+std::unique_ptr<server::match::MatchJournal> OpenTestJournal(const std::filesystem::path& data);
 // SQL run on the data folder's database past the store: every row as text. Throws
 // std::runtime_error when the database refuses it.
 std::vector<std::vector<std::string>> DirectSql(const std::filesystem::path& data, const std::string& sql);

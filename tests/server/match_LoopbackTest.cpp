@@ -9,7 +9,6 @@
 #include "match_Harness.h"
 #include "server/Ledger.h"
 #include "server/match/Replay.h"
-#include "server/match/SqliteJournal.h"
 
 namespace server::match::test {
 namespace {
@@ -245,12 +244,11 @@ TEST_F(LoopbackTest, ATwoSeatTableMatchIsRefereedOverSocketsAndSettledInTheLedge
 
   EXPECT_EQ(Balance(std::stoll(winner), BalanceKind::Winnings), Rs(18));
   EXPECT_EQ(SumOfReference("match:1", {a->player.account, b->player.account}), Rs(18) - Rs(20));
-  auto journal = SqliteJournal::Open(DatabasePath(dir.path()));
-  ASSERT_TRUE(journal);
-  std::optional<MatchRecord> record = journal.value()->Find(1);
+  std::unique_ptr<MatchJournal> journal = servertest::OpenTestJournal(dir.path());
+  std::optional<MatchRecord> record = journal->Find(1);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->status, match_status::kFinished);
-  Result<rules::MatchState> replayed = ReplayMatch(*record, journal.value()->Events(1));
+  Result<rules::MatchState> replayed = ReplayMatch(*record, journal->Events(1));
   ASSERT_TRUE(replayed) << replayed.reason();
   for (int p = 0; p < 2; ++p)
     EXPECT_EQ(rules::MovedPositions(replayed->seats[p]), rules::MovedPositions(a->board.seats[p])) << p;
@@ -375,8 +373,8 @@ TEST_F(LoopbackTest, AMatchWhoseSecondBoardNeverOpensIsCancelledEvenWhenTheHolde
   EXPECT_EQ(Balance(a->player.account, BalanceKind::Points), Rs(100));
   EXPECT_EQ(Balance(b->player.account, BalanceKind::Points), Rs(100));
   EXPECT_EQ(Balance(a->player.account, BalanceKind::Winnings), 0);
-  auto journal = SqliteJournal::Open(DatabasePath(dir.path()));
-  EXPECT_EQ(journal.value()->Find(1)->status, match_status::kCancelled);
+  std::unique_ptr<MatchJournal> journal = servertest::OpenTestJournal(dir.path());
+  EXPECT_EQ(journal->Find(1)->status, match_status::kCancelled);
 }
 
 TEST_F(LoopbackTest, APlayerWhoLeftARunningMatchIsToldOnlyThatItIsOut) {
@@ -505,8 +503,8 @@ TEST_F(LoopbackTest, ARestartMidMatchCancelsItAndTheLedgerShowsEveryFeeReturned)
   EXPECT_EQ(Balance(a->player.account, BalanceKind::Points), Rs(100));
   EXPECT_EQ(Balance(b->player.account, BalanceKind::Points), Rs(100));
   EXPECT_EQ(SumOfReference("match:1", {a->player.account, b->player.account}), 0);
-  auto journal = SqliteJournal::Open(DatabasePath(dir.path()));
-  EXPECT_EQ(journal.value()->Find(1)->status, match_status::kCancelled);
+  std::unique_ptr<MatchJournal> journal = servertest::OpenTestJournal(dir.path());
+  EXPECT_EQ(journal->Find(1)->status, match_status::kCancelled);
 }
 
 }  // namespace

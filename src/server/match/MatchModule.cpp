@@ -7,6 +7,7 @@
 #include "net/Log.h"
 #include "server/match/LedgerMoney.h"
 #include "server/match/SecureDice.h"
+#include "server/match/PostgresJournal.h"
 #include "server/match/SqliteJournal.h"
 
 namespace server::match {
@@ -72,12 +73,20 @@ Result<std::unique_ptr<MatchModule>> RegisterMatchHandlers(Router& router, const
                                                            const std::filesystem::path& database) {
   Result<MatchSettings> settings = LoadMatchSettings(ctx.config, database.parent_path() / "match.json");
   if (!settings) return settings.status();
-  Result<std::unique_ptr<SqliteJournal>> journal = SqliteJournal::Open(database);
-  if (!journal) return journal.status();
+  std::unique_ptr<MatchJournal> journal;
+  if (!ctx.config.database.empty()) {
+    auto opened = PostgresJournal::Open(ctx.config.database);
+    if (!opened) return opened.status();
+    journal = std::move(opened.value());
+  } else {
+    auto opened = SqliteJournal::Open(database);
+    if (!opened) return opened.status();
+    journal = std::move(opened.value());
+  }
   std::unique_ptr<MatchModule> m(new MatchModule());
   m->store_ = &ctx.store;
   m->dice_ = std::make_unique<SecureDice>();
-  m->journal_ = std::move(journal.value());
+  m->journal_ = std::move(journal);
   m->money_ = std::make_unique<LedgerMoney>(ctx.store, ctx.clock);
   m->history_ = std::make_unique<StoreHistory>(ctx.store);
   m->outbox_ = std::make_unique<MatchModule::TransportOutbox>(ctx.outbox);

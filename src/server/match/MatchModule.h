@@ -16,7 +16,7 @@
 
 namespace server::match {
 
-class SqliteJournal;
+class MatchJournal;
 class LedgerMoney;
 class StoreHistory;
 class SecureDice;
@@ -53,7 +53,7 @@ class MatchModule {
   SystemClock clock_;
   std::int64_t lastTickMs_ = 0;
   std::unique_ptr<SecureDice> dice_;
-  std::unique_ptr<SqliteJournal> journal_;
+  std::unique_ptr<MatchJournal> journal_;
   std::unique_ptr<LedgerMoney> money_;
   std::unique_ptr<StoreHistory> history_;
   std::unique_ptr<TransportOutbox> outbox_;
@@ -65,8 +65,9 @@ class MatchModule {
 Result<MatchSettings> LoadMatchSettings(const ServerConfig& config, const std::filesystem::path& file);
 
 // Registers every match event with `router` and recovers the unfinished matches of the journal
-// (cancelled with every fee returned, or their settlement finished). `database` is the store's
-// SQLite file; match.json is looked for beside it.
+// (cancelled with every fee returned, or their settlement finished). The journal is in the
+// store's database: PostgreSQL when the settings name one, else `database`, the store's SQLite
+// file; match.json is looked for beside that file.
 Result<std::unique_ptr<MatchModule>> RegisterMatchHandlers(Router& router, const ServerContext& ctx,
                                                            const std::filesystem::path& database);
 
