@@ -12,7 +12,7 @@
 namespace {
 
 const char* kUsage =
-    "usage: ludo-server --port PORT --data DIR [--config FILE] [--host HOST] [--database URI]\n"
+    "usage: ludo-server --port PORT --data DIR [--config FILE] [--host HOST] [--database URI] [--redis URI]\n"
     "       ludo-server admin --data DIR [--config FILE] COMMAND ...\n"
     "       ludo-server --help\n"
     "\n"
@@ -26,13 +26,15 @@ const char* kUsage =
     "  --host HOST     address to listen on (default 127.0.0.1, loopback only; overrides the file's \"host\")\n"
     "  --database URI  keep accounts and the ledger in PostgreSQL (postgresql://user@host/db) instead of\n"
     "                  ludo.db; overrides the file's \"database\"\n"
+    "  --redis URI     one of several processes on that database: messages between them over Redis\n"
+    "                  (redis://HOST:PORT or unix:PATH); overrides the file's \"redis\"\n"
     "  --help          this text\n"
     "\n"
     "The first line on standard output is \"listening on HOST:PORT\". Logs go to standard error.\n"
     "SIGINT or SIGTERM stops the server; every answered money event is already committed.\n"
     "\n"
     "Settings file (JSON, every key optional; unknown keys are refused; details in docs/server.md):\n"
-    "  database (as --database), host, public_url (base of picture addresses when reached under another name)\n"
+    "  database (as --database), redis (as --redis), host, public_url (base of picture addresses when reached under another name)\n"
     "  game: commission, min_withdraw, max_withdraw, refer_bonus, signup_bonus, bot_status, botmode,\n"
     "        killpoint, homepoint, appversion, fivemingame, classictime, privatetime,\n"
     "        maintainance_mode, withdrawal_method, website_url, website_name\n"
@@ -55,7 +57,7 @@ void OnSignal(int) {
 }
 
 struct Options {
-  std::string port, data, config, host, database;
+  std::string port, data, config, host, database, redis;
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -68,6 +70,7 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--config") o.config = v;
     else if (a == "--host") o.host = v;
     else if (a == "--database") o.database = v;
+    else if (a == "--redis") o.redis = v;
     else return false;
   }
   return !o.port.empty() && !o.data.empty();
@@ -91,6 +94,7 @@ int RunServer(const Options& o) {
   }
   if (!o.host.empty()) config.host = o.host;
   if (!o.database.empty()) config.database = o.database;
+  if (!o.redis.empty()) config.redis = o.redis;
   auto created = server::LudoServer::Create(config, o.data, static_cast<std::uint16_t>(port));
   if (!created) {
     std::cerr << "ludo-server: " << created.reason() << "\n";

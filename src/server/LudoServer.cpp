@@ -113,7 +113,7 @@ Result<std::unique_ptr<LudoServer>> LudoServer::Create(ServerConfig config, cons
                                   *s->wallet_, *s->uploads_, *s, "", nullptr});
   s->router_ = std::make_unique<Router>(*s->ctx_);
   AddAllHandlers(*s->router_, *s->ctx_);
-  auto match = match::RegisterMatchHandlers(*s->router_, *s->ctx_, DatabasePath(dataDir));
+  auto match = match::RegisterMatchHandlers(*s->router_, *s->ctx_, DatabasePath(dataDir), s->queue_.AsPoster());
   if (!match) return match.status();
   s->match_ = std::move(match.value());
   s->ctx_->signedIn = [m = s->match_.get()](ConnectionId conn, AccountId account) { m->SignedIn(conn, account); };

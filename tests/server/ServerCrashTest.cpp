@@ -17,67 +17,6 @@ using namespace servertest;
 
 namespace {
 
-// The ludo-server program as a child process.
-class ServerProcess {
- public:
-  ServerProcess(const std::filesystem::path& data, const std::filesystem::path& config)
-      : database_(DatabaseFor(data)) {
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      int err = open((data.string() + ".stderr").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-      if (err >= 0) dup2(err, STDERR_FILENO);
-      close(out[0]);
-      std::string program = std::string(LUDO_BINARY_DIR) + "/ludo-server";
-      if (!database_.empty())
-        execl(program.c_str(), program.c_str(), "--port", "0", "--data", data.c_str(), "--config", config.c_str(),
-              "--database", database_.c_str(), static_cast<char*>(nullptr));
-      else
-        execl(program.c_str(), program.c_str(), "--port", "0", "--data", data.c_str(), "--config", config.c_str(),
-              static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    stdout_ = out[0];
-    port_ = ReadPort();
-  }
-  ~ServerProcess() {
-    if (pid_ > 0) Kill(SIGTERM);
-    close(stdout_);
-  }
-  std::uint16_t Port() const { return port_; }
-  void Kill(int signal) {
-    kill(pid_, signal);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
- private:
-  // The first line is "listening on 127.0.0.1:PORT".
-  std::uint16_t ReadPort() {
-    std::string line;
-    while (line.find('\n') == std::string::npos) {
-      pollfd p{stdout_, POLLIN, 0};
-      if (poll(&p, 1, 10000) <= 0) throw std::runtime_error("ludo-server did not start");
-      char buffer[256];
-      ssize_t n = read(stdout_, buffer, sizeof buffer);
-      if (n <= 0) throw std::runtime_error("ludo-server exited");
-      line.append(buffer, static_cast<std::size_t>(n));
-    }
-    const std::string prefix = "listening on 127.0.0.1:";
-    if (line.rfind(prefix, 0) != 0) throw std::runtime_error("unexpected first line: " + line);
-    return static_cast<std::uint16_t>(std::stoi(line.substr(prefix.size())));
-  }
-
-  std::string database_;
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-  std::uint16_t port_ = 0;
-};
-
 std::string Scalar(const std::filesystem::path& data, const std::string& sql) {
   try {
     return DirectScalar(data, sql);

@@ -1,6 +1,10 @@
 // What only a shared PostgreSQL database asks of the server: one process serves a database's
-// matches at a time, and match numbers come from the database, not from the data folder.
+// matches at a time, match numbers come from the database, not from the data folder, and a
+// sign-in on one process takes the account over from a connection on another.
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
 
 #include "ServerTestKit.h"
 
@@ -50,6 +54,33 @@ TEST(ServerOnPostgres, MatchNumbersAreTheDatabasesAndNeverRepeatForANewDataFolde
   EXPECT_GT(journal->Open(record), firstId);
   ASSERT_TRUE(journal->Find(firstId));
   EXPECT_EQ(journal->Find(firstId)->source, "table:1");
+}
+
+TEST(ServerOnPostgres, ASignInOnAnotherProcessTakesTheAccountOver) {
+  if (RedisUri().empty()) GTEST_SKIP() << RedisUnavailable();
+  TempDir dir;
+  const auto config = dir.path() / "config.json";
+  std::ofstream(config) << R"({"password_hash": {"opslimit": 1, "memlimit": 8192}})";
+  const std::vector<std::string> shared = {"--database", DatabaseFor(dir.path()), "--redis", RedisUri()};
+  ServerProcess first(dir.path() / "first", config, shared), second(dir.path() / "second", config, shared);
+  Player p = NewPlayer(first.Port(), "Asha", "03001230001");
+  Json coins = p.client->Ask("REQ_GET_COINS", Fields({{"userid", p.userid}}), "REQ_COIN_RESULT");
+  ASSERT_EQ(Text(coins, "result"), "success") << coins.dump();
+
+  TestClient other(second.Port());
+  ASSERT_TRUE(other.Connect());
+  Json login = other.Ask("REQ_LOGIN", PhoneLogin(p.phone, p.password), "GET_LOGIN_RESULT");
+  ASSERT_EQ(Text(login, "result"), "success") << login.dump();
+  // The message reaches the first process shortly after the answer.
+  Json old;
+  for (int i = 0; i < 100; ++i) {
+    old = p.client->Ask("REQ_GET_COINS", Fields({{"userid", p.userid}}), "REQ_COIN_RESULT");
+    if (Text(old, "result") != "success") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(Text(old, "result"), "failed");
+  EXPECT_EQ(Text(old, "message"), "Please sign in first");
+  EXPECT_EQ(Text(other.Ask("REQ_GET_COINS", Fields({{"userid", p.userid}}), "REQ_COIN_RESULT"), "result"), "success");
 }
 
 }  // namespace

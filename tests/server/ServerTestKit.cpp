@@ -1,6 +1,7 @@
 // The shared server test pieces.
 #include "ServerTestKit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -8,8 +9,13 @@
 #include <mutex>
 #include <sstream>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -48,7 +54,7 @@ std::string PostgresFolder() {
   return folder ? folder : "";
 }
 
-// Its base URI ("postgresql://ludo@/postgres?host=FOLDER"), written by scripts/test-postgres.
+// Its base URI ("postgresql://ludo@/postgres?host=FOLDER"), written by scripts/test-services.
 const std::string& PostgresBase() {
   static const std::string base = ReadFile(std::filesystem::path(PostgresFolder()) / "uri");
   return base;
@@ -103,6 +109,72 @@ std::unique_ptr<server::Store> OpenTestStore(const std::filesystem::path& data) 
   auto store = server::OpenStore(DatabaseFor(data), server::DatabasePath(data));
   if (!store) throw std::runtime_error("store: " + store.reason());
   return std::move(store.value());
+}
+
+std::string RedisUri() {
+  if (!OnPostgres()) return "";
+  return ReadFile(std::filesystem::path(PostgresFolder()) / "redis_uri");
+}
+
+std::string RedisUnavailable() {
+  if (!OnPostgres()) return "several processes run on PostgreSQL only (label cluster)";
+  std::string why = ReadFile(std::filesystem::path(PostgresFolder()) / "redis_unavailable");
+  return "Redis is not available: " + (why.empty() ? std::string("the test server did not start") : why);
+}
+
+ServerProcess::ServerProcess(const std::filesystem::path& data, const std::filesystem::path& config,
+                             std::vector<std::string> extra) {
+  std::vector<std::string> args = {std::string(LUDO_BINARY_DIR) + "/ludo-server", "--port", "0", "--data",
+                                   data.string(), "--config", config.string()};
+  const std::string database = DatabaseFor(data);
+  if (!database.empty() && std::find(extra.begin(), extra.end(), "--database") == extra.end())
+    args.insert(args.end(), {"--database", database});
+  args.insert(args.end(), extra.begin(), extra.end());
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("pipe");
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    int err = open((data.string() + ".stderr").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (err >= 0) dup2(err, STDERR_FILENO);
+    close(out[0]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  stdout_ = out[0];
+  port_ = ReadPort();
+}
+
+ServerProcess::~ServerProcess() {
+  if (pid_ > 0) Kill(SIGTERM);
+  close(stdout_);
+}
+
+void ServerProcess::Kill(int signal) {
+  kill(pid_, signal);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+// The first line is "listening on 127.0.0.1:PORT".
+std::uint16_t ServerProcess::ReadPort() {
+  std::string line;
+  while (line.find('\n') == std::string::npos) {
+    pollfd p{stdout_, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) throw std::runtime_error("ludo-server did not start");
+    char buffer[256];
+    ssize_t n = read(stdout_, buffer, sizeof buffer);
+    if (n <= 0) throw std::runtime_error("ludo-server exited");
+    line.append(buffer, static_cast<std::size_t>(n));
+  }
+  const std::string prefix = "listening on 127.0.0.1:";
+  if (line.rfind(prefix, 0) != 0) throw std::runtime_error("unexpected first line: " + line);
+  return static_cast<std::uint16_t>(std::stoi(line.substr(prefix.size())));
 }
 
 std::unique_ptr<server::match::MatchJournal> OpenTestJournal(const std::filesystem::path& data) {

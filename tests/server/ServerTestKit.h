@@ -34,7 +34,7 @@ class TempDir {
 };
 
 // The store under test. The suite runs on SQLite files; run with LUDO_TEST_POSTGRES naming the
-// folder of the test PostgreSQL server (scripts/test-postgres), every data folder keeps its
+// folder of the test PostgreSQL server (scripts/test-services), every data folder keeps its
 // accounts and ledger in a PostgreSQL schema of its own instead. When that server could not
 // start, every test is skipped with the reason.
 bool OnPostgres();
@@ -42,6 +42,10 @@ bool OnPostgres();
 std::string DatabaseFor(const std::filesystem::path& data);
 // A store of its own on the data folder's database.
 std::unique_ptr<server::Store> OpenTestStore(const std::filesystem::path& data);
+// The test Redis server's address for several processes ("" when there is none), and why not.
+std::string RedisUri();
+std::string RedisUnavailable();
+
 // The match journal of a server on `data` once that server has stopped.
 std::unique_ptr<server::match::MatchJournal> OpenTestJournal(const std::filesystem::path& data);
 // SQL run on the data folder's database past the store: every row as text. Throws
@@ -83,6 +87,27 @@ class InProcessServer {
  private:
   std::unique_ptr<server::LudoServer> server_;
   std::thread thread_;
+  std::uint16_t port_ = 0;
+};
+
+// The real ludo-server program as a child process, on `data` and `config` (and the data folder's
+// database unless `extra` names one); `extra` adds flags. Stopped with SIGTERM when it goes.
+class ServerProcess {
+ public:
+  ServerProcess(const std::filesystem::path& data, const std::filesystem::path& config,
+                std::vector<std::string> extra = {});
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+  std::uint16_t Port() const { return port_; }
+  // Sends `signal` and waits for the process to end.
+  void Kill(int signal);
+
+ private:
+  std::uint16_t ReadPort();
+
+  int pid_ = -1;
+  int stdout_ = -1;
   std::uint16_t port_ = 0;
 };
 
