@@ -14,6 +14,7 @@ namespace {
 
 const char* kUsage =
     "usage: ludo-server --port PORT --data DIR [--config FILE] [--host HOST] [--console HOST:PORT]\n"
+    "                   [--database URI] [--redis URI]\n"
     "       ludo-server admin --data DIR [--config FILE] COMMAND ...\n"
     "       ludo-server --help\n"
     "\n"
@@ -28,13 +29,17 @@ const char* kUsage =
     "  --console HOST:PORT  also serve the operators' web console there (off unless given; 127.0.0.1:8471\n"
     "                  keeps it on this machine). Operators: ludo-server admin ... operator add NAME\n"
     "  --console-cert FILE, --console-key FILE  serve the console over TLS (PEM chain and key)\n"
+    "  --database URI  keep accounts and the ledger in PostgreSQL (postgresql://user@host/db) instead of\n"
+    "                  ludo.db; overrides the file's \"database\"\n"
+    "  --redis URI     one of several processes on that database: messages between them over Redis\n"
+    "                  (redis://HOST:PORT or unix:PATH); overrides the file's \"redis\"\n"
     "  --help          this text\n"
     "\n"
     "The first line on standard output is \"listening on HOST:PORT\". Logs go to standard error.\n"
     "SIGINT or SIGTERM stops the server; every answered money event is already committed.\n"
     "\n"
     "Settings file (JSON, every key optional; unknown keys are refused; details in docs/server.md):\n"
-    "  host, public_url (base of picture addresses when reached under another name)\n"
+    "  database (as --database), redis (as --redis), host, public_url (base of picture addresses when reached under another name)\n"
     "  game: commission, min_withdraw, max_withdraw, refer_bonus, signup_bonus, bot_status, botmode,\n"
     "        killpoint, homepoint, appversion, fivemingame, classictime, privatetime,\n"
     "        maintainance_mode, withdrawal_method, website_url, website_name\n"
@@ -57,7 +62,7 @@ void OnSignal(int) {
 }
 
 struct Options {
-  std::string port, data, config, host, console, consoleCert, consoleKey;
+  std::string port, data, config, host, console, consoleCert, consoleKey, database, redis;
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -72,6 +77,8 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--console") o.console = v;
     else if (a == "--console-cert") o.consoleCert = v;
     else if (a == "--console-key") o.consoleKey = v;
+    else if (a == "--database") o.database = v;
+    else if (a == "--redis") o.redis = v;
     else return false;
   }
   return !o.port.empty() && !o.data.empty();
@@ -94,6 +101,8 @@ int RunServer(const Options& o) {
     config = loaded.value();
   }
   if (!o.host.empty()) config.host = o.host;
+  if (!o.database.empty()) config.database = o.database;
+  if (!o.redis.empty()) config.redis = o.redis;
   auto created = server::LudoServer::Create(config, o.data, static_cast<std::uint16_t>(port));
   if (!created) {
     std::cerr << "ludo-server: " << created.reason() << "\n";
@@ -123,7 +132,8 @@ int RunServer(const Options& o) {
   std::signal(SIGTERM, OnSignal);
   std::cout << "listening on " << config.host << ":" << s.Port() << std::endl;
   if (s.ConsolePort() != 0) std::cout << "console on " << o.console.substr(0, o.console.rfind(':')) << ":" << s.ConsolePort() << std::endl;
-  net::Log("[SERVER] listening on " + config.host + ":" + std::to_string(s.Port()) + ", data in " + o.data);
+  net::Log("[SERVER] listening on " + config.host + ":" + std::to_string(s.Port()) + ", data in " + o.data +
+           (config.database.empty() ? "" : ", accounts and ledger in PostgreSQL"));
   s.Run();
   gServer = nullptr;
   net::Log("[SERVER] stopped");

@@ -5,7 +5,9 @@
 // Prints turns per second, the time from a move to its echo at every seat (median, 99th
 // percentile), server memory per connection and server processor per match, and the ratios; for
 // ludo-server also the same figures while a few connections sign up new accounts without pause
-// (each sign-up an Argon2id hash at the server's default cost).
+// (each sign-up an Argon2id hash at the server's default cost). When PostgreSQL and Redis can
+// start (scripts/test-services), the referee once more with the store on PostgreSQL, for one
+// process and for three on one database and one Redis (the seats spread over the three).
 //
 //   bench_server [--matches N] [--seconds S] [--threads T]
 //   bench_server --relay-server      (internal: our transport's relay, run as a child process)
@@ -37,7 +39,9 @@
 #include "rules/OnlineIndex.h"
 #include "server/Ledger.h"
 #include "server/LudoServer.h"
-#include "server/SqliteStore.h"
+#include "server/OpenStore.h"
+#include "server/Postgres.h"
+#include "server/Store.h"
 
 namespace {
 
@@ -352,9 +356,13 @@ void OnRefEvent(RefSeat& s, const std::string& name, const net::Json& p) {
 }
 
 // Gives every bench account 1000 points straight through the ledger (as the admin command does).
-bool Credit(const std::filesystem::path& data, const std::vector<std::unique_ptr<RefTable>>& tables) {
-  auto store = server::SqliteStore::Open(server::DatabasePath(data));
-  if (!store) return false;
+bool Credit(const std::filesystem::path& data, const std::string& database,
+            const std::vector<std::unique_ptr<RefTable>>& tables) {
+  auto store = server::OpenStore(database, server::DatabasePath(data));
+  if (!store) {
+    std::cerr << "bench: " << store.reason() << "\n";
+    return false;
+  }
   server::Status done = server::WriteMoney(*store.value(), [&](server::StoreTxn&, server::LedgerWriter& ledger) {
     for (const auto& t : tables) {
       for (const RefSeat& s : t->seats) {
@@ -428,8 +436,18 @@ struct RefereeFigures {
   double signUpsPerSecond = 0;
 };
 
-RefereeFigures RunReferee(const Options& o, const std::filesystem::path& tmp) {
-  const std::filesystem::path data = tmp / "referee";
+// Where the referee runs: `processes` ludo-server processes on one data folder, on SQLite or, with
+// `database` (and `redis` for more than one), on PostgreSQL. Only the default run has a burst.
+struct Deployment {
+  std::string name = "referee";
+  int processes = 1;
+  std::string database, redis;
+};
+
+RefereeFigures RunReferee(const Options& o, const std::filesystem::path& tmp, const Deployment& d = {}) {
+  gRegistered = 0;
+  gEntered = 0;
+  const std::filesystem::path data = tmp / d.name;
   std::filesystem::create_directories(data);
   std::ofstream(data / "match.json") << R"({"events_per_second": 10000, "event_burst": 100000})";
   // The default password cost; every bench seat and sign-up comes from one address, so the
@@ -437,10 +455,22 @@ RefereeFigures RunReferee(const Options& o, const std::filesystem::path& tmp) {
   std::ofstream(tmp / "config.json") << R"({
     "limits": {"registrations_per_connection": 1000000, "registrations_per_address": 1000000,
                "address_unsigned_per_second": 100000, "address_unsigned_burst": 1000000}})";
-  auto child = Spawn({LUDO_BINARY_DIR "/ludo-server", "--port", "0", "--data", data.string(),
-                      "--config", (tmp / "config.json").string()},
-                     (tmp / "ludo-server.log").string());
-  if (!child) return {};
+  std::vector<Child> children;
+  for (int i = 0; i < d.processes; ++i) {
+    std::vector<std::string> argv = {LUDO_BINARY_DIR "/ludo-server", "--port", "0", "--data", data.string(),
+                                     "--config", (tmp / "config.json").string()};
+    if (!d.database.empty()) argv.insert(argv.end(), {"--database", d.database});
+    if (!d.redis.empty()) argv.insert(argv.end(), {"--redis", d.redis});
+    auto started = Spawn(argv, (tmp / (d.name + "-" + std::to_string(i) + ".log")).string());
+    if (!started) break;
+    children.push_back(*started);
+  }
+  if (children.size() != static_cast<std::size_t>(d.processes)) {
+    for (const Child& c : children) Stop(c);
+    return {};
+  }
+  // The first process referees; its processor and memory are the figures'.
+  const Child* child = &children.front();
   const double idle = Sample(child->pid).rssKiB;
   RefereeFigures f;
   {
@@ -461,12 +491,15 @@ RefereeFigures RunReferee(const Options& o, const std::filesystem::path& tmp) {
       }
       tables.push_back(std::move(t));
     }
+    int seatNumber = 0;
     for (auto& t : tables) {
-      boost::asio::post(t->worker->io, [tp = t.get(), port = child->port] {
+      std::vector<std::uint16_t> ports;
+      for (std::size_t i = 0; i < t->seats.size(); ++i) ports.push_back(children[seatNumber++ % children.size()].port);
+      boost::asio::post(t->worker->io, [tp = t.get(), ports] {
         for (RefSeat& s : tp->seats) {
           RefSeat* sp = &s;
           s.conn = std::make_shared<bench::BenchConn>(
-              tp->worker->io, port, [sp](const std::string& n, const net::Json& p) { OnRefEvent(*sp, n, p); },
+              tp->worker->io, ports[static_cast<std::size_t>(s.index)], [sp](const std::string& n, const net::Json& p) { OnRefEvent(*sp, n, p); },
               [sp] {
                 sp->conn->Emit("REQ_REGISTER", Req({{"username", sp->name}, {"loginMode", "phone"}, {"google_id", ""},
                                                     {"userphone", sp->phone}, {"referral", ""}, {"useremail", ""},
@@ -477,12 +510,14 @@ RefereeFigures RunReferee(const Options& o, const std::filesystem::path& tmp) {
         }
       });
     }
-    if (!WaitFor([&] { return gRegistered.load() == connections; }, 120s) || !Credit(data, tables)) {
+    if (!WaitFor([&] { return gRegistered.load() == connections; }, 120s) || !Credit(data, d.database, tables)) {
       std::cerr << "bench: registration failed (" << gRegistered.load() << " of " << connections << ")\n";
     } else {
       for (auto& t : tables) boost::asio::post(t->worker->io, [tp = t.get()] { CreateRoom(*tp); });
       if (WaitFor([&] { return gEntered.load() >= o.matches; }, 60s)) {
         f.quiet = Measure(child->pid, o, workers, connections, idle);
+      }
+      if (f.quiet.ok && d.name == "referee") {
         SignUpBurst burst(child->port, 4);
         const long before = burst.SignUps();
         const auto t0 = Clock::now();
@@ -499,8 +534,16 @@ RefereeFigures RunReferee(const Options& o, const std::filesystem::path& tmp) {
     }
     std::this_thread::sleep_for(300ms);
   }
-  Stop(*child);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) Stop(*it);
   return f;
+}
+
+// The test services' folder holds "uri" and "redis_uri" once they run.
+std::string ReadLine(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
 }
 
 // ---- The relay workload -------------------------------------------------------------------------
@@ -644,6 +687,27 @@ int main(int argc, char** argv) {
   const std::filesystem::path tmp = ::mkdtemp(pattern) ? pattern : "/tmp";
 
   const RefereeFigures referee = RunReferee(o, tmp);
+  RefereeFigures onePostgres, threeProcesses;
+  // Outside the private temporary folder: as root, PostgreSQL runs as "nobody", who must reach it.
+  const std::filesystem::path services = "/tmp/ludo-bench-services-" + std::to_string(::getpid());
+  const std::string servicesScript = LUDO_SOURCE_DIR "/scripts/test-services";
+  if (std::system((servicesScript + " start " + services.string() + " >/dev/null").c_str()) == 0) {
+    std::string database = ReadLine(services / "uri");
+    const std::string redis = ReadLine(services / "redis_uri");
+    try {
+      if (!database.empty()) server::PgConnection(database).Exec("CREATE SCHEMA one; CREATE SCHEMA three");
+    } catch (const server::StoreError& e) {
+      std::cerr << "bench: " << e.what() << "\n";
+      database.clear();
+    }
+    if (!database.empty()) onePostgres = RunReferee(o, tmp, {"postgres", 1, database + "&options=-csearch_path%3Done", ""});
+    if (!database.empty() && !redis.empty()) {
+      threeProcesses = RunReferee(o, tmp, {"cluster", 3, database + "&options=-csearch_path%3Dthree", redis});
+    } else {
+      std::cerr << "bench: PostgreSQL or Redis did not start; no figures for several processes\n";
+    }
+    std::system((servicesScript + " stop " + services.string()).c_str());
+  }
   Figures ours, node;
   if (auto child = Spawn({SelfPath(), "--relay-server"}, (tmp / "relay.log").string())) {
     ours = RunRelay(o, *child);
@@ -672,13 +736,17 @@ int main(int argc, char** argv) {
   Print("ludo-server, sign-up burst", referee.burst);
   Print("our transport (relay)", ours);
   Print("node socket.io (relay)", node);
+  Print("referee, PostgreSQL, 1 proc", onePostgres.quiet);
+  Print("referee, PostgreSQL, 3 procs", threeProcesses.quiet);
   PrintRatio("ratio burst / quiet", referee.burst, referee.quiet);
+  PrintRatio("ratio 3 procs / 1 proc", threeProcesses.quiet, onePostgres.quiet);
   PrintRatio("ratio referee / node", referee.quiet, node);
   PrintRatio("ratio our relay / node", ours, node);
   std::printf("(echo times in ms from a move to its echo at every seat; a referee turn is a roll, a move and\n"
               " every seat's turn question; a relay turn is one move broadcast to the room; the sign-up burst\n"
               " row is measured while 4 connections sign up without pause: %.1f sign-ups/s; its memory\n"
-              " includes the Argon2id memory of the hashing workers)\n",
+              " includes the Argon2id memory of the hashing workers; with three processes the seats are\n"
+              " spread over them, one of them referees every match and its processor and memory are shown)\n",
               referee.signUpsPerSecond);
   return 0;
 }

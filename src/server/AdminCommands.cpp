@@ -14,7 +14,7 @@
 
 #include "server/LudoServer.h"
 #include "server/Secrets.h"
-#include "server/SqliteStore.h"
+#include "server/OpenStore.h"
 #include "server/Wallet.h"
 #include "server/console/Operators.h"
 
@@ -276,17 +276,19 @@ const std::map<std::string, std::function<int(AdminEnv&)>>& Commands() {
   return commands;
 }
 
-// Splits "--data DIR --config FILE <command> words... --note TEXT" into its parts.
-bool ParseArgs(const std::vector<std::string>& args, std::string& data, std::string& config,
+// Splits "--data DIR --config FILE --database URI <command> words... --note TEXT" into its parts.
+bool ParseArgs(const std::vector<std::string>& args, std::string& data, std::string& config, std::string& database,
                std::vector<std::string>& words, std::map<std::string, std::string>& opts) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    bool valued = a == "--data" || a == "--config" || a == "--note" || a == "--reason" || a == "--ref";
+    bool valued = a == "--data" || a == "--config" || a == "--database" || a == "--note" || a == "--reason" ||
+                  a == "--ref";
     if (valued) {
       if (i + 1 >= args.size()) return false;
       const std::string& v = args[++i];
       if (a == "--data") data = v;
       else if (a == "--config") config = v;
+      else if (a == "--database") database = v;
       else opts[a] = v;
     } else if (a.rfind("--", 0) == 0) {
       return false;
@@ -300,7 +302,7 @@ bool ParseArgs(const std::vector<std::string>& args, std::string& data, std::str
 }  // namespace
 
 const char* AdminUsage() {
-  return "usage: ludo-server admin --data DIR [--config FILE] COMMAND\n"
+  return "usage: ludo-server admin --data DIR [--config FILE] [--database postgresql://...] COMMAND\n"
          "commands:\n"
          "  accounts                              list accounts with balances, KYC state, bans\n"
          "  deposits [pending|approved|rejected]  list deposit requests (default pending) with screenshot files\n"
@@ -330,10 +332,10 @@ int RunAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostre
 }
 
 int RunAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::istream& in) {
-  std::string data, configFile;
+  std::string data, configFile, database;
   std::vector<std::string> words;
   std::map<std::string, std::string> opts;
-  if (!ParseArgs(args, data, configFile, words, opts) || !Commands().count(words[0])) {
+  if (!ParseArgs(args, data, configFile, database, words, opts) || !Commands().count(words[0])) {
     err << AdminUsage();
     return 2;
   }
@@ -350,11 +352,12 @@ int RunAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     config = loaded.value();
   }
-  if (!std::filesystem::exists(DatabasePath(data))) {
+  if (!database.empty()) config.database = database;
+  if (config.database.empty() && !std::filesystem::exists(DatabasePath(data))) {
     err << "no server data in " << data << "\n";
     return 1;
   }
-  auto store = SqliteStore::Open(DatabasePath(data));
+  auto store = OpenStore(config.database, DatabasePath(data));
   if (!store) {
     err << store.reason() << "\n";
     return 1;

@@ -6,7 +6,7 @@
 #include "server/HttpRoutes.h"
 #include "server/OidcVerifier.h"
 #include "server/RequestLimits.h"
-#include "server/SqliteStore.h"
+#include "server/OpenStore.h"
 #include "server/WorkerPool.h"
 #include "server/console/OperatorConsole.h"
 #include "server/match/MatchModule.h"
@@ -81,7 +81,7 @@ Result<std::unique_ptr<LudoServer>> LudoServer::Create(ServerConfig config, cons
   if (ec) return Status::Refuse("cannot create the data folder " + dataDir.string() + ": " + ec.message());
   // Password hashes, payment proofs and identity documents live here: owner only.
   std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
-  auto store = SqliteStore::Open(DatabasePath(dataDir));
+  auto store = OpenStore(config.database, DatabasePath(dataDir));
   if (!store) return store.status();
 
   std::unique_ptr<LudoServer> s(new LudoServer());
@@ -114,7 +114,7 @@ Result<std::unique_ptr<LudoServer>> LudoServer::Create(ServerConfig config, cons
                                   *s->wallet_, *s->uploads_, *s, "", nullptr});
   s->router_ = std::make_unique<Router>(*s->ctx_);
   AddAllHandlers(*s->router_, *s->ctx_);
-  auto match = match::RegisterMatchHandlers(*s->router_, *s->ctx_, DatabasePath(dataDir));
+  auto match = match::RegisterMatchHandlers(*s->router_, *s->ctx_, DatabasePath(dataDir), s->queue_.AsPoster());
   if (!match) return match.status();
   s->match_ = std::move(match.value());
   s->ctx_->signedIn = [m = s->match_.get()](ConnectionId conn, AccountId account) { m->SignedIn(conn, account); };

@@ -21,7 +21,7 @@
 
 namespace server {
 
-class SqliteStore;
+class Store;
 class UploadStore;
 class Accounts;
 class Wallet;
@@ -48,7 +48,8 @@ Result<std::unique_ptr<GoogleVerifier>> MakeGoogleVerifier(const ServerConfig& c
 
 class LudoServer final : private Offloader {
  public:
-  // Opens (creating) the data folder and its store. Listens nowhere yet.
+  // Opens (creating) the data folder and the store (config.database, else the SQLite file in the
+  // data folder). Listens nowhere yet.
   static Result<std::unique_ptr<LudoServer>> Create(ServerConfig config, const std::filesystem::path& dataDir,
                                                     std::uint16_t port, Clock clock = SystemClock());
   ~LudoServer() override;
@@ -91,7 +92,7 @@ class LudoServer final : private Offloader {
 
   ServerConfig config_;
   Clock clock_;
-  std::unique_ptr<SqliteStore> store_;
+  std::unique_ptr<Store> store_;
   std::unique_ptr<UploadStore> uploads_;
   std::unique_ptr<GoogleVerifier> google_;
   std::unique_ptr<Accounts> accounts_;

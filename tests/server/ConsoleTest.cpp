@@ -39,9 +39,9 @@ class Console : public ::testing::Test {
 
   template <class Fn>
   void Read(Fn fn) {
-    auto store = server::SqliteStore::Open(server::DatabasePath(dir.path()));
-    ASSERT_TRUE(store) << store.reason();
-    store.value()->Read([&](server::StoreTxn& txn) {
+    auto store = OpenTestStore(dir.path());
+    ASSERT_TRUE(store);
+    store->Read([&](server::StoreTxn& txn) {
       fn(txn);
       return server::Status::Ok();
     });

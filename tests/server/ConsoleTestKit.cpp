@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ServerTestKit.h"
 #include "server/AdminCommands.h"
 
 namespace consoletest {
@@ -15,6 +16,7 @@ using namespace servertest;
 
 ConsoleServer::ConsoleServer(const std::filesystem::path& data, server::ServerConfig config, server::Clock clock,
                              server::console::ConsoleSettings console) {
+  if (config.database.empty()) config.database = DatabaseFor(data);
   auto created = server::LudoServer::Create(std::move(config), data, 0, std::move(clock));
   if (!created) throw std::runtime_error("server: " + created.reason());
   server_ = std::move(created.value());
@@ -41,7 +43,9 @@ std::string ConsoleServer::ConsoleUrl() const {
 int AddOperator(const std::filesystem::path& data, const std::string& name, const std::string& password) {
   std::istringstream in(password + "\n");
   std::ostringstream out, err;
-  return server::RunAdmin({"--data", data.string(), "operator", "add", name}, out, err, in);
+  std::vector<std::string> args{"--data", data.string(), "operator", "add", name};
+  if (OnPostgres()) args.insert(args.begin(), {"--database", DatabaseFor(data)});
+  return server::RunAdmin(args, out, err, in);
 }
 
 std::string WebAnswer::Header(const std::string& name) const {

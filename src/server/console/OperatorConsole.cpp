@@ -7,7 +7,7 @@
 #include "net/Log.h"
 #include "net/server/HttpText.h"
 #include "server/LudoServer.h"
-#include "server/SqliteStore.h"
+#include "server/OpenStore.h"
 #include "server/UploadStore.h"
 #include "server/Wallet.h"
 #include "server/console/ConsolePages.h"
@@ -435,7 +435,7 @@ Result<std::unique_ptr<OperatorConsole>> OperatorConsole::Create(const ServerCon
                                                                  const std::filesystem::path& dataDir,
                                                                  ConsoleSettings settings, Clock clock, MatchesProbe probe) {
   if (!InitSecrets()) return Status::Refuse("libsodium cannot start");
-  auto store = SqliteStore::Open(DatabasePath(dataDir));
+  auto store = OpenStore(config.database, DatabasePath(dataDir));
   if (!store) return store.status();
   std::unique_ptr<OperatorConsole> c(new OperatorConsole());
   c->config_ = config;

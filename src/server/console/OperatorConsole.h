@@ -31,7 +31,7 @@
 #include "server/console/LiveMatches.h"
 
 namespace server {
-class SqliteStore;
+class Store;
 class UploadStore;
 class Wallet;
 }  // namespace server
@@ -73,7 +73,7 @@ class OperatorConsole {
   ConsoleSettings settings_;
   Clock clock_;
   MatchesProbe probe_;
-  std::unique_ptr<SqliteStore> store_;
+  std::unique_ptr<Store> store_;
   std::unique_ptr<UploadStore> uploads_;
   std::unique_ptr<Wallet> wallet_;
   std::unique_ptr<PasswordHasher> hasher_;
