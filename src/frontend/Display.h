@@ -15,6 +15,7 @@ namespace frontend {
 class Display {
  public:
   // A window of that size (the design screen letterboxed into it), paced by vsync when available.
+  // Drawn by the GPU where there is one, else by SDL's software renderer (SDL_RENDER_DRIVER chooses).
   static std::unique_ptr<Display> OpenWindow(int width, int height, std::string& error);
   // An off-screen picture of that size; SDL's dummy video driver is chosen when none is set.
   static std::unique_ptr<Display> OpenHeadless(int width, int height, std::string& error);
@@ -26,6 +27,9 @@ class Display {
   SDL_Window* window() const { return window_; }
   bool headless() const { return window_ == nullptr; }
   bool vsync() const { return vsync_; }
+  // What was drawn stays until drawn over (the off-screen picture, a software-drawn window): a
+  // frame may redraw only what changed.
+  bool keepsPixels() const { return keepsPixels_; }
   void OutputSize(int& width, int& height) const;
   void Present();
   // The pixels of what was last drawn (call before Present on a window).
@@ -37,6 +41,7 @@ class Display {
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool vsync_ = false;
+  bool keepsPixels_ = false;
 };
 
 }  // namespace frontend

@@ -3,6 +3,8 @@
 
 #include <sys/resource.h>
 
+#include <ctime>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -40,8 +42,8 @@ std::unique_ptr<FrontEnd> FrontEnd::Create(LaunchOptions::Video video, int width
                                                        : Display::OpenHeadless(width, height, error);
   if (!fe->display_) return nullptr;
   fe->renderer_ = std::make_unique<Renderer>(fe->display_->renderer());
-  // An off-screen picture keeps its pixels: only what changed is drawn again.
-  fe->renderer_->SetIncremental(fe->display_->headless());
+  // A picture that keeps its pixels gets only what changed drawn again.
+  fe->renderer_->SetIncremental(fe->display_->keepsPixels());
   fe->input_ = std::make_unique<InputRouter>(*fe->renderer_);
   fe->sound_ = std::make_unique<SoundPlayer>();
   fe->Resized();
@@ -211,6 +213,14 @@ int RunFrontEnd(const LaunchOptions& o, const std::function<bool(const LaunchOpt
       bool lastFrame = o.frames >= 0 && frame >= o.frames;
       // Scripted pictures draw only the frame they keep; everything else draws every frame.
       bool running = fe->Frame(dt, !shooting);
+      if (frame == 1 && fe->display().window()) {
+        // The start-up figure of the benchmarks: the system clock when the first frame showed.
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        char at[64];
+        std::snprintf(at, sizeof at, "[FRONTEND] first frame at %.6f", double(now.tv_sec) + now.tv_nsec / 1e9);
+        engine::Log(at);
+      }
       if (afterFrame) afterFrame(o);
       if (shooting && (trigger.Check() || lastFrame || !running)) {
         if (trigger.armed() && !trigger.Check()) {
