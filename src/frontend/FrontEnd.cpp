@@ -47,11 +47,24 @@ std::unique_ptr<FrontEnd> FrontEnd::Create(LaunchOptions::Video video, int width
   fe->input_ = std::make_unique<InputRouter>(*fe->renderer_);
   fe->sound_ = std::make_unique<SoundPlayer>();
   fe->Resized();
+  fe->wakeEvent_ = SDL_RegisterEvents(1);
+  if (fe->wakeEvent_ != uint32_t(-1)) {
+    FrontEnd* self = fe.get();
+    engine::Engine::Get().SetPostHook([self] {
+      if (self->wakePending_.exchange(true)) return;
+      SDL_Event e{};
+      e.type = self->wakeEvent_;
+      if (SDL_PushEvent(&e) != 1) self->wakePending_ = false;
+    });
+  } else {
+    fe->wakeEvent_ = 0;
+  }
   if (SDL_Window* win = fe->display_->window()) SetWindowIcon(win);
   return fe;
 }
 
 FrontEnd::~FrontEnd() {
+  engine::Engine::Get().SetPostHook({});
   // Textures belong to the renderer of the display: drop them first.
   sound_.reset();
   input_.reset();
@@ -74,6 +87,10 @@ void FrontEnd::Resized() {
 void FrontEnd::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (wakeEvent_ != 0 && e.type == wakeEvent_) {  // posted work: the tick runs it
+      wakePending_ = false;
+      continue;
+    }
     if (e.type == SDL_WINDOWEVENT) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -111,11 +128,31 @@ bool FrontEnd::Frame(float dt, bool draw) {
     bool drew = renderer_->Render(input_->look(), exposed_);
     exposed_ = false;
     if (drew) display_->Present();
+    stillFrames_ = drew ? 0 : stillFrames_ + 1;
+  } else {
+    ++stillFrames_;
   }
   return !closed_ && !engine::Engine::Get().quitRequested();
 }
 
 void FrontEnd::Redraw() { renderer_->Render(input_->look(), true); }
+
+double FrontEnd::SecondsUntilDue() {
+  // A few unchanged frames first: what one frame's Update set may show only in the next ones.
+  if (stillFrames_ < 3) return 0;
+  return std::min(engine::Engine::Get().SecondsUntilDue(), renderer_->changesIn());
+}
+
+double FrontEnd::WaitForEvents(double seconds) {
+  Uint64 freq = SDL_GetPerformanceFrequency(), begin = SDL_GetPerformanceCounter();
+  int ms = int(std::clamp(seconds, 0.0, 86400.0) * 1000);
+  if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);  // leaves the event for PumpEvents
+  return double(SDL_GetPerformanceCounter() - begin) / freq;
+}
+
+float FrameSeconds(double elapsed, double slept) {
+  return float(std::clamp(elapsed, 0.0, 0.1 + std::max(0.0, slept)));
+}
 
 bool WritePng(const engine::Image& image, const std::string& path) {
   std::vector<uint8_t> png = engine::EncodePNG(image);
@@ -203,12 +240,15 @@ int RunFrontEnd(const LaunchOptions& o, const std::function<bool(const LaunchOpt
     bool fixed = o.fixedStep();
     bool shooting = !o.screenshot.empty();
     ShotTrigger trigger(o);
+    // A window sleeps on its events while nothing moves; scripted and off-screen runs never wait.
+    bool sleeps = !fixed && fe->display().window();
     Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter(), begin = last;
+    double slept = 0;
     bool shot = false;
     int frame = 1;
     for (;; ++frame) {
       Uint64 start = SDL_GetPerformanceCounter();
-      float dt = fixed ? 1.0f / 60 : std::clamp(float(start - last) / freq, 0.0f, 0.1f);
+      float dt = fixed ? 1.0f / 60 : FrameSeconds(double(start - last) / freq, slept);
       last = start;
       bool lastFrame = o.frames >= 0 && frame >= o.frames;
       // Scripted pictures draw only the frame they keep; everything else draws every frame.
@@ -237,7 +277,16 @@ int RunFrontEnd(const LaunchOptions& o, const std::function<bool(const LaunchOpt
       if (shot || !running || lastFrame || timeUp) break;
       if (!fixed) {
         int fps = std::max(1, engine::Engine::Get().targetFrameRate);
-        WaitUntil(start + freq / Uint64(fps));
+        slept = 0;
+        double idle = sleeps ? fe->SecondsUntilDue() : 0;
+        if (idle > 1.0 / fps) {
+          // At most a second: countdowns on the screen count whole seconds.
+          double wait = std::min(idle, 1.0);
+          if (o.quitAfter > 0) wait = std::min(wait, o.quitAfter - double(SDL_GetPerformanceCounter() - begin) / freq);
+          slept = fe->WaitForEvents(wait);
+        } else {
+          WaitUntil(start + freq / Uint64(fps));
+        }
       }
     }
     if (!engine::Engine::Get().quitRequested()) engine::Engine::Get().Quit();

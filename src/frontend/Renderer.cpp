@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
@@ -254,8 +255,10 @@ void Renderer::CollectSprite(engine::Sprite& s, const Look& look) {
   if (int frames = SpriteFrameCount(name.art); frames > 0) {
     if (auto* anim = o->GetComponent<engine::Animator>(); anim && !anim->currentState().empty())
       cycle = std::min(anim->normalizedTime(), 0.999f);
-    else
+    else {
       cycle = float(std::fmod(engine::Time::unscaledTime() * 16.0 / frames, 1.0));
+      changesIn_ = 0;  // the frames follow the clock
+    }
   }
   const SpriteAtlas::Entry& e = atlas_.Frame(name.art, cycle);
   if (e.invisible) return;
@@ -477,7 +480,9 @@ void Renderer::CollectInput(engine::Input& in, const Look& look) {
             inner);
     textW = std::min(textW, room);
   }
-  bool blinkOn = std::fmod(engine::Time::unscaledTime(), 1.0) < 0.55;
+  double phase = std::fmod(engine::Time::unscaledTime(), 1.0);
+  bool blinkOn = phase < 0.55;
+  if (in.selected) changesIn_ = std::min(changesIn_, blinkOn ? 0.55 - phase : 1 - phase);
   if (in.selected && blinkOn) {
     float x = c.x - w / 2 + pad + (placeholder ? 0 : textW) + 2 * viewport_.scale;
     Item it;
@@ -551,6 +556,7 @@ void Renderer::Collect(const PointerLook& pointer) {
   looks_.clear();
   pointer_ = pointer;
   stats_ = {};
+  changesIn_ = std::numeric_limits<double>::infinity();
   std::vector<engine::Popup*> open;
   for (engine::Widget* w : engine::WidgetsInDrawOrder()) {
     if (!w->isActiveAndEnabled()) continue;

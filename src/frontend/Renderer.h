@@ -66,6 +66,9 @@ class Renderer {
   // (or always when force). Returns whether it drew; the caller presents.
   bool Render(const PointerLook& pointer, bool force = false);
   const Stats& stats() const { return stats_; }
+  // Unscaled seconds after the last Render until its picture changes by the clock alone (sprites
+  // whose frames follow the clock, a blinking caret); infinity when it holds still.
+  double changesIn() const { return changesIn_; }
   const std::vector<PopupRow>& popupRows() const { return popupRows_; }
 
   SpriteAtlas& atlas() { return atlas_; }
@@ -118,6 +121,7 @@ class Renderer {
   };
   std::map<const engine::Image*, CachedImage> images_;
   uint64_t lastHash_ = 0;
+  double changesIn_ = 0;
   int frame_ = 0;
   Stats stats_;
 };
