@@ -121,6 +121,7 @@ void FrontEnd::PumpEvents() {
 bool FrontEnd::Frame(float dt, bool draw) {
   PumpEvents();
   if (closed_) return false;
+  wakePending_ = false;  // the tick runs what was posted so far; later work wakes again
   engine::Engine::Get().Tick(dt);
   sound_->Update();
   input_->SyncTextEntry();
