@@ -141,7 +141,8 @@ void FrontEnd::Redraw() { renderer_->Render(input_->look(), true); }
 double FrontEnd::SecondsUntilDue() {
   // A few unchanged frames first: what one frame's Update set may show only in the next ones.
   if (stillFrames_ < 3) return 0;
-  return std::min(engine::Engine::Get().SecondsUntilDue(), renderer_->changesIn());
+  double due = std::min(engine::Engine::Get().SecondsUntilDue(), renderer_->changesIn());
+  return sound_->musicPending() ? std::min(due, 0.05) : due;
 }
 
 double FrontEnd::WaitForEvents(double seconds) {

@@ -1,7 +1,9 @@
 // Synthesized clips, the sound player following the scene's sound players, and the command line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "FrontendFixture.h"
 #include "appstate/GameManager.h"
@@ -120,6 +122,36 @@ TEST_F(SoundPlayerTest, MusicFollowsTheSceneAndStopsAndStartsWithTheSetting) {
   EXPECT_EQ(sound.music(), "music_match");
   gm->settingData.sound = false;  // the sounds' setting leaves the music alone
   Frames(1);
+  EXPECT_EQ(sound.music(), "music_match");
+}
+
+TEST_F(SoundPlayerTest, TheTuneIsMadeOffTheMainThreadAndStartsOnceMade) {
+  engine::SceneManager::Register("MenuScene", [] {
+    if (!GameManager::Instance()) engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+  });
+  engine::SceneManager::Register("GameScene", [] {});
+  engine::SceneManager::Load("MenuScene");
+  frontend::SoundPlayer& sound = Fe().sound();
+  if (!sound.available()) GTEST_SKIP() << "no audio device";
+  Frames(2);
+  GameManager::Instance()->settingData.music = true;
+  // Frames of no game time while the tune is made, with a generous cap of real time.
+  auto playsWithin = [&](double seconds) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+      Fe().Frame(0, false);
+      if (sound.musicPlaying()) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(playsWithin(20));
+  EXPECT_EQ(sound.music(), "music_menu");
+  EXPECT_FALSE(sound.musicPending());
+  // Another scene: its tune replaces the menu's once made.
+  engine::SceneManager::Load("GameScene");
+  Fe().Frame(0, false);
+  EXPECT_EQ(sound.music(), "music_match");
+  EXPECT_TRUE(playsWithin(20));
   EXPECT_EQ(sound.music(), "music_match");
 }
 
