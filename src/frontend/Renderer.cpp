@@ -129,6 +129,7 @@ Renderer::Renderer(SDL_Renderer* renderer) : sdl_(renderer), atlas_(renderer), t
 }
 
 Renderer::~Renderer() {
+  DropLayer();
   for (auto& [k, img] : images_)
     if (img.texture) SDL_DestroyTexture(img.texture);
 }
@@ -140,6 +141,7 @@ void Renderer::SetOutputSize(int width, int height) {
   atlas_.SetScale(v.scale);
   if (rescaled) text_.Clear();
   lastHash_ = 0;
+  DropLayer();
 }
 
 const Renderer::Look& Renderer::LookOf(GameObject* object) {
@@ -730,12 +732,71 @@ void Renderer::DrawItem(const Item& it, const SDL_Rect& clip) {
 
 void Renderer::Submit() {
   SDL_RenderSetClipRect(sdl_, nullptr);
-  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-  SDL_RenderClear(sdl_);  // the bars around the design screen
-  FillRect(sdl_, ToF(viewport_.designRect()), kScreenColour);
-  for (const Item& it : items_) DrawItem(it, it.clip);
+  size_t from = 0;
+  if (layerCount_ > 0 && SDL_RenderCopy(sdl_, layer_, nullptr, nullptr) == 0) {
+    from = layerCount_;
+    stats_.layered = int(layerCount_);
+  } else {
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);  // the bars around the design screen
+    FillRect(sdl_, ToF(viewport_.designRect()), kScreenColour);
+  }
+  for (size_t i = from; i < items_.size(); ++i) DrawItem(items_[i], items_[i].clip);
   SDL_RenderSetClipRect(sdl_, nullptr);
   stats_.regions = 0;
+}
+
+void Renderer::DropLayer() {
+  if (layer_) SDL_DestroyTexture(layer_);
+  layer_ = nullptr;
+  layerCount_ = 0;
+  layerHashes_.clear();
+  stillPrefix_ = 0;
+  watchedFrames_ = 0;
+}
+
+void Renderer::BuildLayer(size_t count) {
+  int w = viewport_.outputWidth, h = viewport_.outputHeight;
+  if (!layer_) {
+    layer_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!layer_) {
+      layerRefused_ = true;
+      return;
+    }
+    SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+  }
+  if (SDL_SetRenderTarget(sdl_, layer_) != 0) {
+    layerRefused_ = true;
+    DropLayer();
+    return;
+  }
+  SDL_RenderSetClipRect(sdl_, nullptr);
+  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+  SDL_RenderClear(sdl_);
+  FillRect(sdl_, ToF(viewport_.designRect()), kScreenColour);
+  for (size_t i = 0; i < count; ++i) DrawItem(items_[i], items_[i].clip);
+  SDL_RenderSetClipRect(sdl_, nullptr);
+  SDL_SetRenderTarget(sdl_, nullptr);
+  layerCount_ = count;
+  layerHashes_.assign(hashes_.begin(), hashes_.begin() + long(count));
+}
+
+void Renderer::UpdateLayer() {
+  constexpr int kWatch = 30;          // frames a prefix must hold still before it is kept
+  constexpr size_t kLeast = 4;        // too few items are not worth a texture
+  if (layerRefused_) return;
+  if (layerCount_ > 0) {
+    bool holds = items_.size() >= layerCount_ && std::equal(layerHashes_.begin(), layerHashes_.end(), hashes_.begin());
+    if (holds) return;
+    DropLayer();
+  }
+  if (prevHashes_.empty()) return;  // nothing to compare with yet
+  size_t same = 0;
+  while (same < hashes_.size() && same < prevHashes_.size() && hashes_[same] == prevHashes_[same]) ++same;
+  stillPrefix_ = watchedFrames_ == 0 ? same : std::min(stillPrefix_, same);
+  if (++watchedFrames_ < kWatch) return;
+  if (stillPrefix_ >= kLeast) BuildLayer(stillPrefix_);
+  watchedFrames_ = 0;
 }
 
 void Renderer::SubmitRegions(const std::vector<SDL_Rect>& regions) {
@@ -744,8 +805,14 @@ void Renderer::SubmitRegions(const std::vector<SDL_Rect>& regions) {
     SDL_Rect r = Intersect(region, design);
     if (r.w <= 0 || r.h <= 0) continue;
     SDL_RenderSetClipRect(sdl_, &r);
-    FillRect(sdl_, ToF(r), kScreenColour);
-    for (size_t i = 0; i < items_.size(); ++i) {
+    size_t from = 0;
+    if (layerCount_ > 0 && SDL_RenderCopy(sdl_, layer_, &r, &r) == 0) {
+      from = layerCount_;
+      stats_.layered = int(layerCount_);
+    } else {
+      FillRect(sdl_, ToF(r), kScreenColour);
+    }
+    for (size_t i = from; i < items_.size(); ++i) {
       SDL_Rect b = Bounds(items_[i]);
       if (!SDL_HasIntersection(&b, &r)) continue;
       DrawItem(items_[i], Intersect(items_[i].clip, r));
@@ -771,6 +838,7 @@ void Renderer::EndFrame() {
 bool Renderer::Render(const PointerLook& pointer, bool force) {
   Collect(pointer);
   uint64_t h = Hash();
+  UpdateLayer();
   bool draw = force || h != lastHash_;
   if (draw) {
     std::vector<SDL_Rect> regions;
