@@ -56,10 +56,10 @@ share() {
   awk -v d=$((b - a)) -v t="$tck" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * d / t / s }'
 }
 
-# first <command...>: seconds from the start to the first frame, best of three.
+# first <command...>: seconds from the start to the first frame, best of five.
 first() {
   local best= t0 at s
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     t0=$(date +%s.%N)
     at=$("$@" 2>&1 | sed -n 's/.*first frame at \([0-9.]*\).*/\1/p' | head -1)
     [ -n "$at" ] || continue
@@ -84,3 +84,5 @@ done
 m_first=$(first "$minimal" 0.2)
 l_first=$(first "$ludo" --quit-after 0.2)
 echo "start to first frame, s:          ludo $l_first   minimal SDL2 window $m_first   ratio $(ratio "$l_first" "$m_first")   (target <= 1.5x)"
+m_soft=$(SDL_RENDER_DRIVER=software first "$minimal" 0.2)
+echo "  minimal SDL2 window with SDL_RENDER_DRIVER=software: $m_soft   ratio $(ratio "$l_first" "$m_soft")"
