@@ -42,18 +42,19 @@ ticks_of() {  # user + system clock ticks of every thread of the process
   echo $(( ${12} + ${13} ))
 }
 
-# share <settle seconds> <command...>: percent of one core over $seconds after settling.
+# share <settle seconds> <command...>: percent of one core over $span (default $seconds) seconds
+# after settling.
 share() {
-  local settle=$1; shift
+  local settle=$1 span=${span:-$seconds}; shift
   "$@" >/dev/null 2>&1 &
   local pid=$! a b
   sleep "$settle"
   a=$(ticks_of $pid)
-  sleep "$seconds"
+  sleep "$span"
   b=$(ticks_of $pid)
   kill $pid 2>/dev/null; wait $pid 2>/dev/null
   if [ "$a" -lt 0 ] || [ "$b" -lt 0 ]; then echo "nan"; return; fi
-  awk -v d=$((b - a)) -v t="$tck" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * d / t / s }'
+  awk -v d=$((b - a)) -v t="$tck" -v s="$span" 'BEGIN { printf "%.2f", 100 * d / t / s }'
 }
 
 # first <command...>: seconds from the start to the first frame, best of five.
@@ -72,9 +73,12 @@ first() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "nan" || b == "nan" || b <= 0) print "n/a"; else printf "%.2fx", a / b }'; }
 
 echo "virtual display $display, $seconds s measured per figure, $(nproc) processors"
-m_idle=$(share 2 "$minimal" 60)
-l_idle=$(share 4 "$ludo" --quit-after 60)
-echo "idle window, % of one core:       ludo menu $l_idle   minimal SDL2 window $m_idle   (target <= 0.2)"
+# The idle figures count whole clock ticks (1/$tck s): they are measured three times as long.
+idle=$((3 * seconds))
+m_idle=$(span=$idle share 2 "$minimal" $((idle + 30)))
+l_idle=$(span=$idle share 4 "$ludo" --quit-after $((idle + 30)))
+l_mute=$(span=$idle share 4 "$ludo" --mute --quit-after $((idle + 30)))
+echo "idle window over $idle s, % of one core: ludo menu $l_idle (its music playing; muted $l_mute)   minimal SDL2 window $m_idle   (target <= 0.2)"
 match=(--scene game --seats 4 --autoplay --mute --seed 5 --quit-after 60)
 l_match=$(share 4 "$ludo" "${match[@]}")
 echo "four-seat computer match, % of one core (renderer chosen by the game): $l_match   (target <= 25)"
