@@ -73,7 +73,6 @@ std::unique_ptr<Display> Display::OpenWindow(int width, int height, std::string&
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(d->renderer_, &info);
   d->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  d->keepsPixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   engine::Log(std::string("[FRONTEND] window ") + std::to_string(width) + "x" + std::to_string(height) +
               ", renderer " + (info.name ? info.name : "?") + (d->vsync_ ? ", vsync" : ""));
   return d;
@@ -93,7 +92,6 @@ std::unique_ptr<Display> Display::OpenHeadless(int width, int height, std::strin
     error = std::string("software renderer: ") + SDL_GetError();
     return nullptr;
   }
-  d->keepsPixels_ = true;
   return d;
 }
 

@@ -27,9 +27,6 @@ class Display {
   SDL_Window* window() const { return window_; }
   bool headless() const { return window_ == nullptr; }
   bool vsync() const { return vsync_; }
-  // What was drawn stays until drawn over (the off-screen picture, a software-drawn window): a
-  // frame may redraw only what changed.
-  bool keepsPixels() const { return keepsPixels_; }
   void OutputSize(int& width, int& height) const;
   void Present();
   // The pixels of what was last drawn (call before Present on a window).
@@ -41,7 +38,6 @@ class Display {
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool vsync_ = false;
-  bool keepsPixels_ = false;
 };
 
 }  // namespace frontend

@@ -42,8 +42,9 @@ std::unique_ptr<FrontEnd> FrontEnd::Create(LaunchOptions::Video video, int width
                                                        : Display::OpenHeadless(width, height, error);
   if (!fe->display_) return nullptr;
   fe->renderer_ = std::make_unique<Renderer>(fe->display_->renderer());
-  // A picture that keeps its pixels gets only what changed drawn again.
-  fe->renderer_->SetIncremental(fe->display_->keepsPixels());
+  // An off-screen picture keeps its pixels: only what changed is drawn again. A window is drawn
+  // whole: a scaled picture drawn in pieces shows seams where the pieces meet.
+  fe->renderer_->SetIncremental(fe->display_->headless());
   fe->input_ = std::make_unique<InputRouter>(*fe->renderer_);
   fe->sound_ = std::make_unique<SoundPlayer>();
   fe->Resized();

@@ -227,8 +227,11 @@ void Renderer::AddSpriteEntry(const SpriteAtlas::Entry& e, float cx, float cy, f
   float sy[4] = {0, st, e.pixelHeight - sb, float(e.pixelHeight)};
   SDL_FPoint c = look.Pressed(cx, cy);
   float W = w * look.press, H = h * look.press;
-  float dx[4] = {c.x - W / 2, c.x - W / 2 + bl, c.x + W / 2 - br, c.x + W / 2};
-  float dy[4] = {c.y - H / 2, c.y - H / 2 + bt, c.y + H / 2 - bb, c.y + H / 2};
+  // On whole pixels: pieces that meet on a fraction leave a seam of background between them.
+  float dx[4] = {std::round(c.x - W / 2), std::round(c.x - W / 2 + bl), std::round(c.x + W / 2 - br),
+                 std::round(c.x + W / 2)};
+  float dy[4] = {std::round(c.y - H / 2), std::round(c.y - H / 2 + bt), std::round(c.y + H / 2 - bb),
+                 std::round(c.y + H / 2)};
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 3; ++col) {
       float dw = dx[col + 1] - dx[col], dh = dy[row + 1] - dy[row];
