@@ -57,6 +57,22 @@ TEST_F(IdleLoopTest, AStillPictureWaitsForTheNextDueTimeAndAnimationKeepsFramesC
   }
 }
 
+TEST_F(IdleLoopTest, AFocusedFieldWakesForItsCaretsBlink) {
+  frontend::FrontEnd& fe = Fe();
+  auto* field = engine::GameObject::Create("Name")->AddComponent<engine::Input>();
+  field->width = 400;
+  field->height = 80;
+  field->value = "Ann";
+  for (int i = 0; i < 5; ++i) fe.Frame(1.0f / 60);
+  EXPECT_EQ(fe.SecondsUntilDue(), std::numeric_limits<double>::infinity());
+  field->selected = true;
+  // The caret shows 0.55 s of each second: at most that long until it turns.
+  for (int i = 0; i < 60; ++i) {
+    fe.Frame(1.0f / 60);
+    EXPECT_LE(fe.SecondsUntilDue(), 0.55) << "frame " << i;
+  }
+}
+
 TEST_F(IdleLoopTest, SleptTimeCountsInFullAHitchOnlyATenth) {
   struct Case {
     double elapsed, slept, dt;
