@@ -190,7 +190,8 @@ double Engine::SecondsUntilDue() {
   for (const EngineTimer& t : w.timers) due = std::min(due, std::max(0.0, t.due - now));
   if (due == 0) return 0;
   for (Component* c : ActiveComponents()) {
-    if (!c->state().started) return 0;  // Start runs next frame
+    const auto& st = c->state();
+    if (!st.started && st.awoken && !st.destroyPending) return 0;  // Start runs next frame
     if (c->Animating()) return 0;
   }
   return due;
