@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include <fstream>
+#include <sstream>
+
+#include "fairdice/FairDice.h"
 #include "rules/Autoplay.h"
 #include "rules/MatchEnd.h"
 
@@ -27,9 +31,13 @@ struct Options {
 constexpr const char* kUsage =
     "usage: ludo-sim [--matches N] [--seats 2..6] [--mode classic|quick|arrow]\n"
     "                [--difficulty easy|medium|hard] [--seed S] [--dice fair|planned] [--vs random]\n"
+    "       ludo-sim --verify FILE\n"
     "Plays N matches headless between computer players (with --vs random, seat 0 moves a random\n"
     "legal pawn instead) and prints per seat and in total: wins, average turns and moves,\n"
-    "captures, the distribution of die faces, and matches per second.\n";
+    "captures, the distribution of die faces, and matches per second.\n"
+    "--verify FILE checks the dice of a saved online match record (ludo-server admin replay MATCH\n"
+    "--json): exits 0 when every die follows from the seeds, else names the first that does not\n"
+    "and exits 1 (2 when the file cannot be read).\n";
 
 std::optional<long> ParseNumber(std::string_view text, long lo, long hi) {
     if (text.empty()) return std::nullopt;
@@ -172,7 +180,32 @@ void PrintTable(const Options& o, const Totals& t, double seconds) {
 
 }  // namespace
 
+// Checks every die of a saved match record against its revealed seed and client seeds.
+int VerifyFile(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "ludo-sim: cannot read %s\n", path);
+        return 2;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string error;
+    const std::optional<fairdice::FairRecord> record = fairdice::RecordFromJson(text.str(), &error);
+    if (!record) {
+        std::fprintf(stderr, "ludo-sim: %s: %s\n", path, error.c_str());
+        return 2;
+    }
+    const fairdice::Verdict verdict = fairdice::Verify(*record);
+    if (!verdict.ok) {
+        std::printf("match %lld: NOT verified: %s\n", static_cast<long long>(record->matchId), verdict.message.c_str());
+        return 1;
+    }
+    std::printf("match %lld: all %zu dice verified\n", static_cast<long long>(record->matchId), record->turns.size());
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--verify") return VerifyFile(argv[2]);
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view name = argv[i];
