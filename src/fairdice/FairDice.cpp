@@ -3,6 +3,7 @@
 
 #include <sodium.h>
 
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -132,14 +133,37 @@ DieDraw DrawDie(const ServerSeed& seed, std::string_view prefix, std::uint64_t n
   return draw;
 }
 
-MatchDice::MatchDice(const ServerSeed& seed, std::int64_t matchId, const std::vector<std::string>& clientSeeds)
-    : seed_(seed), prefix_(MessagePrefix(matchId, clientSeeds)) {
+static_assert(sizeof(crypto_auth_hmacsha256_state) <= 512, "the keyed state must fit DieStream's buffer");
+
+DieStream::DieStream(const ServerSeed& seed, std::string_view prefix) : seed_(seed), prefix_(prefix) {
   InitSodium();
+  auto* state = reinterpret_cast<crypto_auth_hmacsha256_state*>(keyed_.data());
+  crypto_auth_hmacsha256_init(state, seed_.data(), seed_.size());
+  crypto_auth_hmacsha256_update(state, reinterpret_cast<const unsigned char*>(prefix_.data()), prefix_.size());
 }
+
+DieDraw DieStream::Draw(std::uint64_t n) const {
+  crypto_auth_hmacsha256_state state;
+  std::memcpy(&state, keyed_.data(), sizeof state);
+  unsigned char number[8];
+  for (int i = 0; i < 8; ++i) number[i] = static_cast<unsigned char>((n >> (8 * (7 - i))) & 0xff);
+  crypto_auth_hmacsha256_update(&state, number, sizeof number);
+  std::uint8_t block[32];
+  crypto_auth_hmacsha256_final(&state, block);
+  int accepted[2], found = 0;
+  for (int i = 0; i < 32 && found < 2; ++i) {
+    if (block[i] < 252) accepted[found++] = block[i];
+  }
+  if (found < 2) return DrawDie(seed_, prefix_, n);  // a block this poor needs the next ones
+  return {accepted[0] % 6 + 1, accepted[1] % 4 + 1};
+}
+
+MatchDice::MatchDice(const ServerSeed& seed, std::int64_t matchId, const std::vector<std::string>& clientSeeds)
+    : stream_(seed, MessagePrefix(matchId, clientSeeds)) {}
 
 int MatchDice::UniformInt(int lo, int hi) {
   if (lo == 1 && hi == 6) {
-    current_ = DrawDie(seed_, prefix_, next_++);
+    current_ = stream_.Draw(next_++);
     return current_.face;
   }
   if (lo == 1 && hi == 4 && next_ > 0) return current_.replacement;

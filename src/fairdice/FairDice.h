@@ -48,6 +48,18 @@ struct DieDraw {
 };
 DieDraw DrawDie(const ServerSeed& seed, std::string_view prefix, std::uint64_t n);
 
+// The same draws with the HMAC keyed and fed the prefix once (about twice as fast per die).
+class DieStream {
+ public:
+  DieStream(const ServerSeed& seed, std::string_view prefix);
+  DieDraw Draw(std::uint64_t n) const;
+
+ private:
+  ServerSeed seed_;
+  std::string prefix_;
+  std::array<std::uint8_t, 512> keyed_{};  // crypto_auth_hmacsha256_state after key and prefix
+};
+
 // The die source of one refereed match. UniformInt(1, 6) opens the next die and gives its face;
 // UniformInt(1, 4) right after gives that die's replacement (the pair rule's draw), as often as
 // asked. Any other range is refused (the referee asks for no other).
@@ -59,8 +71,7 @@ class MatchDice final : public rules::RandomSource {
   std::uint64_t DiceDrawn() const { return next_; }
 
  private:
-  ServerSeed seed_;
-  std::string prefix_;
+  DieStream stream_;
   std::uint64_t next_ = 0;
   DieDraw current_;
 };
