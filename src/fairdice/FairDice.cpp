@@ -73,6 +73,13 @@ ServerSeed NewServerSeed() {
   return seed;
 }
 
+std::string NewClientSeed() {
+  InitSodium();
+  std::uint8_t bytes[kClientSeedBytes];
+  randombytes_buf(bytes, sizeof bytes);
+  return ToHex(bytes, sizeof bytes);
+}
+
 std::string ToHex(const std::uint8_t* bytes, std::size_t size) {
   static const char* digits = "0123456789abcdef";
   std::string out;

@@ -21,6 +21,9 @@ using ServerSeed = std::array<std::uint8_t, kServerSeedBytes>;
 // A fresh server seed from the system's cryptographically secure generator (libsodium).
 ServerSeed NewServerSeed();
 
+// A fresh client seed: 16 bytes from the system's CSPRNG as 32 lower-case hex characters.
+std::string NewClientSeed();
+
 std::string ToHex(const std::uint8_t* bytes, std::size_t size);
 std::string ToHex(const ServerSeed& seed);
 // Lower- or upper-case hex of exactly `bytes` bytes; nullopt otherwise.

@@ -53,9 +53,8 @@ Result<rules::MatchState> ReplayMatch(const MatchRecord& record, const std::vect
 
 namespace {
 
-bool Revealed(const MatchRecord& record) {
-  return record.status == match_status::kFinished || record.status == match_status::kCancelled;
-}
+// Settling matches have ended and shown their seed to the seats already.
+bool Revealed(const MatchRecord& record) { return record.status != match_status::kRunning; }
 
 }  // namespace
 
