@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include <fstream>
+#include <sstream>
+
+#include "fairdice/FairDice.h"
 #include "rules/Autoplay.h"
 #include "rules/MatchEnd.h"
 
@@ -40,6 +44,7 @@ constexpr const char* kUsage =
     "usage: ludo-sim [--matches N] [--seats 2..6] [--mode classic|quick|arrow]\n"
     "                [--difficulty easy|medium|hard] [--seed S] [--dice fair|planned] [--vs random]\n"
     "                [--players P,P,...] [--rotate on|off] [--yard on|off]\n"
+    "       ludo-sim --verify FILE\n"
     "Plays N matches headless between computer players and prints per seat and in total: wins,\n"
     "average turns and moves, captures, the distribution of die faces, and matches per second;\n"
     "then per player its wins and win rate with a 95% interval.\n"
@@ -50,7 +55,10 @@ constexpr const char* kUsage =
     "              each sits in every seat equally often; off: player i always sits in seat i.\n"
     "  --dice      fair (default): every die uniform; planned: computer seats' dice follow the\n"
     "              computer player's plan, as in free matches against the computer.\n"
-    "  --yard      on: pawns start in the yard and a captured pawn goes back there (jackpot).\n";
+    "  --yard      on: pawns start in the yard and a captured pawn goes back there (jackpot).\n"
+    "  --verify    FILE checks the dice of a saved online match record (ludo-server admin replay\n"
+    "              MATCH --json): exits 0 when every die follows from the seeds, else names the\n"
+    "              first that does not and exits 1 (2 when the file cannot be read).\n";
 
 std::optional<long> ParseNumber(std::string_view text, long lo, long hi) {
     if (text.empty()) return std::nullopt;
@@ -294,7 +302,32 @@ void PrintTable(const Options& o, const Totals& t, double seconds) {
 
 }  // namespace
 
+// Checks every die of a saved match record against its revealed seed and client seeds.
+int VerifyFile(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "ludo-sim: cannot read %s\n", path);
+        return 2;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string error;
+    const std::optional<fairdice::FairRecord> record = fairdice::RecordFromJson(text.str(), &error);
+    if (!record) {
+        std::fprintf(stderr, "ludo-sim: %s: %s\n", path, error.c_str());
+        return 2;
+    }
+    const fairdice::Verdict verdict = fairdice::Verify(*record);
+    if (!verdict.ok) {
+        std::printf("match %lld: NOT verified: %s\n", static_cast<long long>(record->matchId), verdict.message.c_str());
+        return 1;
+    }
+    std::printf("match %lld: all %zu dice verified\n", static_cast<long long>(record->matchId), record->turns.size());
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--verify") return VerifyFile(argv[2]);
     Options options;
     bool seatsGiven = false;
     bool rotateGiven = false;

@@ -19,6 +19,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/Widgets.h"
+#include "fairdice/FairDice.h"
 #include "net/SocketIOClient.h"
 #include "round/OnlineSignIn.h"
 
@@ -539,7 +540,8 @@ void DebugEntry::JoinRoom() {
       .Add("stake_money", gm.RoomStakeMoney)
       .Add("roomID", gm.RoomID)
       .Add("photo", gm.AvatarURL)
-      .Add("jackpot_id", gm.JackpotID);
+      .Add("jackpot_id", gm.JackpotID)
+      .Add("client_seed", fairdice::NewClientSeed());  // this seat's randomness in the match's dice
   socket_->Emit("REQ_JOIN_ROOM", request.json());
 }
 

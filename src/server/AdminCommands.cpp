@@ -17,6 +17,8 @@
 #include "server/OpenStore.h"
 #include "server/Wallet.h"
 #include "server/console/Operators.h"
+#include "server/match/Replay.h"
+#include "server/match/SqliteJournal.h"
 
 namespace server {
 
@@ -254,6 +256,21 @@ int OperatorCommand(AdminEnv& env) {
   return 2;
 }
 
+// replay MATCH [--json]: the match's record from the journal, with its dice and their seeds.
+int ReplayCommand(AdminEnv& env) {
+  if (env.words.size() != 2) return 2;
+  const std::optional<std::int64_t> id = Number(env.words[1]);
+  if (!id) return 2;
+  auto journal = match::SqliteJournal::Open(DatabasePath(env.data));
+  if (!journal) return Refused(env, Status::Refuse(journal.reason()));
+  const std::optional<match::MatchRecord> record = journal.value()->Find(*id);
+  if (!record) return Refused(env, Status::Refuse("no match " + env.words[1]));
+  const std::vector<match::MatchEvent> events = journal.value()->Events(*id);
+  if (env.opts.count("--json")) env.out << match::DiceRecordJson(*record, events).dump(1) << "\n";
+  else env.out << match::DiceRecordText(*record, events);
+  return 0;
+}
+
 const std::map<std::string, std::function<int(AdminEnv&)>>& Commands() {
   static const std::map<std::string, std::function<int(AdminEnv&)>> commands = {
       {"accounts", AccountsCommand},
@@ -272,6 +289,7 @@ const std::map<std::string, std::function<int(AdminEnv&)>>& Commands() {
       {"unban", [](AdminEnv& e) { return BanCommand(e, false); }},
       {"ledger", LedgerCommand},
       {"operator", OperatorCommand},
+      {"replay", ReplayCommand},
   };
   return commands;
 }
@@ -290,6 +308,8 @@ bool ParseArgs(const std::vector<std::string>& args, std::string& data, std::str
       else if (a == "--config") config = v;
       else if (a == "--database") database = v;
       else opts[a] = v;
+    } else if (a == "--json") {
+      opts[a] = "1";
     } else if (a.rfind("--", 0) == 0) {
       return false;
     } else {
@@ -324,7 +344,9 @@ const char* AdminUsage() {
          "  operator add NAME                     add a console operator; the password (10 or more characters)\n"
          "                                        is the first line of standard input\n"
          "  operator disable NAME | enable NAME   stop or allow an operator's sign-in\n"
-         "  operator list                         list the console's operators\n";
+         "  operator list                         list the console's operators\n"
+         "  replay MATCH [--json]                 print the match's record: seats, client seeds, dice commitment,\n"
+         "                                        server seed once revealed, every die, roll and move\n";
 }
 
 int RunAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

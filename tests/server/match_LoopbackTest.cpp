@@ -4,10 +4,14 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
+#include <sys/wait.h>
+
 #include "ServerTestKit.h"
+#include "fairdice/FairDice.h"
 #include "match_Harness.h"
 #include "server/Ledger.h"
 #include "server/match/Replay.h"
@@ -98,7 +102,7 @@ class NetSeat : public SeatScript {
       "REQ_MOVE_TOKEN_RESULT", "TURN_TIMER_UPDATE", "TURN_SKIPPED", "PLAYER_OUT", "OPPONENT_DISCONNECTED",
       "RECONNECT_RESULT", "GAME_END", "EXIT_GAME", "GAME_ALREADY_ENDED", "REQ_JOIN_JACKPOT_RESULT",
       "REQ_JACKPOT_SCORELIST", "REQ_CHECK_JACKPOT_RESULT", "REQ_CHAT_RESULT", "HEARTBEAT_ACK",
-      "GET_USERINFO_RESULT", "REQ_UPDATE_USERINFO_RESULT"};
+      "GET_USERINFO_RESULT", "REQ_UPDATE_USERINFO_RESULT", "DICE_REVEAL"};
   std::uint16_t port_;
   std::string phone_;
   std::unique_ptr<net::SocketIOClient> client_;
@@ -160,7 +164,8 @@ class LoopbackTest : public ::testing::Test {
     return sum;
   }
   // Creates a private room on `creator`, finds it by its code on every other seat and joins all.
-  std::string PrivateRoom(const std::vector<NetSeat*>& seats, int fee) {
+  // `clientSeeds` (by seat, "" for none) go with the joins as client_seed.
+  std::string PrivateRoom(const std::vector<NetSeat*>& seats, int fee, const std::vector<std::string>& clientSeeds = {}) {
     NetSeat& creator = *seats.front();
     net::Json created = creator.Ask(
         "REQ_CREATE_ROOM",
@@ -177,11 +182,12 @@ class LoopbackTest : public ::testing::Test {
         net::Json info = s->Ask("REQ_ROOM_INFO", Payload({{"roomID", code.substr(7)}}), "REQ_ROOM_INFO_RESULT");
         EXPECT_EQ(info["seatlimit"].get<int>(), static_cast<int>(seats.size()));
       }
-      net::Json joined = s->Ask("REQ_JOIN_ROOM",
-                                Payload({{"username", s->player.name}, {"userid", s->player.userid},
-                                         {"stake_money", std::to_string(fee)}, {"roomID", s->roomId}, {"photo", ""},
-                                         {"jackpot_id", "-1"}}),
-                                "REQ_JOIN_ROOM_RESULT");
+      net::Json join = Payload({{"username", s->player.name}, {"userid", s->player.userid},
+                                {"stake_money", std::to_string(fee)}, {"roomID", s->roomId}, {"photo", ""},
+                                {"jackpot_id", "-1"}});
+      const auto index = static_cast<std::size_t>(std::find(seats.begin(), seats.end(), s) - seats.begin());
+      if (index < clientSeeds.size() && !clientSeeds[index].empty()) join["client_seed"] = clientSeeds[index];
+      net::Json joined = s->Ask("REQ_JOIN_ROOM", join, "REQ_JOIN_ROOM_RESULT");
       EXPECT_EQ(Str(joined, "result"), "success") << joined.dump();
     }
     EXPECT_TRUE(PumpAll(seats, [&] {
@@ -440,6 +446,14 @@ TEST_F(LoopbackTest, APlayerWhoLeftARunningMatchIsToldOnlyThatItIsOut) {
   EXPECT_EQ(leaver.Count("GAME_ALREADY_ENDED"), 0);
   EXPECT_EQ(leaver.Count("EXIT_GAME"), 0);
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(seats[i]->ended) << "the match still runs";
+  // When the match ends (the others leave too), the seat that left is shown the seed as well.
+  for (int i = 0; i < 2; ++i)
+    seats[i]->Ask("REQ_LEAVE_ROOM", Payload({{"userid", seats[i]->player.userid}, {"roomid", seats[i]->roomId}}),
+                  "REQ_LEAVE_ROOM_RESULT");
+  ASSERT_TRUE(PumpAll(seats, [&] { return leaver.Count("DICE_REVEAL") > 0 && seats[2]->ended; }));
+  const std::string seed = Str(seats[2]->got["GAME_END"].back(), "server_seed");
+  EXPECT_EQ(Str(leaver.got["DICE_REVEAL"].back(), "server_seed"), seed);
+  EXPECT_EQ(fairdice::CommitmentOfHex(seed), Str(leaver.got["REQ_ENTER_ROOM_RESULT"].front(), "dice_commitment"));
 }
 
 TEST_F(LoopbackTest, ASignInOnANewConnectionTakesOverTheWaitingRoomAtOnce) {
@@ -534,6 +548,10 @@ TEST_F(LoopbackTest, ARestartMidMatchCancelsItAndTheLedgerShowsEveryFeeReturned)
   ASSERT_TRUE(a->Pump([&] { return a->exited; }, 5s)) << "the old board is closed";
   EXPECT_EQ(Str(a->got["EXIT_GAME"].back(), "message"),
             "The server restarted during the match; it is cancelled and your entry fee is returned.");
+  // The cancelled match's dice can be checked: its seed comes with the notice.
+  const std::string commitment = Str(a->got["REQ_ENTER_ROOM_RESULT"].front(), "dice_commitment");
+  EXPECT_EQ(commitment.size(), 64u);
+  EXPECT_EQ(fairdice::CommitmentOfHex(Str(a->got["EXIT_GAME"].back(), "server_seed")), commitment);
   server.reset();
   EXPECT_EQ(Balance(a->player.account, BalanceKind::Points), Rs(100));
   EXPECT_EQ(Balance(b->player.account, BalanceKind::Points), Rs(100));
@@ -620,6 +638,113 @@ TEST_F(LoopbackTest, AKilledServingProcessLeavesItsMatchCancelledAndRefundedByTh
             "0");
   std::unique_ptr<MatchJournal> journal = servertest::OpenTestJournal(dir.path());
   EXPECT_EQ(journal->Find(1)->status, match_status::kCancelled);
+}
+
+// Runs `command` through the shell; its exit code and standard output.
+std::pair<int, std::string> RunProgram(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return {-1, out};
+  char buffer[512];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST_F(LoopbackTest, EveryDieOfAFinishedMatchFollowsFromTheCommittedSeedAndTheSeatsSeeds) {
+  StartServer({{"events_per_second", 10000}, {"event_burst", 100000}});
+  auto a = Seat("Asha", "03001110001", 100), b = Seat("Bilal", "03001110002", 100);
+  std::vector<NetSeat*> seats{a.get(), b.get()};
+  const std::string seedA = "00112233445566778899AABBCCDDEEFF";  // upper case is taken as the same bytes
+  PrivateRoom(seats, 10, {seedA, ""});                             // Bilal sends none
+  Open(seats);
+  ASSERT_TRUE(PumpAll(seats, [&] { return AllEnded(seats); }, 60s));
+
+  // The commitment came before the first turn and is the hash of the seed revealed at the end.
+  const std::string commitment = Str(a->got["REQ_ENTER_ROOM_RESULT"].front(), "dice_commitment");
+  ASSERT_EQ(commitment.size(), 64u);
+  EXPECT_EQ(Str(b->got["REQ_ENTER_ROOM_RESULT"].front(), "dice_commitment"), commitment);
+  const std::string seed = Str(a->got["GAME_END"].back(), "server_seed");
+  EXPECT_EQ(Str(b->got["GAME_END"].back(), "server_seed"), seed);
+  EXPECT_EQ(fairdice::CommitmentOfHex(seed), commitment);
+  const std::int64_t matchId = std::stoll(Str(a->got["GAME_END"].back(), "matchid"));
+
+  // The record as the operator prints it carries both client seeds.
+  auto [code, text] = servertest::Admin(dir.path(), {"replay", std::to_string(matchId)});
+  ASSERT_EQ(code, 0) << text;
+  EXPECT_NE(text.find("client_seed=00112233445566778899aabbccddeeff"), std::string::npos) << text;
+  EXPECT_NE(text.find("client_seed=(none)"), std::string::npos) << text;
+  EXPECT_NE(text.find("server_seed " + seed), std::string::npos) << text;
+  auto [jsonCode, jsonText] = servertest::Admin(dir.path(), {"replay", std::to_string(matchId), "--json"});
+  ASSERT_EQ(jsonCode, 0);
+  net::Json record = net::Json::parse(jsonText);
+
+  // Every die a seat was shown recomputes from the seeds the seats sent and the revealed seed.
+  fairdice::FairRecord own;
+  own.matchId = matchId;
+  own.serverSeed = seed;
+  own.commitment = commitment;
+  own.clientSeeds = {seedA, ""};
+  own.seats = 2;
+  std::vector<int> rolled;
+  for (const net::Json& d : record["dice"]) {
+    own.turns.push_back({d["seat"].get<int>(), d["die"].get<int>(), d["rolled"].get<bool>()});
+    if (d["rolled"].get<bool>()) rolled.push_back(d["die"].get<int>());
+  }
+  std::vector<int> shown;
+  for (const net::Json& r : a->got["REQ_ROLL_DICE_RESULT"]) shown.push_back(std::stoi(Str(r, "dice")));
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown, rolled);
+  const fairdice::Verdict verdict = fairdice::Verify(own);
+  EXPECT_TRUE(verdict.ok) << verdict.message;
+
+  // ludo-sim --verify: the saved record passes; one die changed is named and fails.
+  const std::filesystem::path file = dir.path() / "record.json";
+  std::ofstream(file) << record.dump();
+  const std::string sim = std::string(LUDO_BINARY_DIR) + "/ludo-sim --verify ";
+  auto [okCode, okOut] = RunProgram(sim + file.string());
+  EXPECT_EQ(okCode, 0) << okOut;
+  net::Json tampered = record;
+  const std::size_t bad = record["dice"].size() / 2;
+  const int was = record["dice"][bad]["die"].get<int>();
+  tampered["dice"][bad]["die"] = was % 6 + 1;
+  const std::filesystem::path badFile = dir.path() / "tampered.json";
+  std::ofstream(badFile) << tampered.dump();
+  auto [badCode, badOut] = RunProgram(sim + badFile.string());
+  EXPECT_EQ(badCode, 1) << badOut;
+  EXPECT_NE(badOut.find("die " + std::to_string(bad + 1) + " "), std::string::npos) << badOut;
+
+  // The independent check (tests/peers) reads a record saved here when asked to.
+  if (const char* save = std::getenv("LUDO_DICE_RECORD")) {
+    std::ofstream(save) << record.dump();
+    std::ofstream(std::string(save) + ".tampered") << tampered.dump();
+  }
+}
+
+TEST_F(LoopbackTest, AClientSeedThatIsNot32HexCharactersIsRefusedAtTheJoin) {
+  StartServer({{"events_per_second", 10000}, {"event_burst", 100000}});
+  auto a = Seat("Asha", "03001110001", 100);
+  net::Json created = a->Ask(
+      "REQ_CREATE_ROOM",
+      Payload({{"userid", a->player.userid}, {"username", a->player.name}, {"refresh_time", "0"}, {"refresh_interval", "0"},
+               {"room_title", "5550123"}, {"seat_limit", "2"}, {"status", "ready"}, {"game_mode", "classic"},
+               {"wifi_mode", "privateRoom"}, {"stake_money", "10"}, {"win_money", "0"}, {"tournament_id", "0"},
+               {"jackpot_id", "-1"}}),
+      "REQ_CREATE_ROOM_RESULT");
+  a->roomId = std::to_string(created["roomID"].get<std::int64_t>());
+  const std::vector<net::Json> bad = {"abc", std::string(31, 'a'), std::string(33, 'a'), std::string(32, 'g'),
+                                      "0011223344556677 8899aabbccddeef", net::Json::array(), 12345};
+  for (const net::Json& seed : bad) {
+    net::Json join = Payload({{"username", a->player.name}, {"userid", a->player.userid}, {"stake_money", "10"},
+                              {"roomID", a->roomId}, {"photo", ""}, {"jackpot_id", "-1"}});
+    join["client_seed"] = seed;
+    net::Json answer = a->Ask("REQ_JOIN_ROOM", join, "REQ_JOIN_ROOM_RESULT");
+    EXPECT_EQ(Str(answer, "result"), "failed") << seed.dump();
+    EXPECT_EQ(Str(answer, "message"), "The client seed must be 32 hex characters (16 bytes).") << seed.dump();
+  }
+  net::Json join = Payload({{"username", a->player.name}, {"userid", a->player.userid}, {"stake_money", "10"},
+                            {"roomID", a->roomId}, {"photo", ""}, {"jackpot_id", "-1"}, {"client_seed", std::string(32, 'f')}});
+  EXPECT_EQ(Str(a->Ask("REQ_JOIN_ROOM", join, "REQ_JOIN_ROOM_RESULT"), "result"), "success") << "nothing was joined before";
 }
 
 }  // namespace

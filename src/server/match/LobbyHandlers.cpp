@@ -141,6 +141,8 @@ Room& MatchService::NewRoom(RoomKind kind, int seats, std::int64_t id) {
   room->kind = kind;
   room->seatLimit = seats;
   room->createdMs = clock_.NowMs();
+  room->serverSeed = fairdice::NewServerSeed();
+  room->commitment = fairdice::Commitment(room->serverSeed);
   Room& ref = *room;
   rooms_[id] = std::move(room);
   return ref;
@@ -298,8 +300,13 @@ void MatchService::OnJoinRoom(const Context& c, const net::Json& p) {
   auto it = roomId ? rooms_.find(*roomId) : rooms_.end();
   if (it == rooms_.end()) return Refuse(c, event, "no such room", answer);
   Room& room = *it->second;
+  // The seat's own randomness for the match's dice: 16 bytes as 32 hex characters, or none.
+  const std::optional<std::string> sent = TextField(p, "client_seed", 64);
+  const std::optional<std::string> clientSeed =
+      sent ? fairdice::NormalizeClientSeed(*sent) : p.contains("client_seed") ? std::nullopt : std::optional<std::string>("");
+  if (!clientSeed) return Refuse(c, event, "malformed client_seed", answer, Failed(kBadClientSeed));
   if (Status can = CanEnter(c.player, room); !can) return Refuse(c, event, can.reason(), answer);
-  AddMember(room, c);
+  AddMember(room, c, *clientSeed);
   net::Json ok = net::Json::object();
   ok["result"] = "success";
   Answer(c, answer, ok);
@@ -308,10 +315,11 @@ void MatchService::OnJoinRoom(const Context& c, const net::Json& p) {
   if (room.Full()) SeatMatch(room);
 }
 
-void MatchService::AddMember(Room& room, const Context& c) {
+void MatchService::AddMember(Room& room, const Context& c, std::string clientSeed) {
   RoomMember member;
   member.player = c.player;
   member.conn = c.conn;
+  member.clientSeed = std::move(clientSeed);
   room.members.push_back(std::move(member));
   roomOf_[c.player.account] = room.id;
   net::Log("[ROOM] account " + std::to_string(c.player.account) + " joined room " + std::to_string(room.id) + " (" +
@@ -333,6 +341,7 @@ void MatchService::PushUserList(Room& room) {
   net::Json push = net::Json::object();
   push["roomid"] = std::to_string(room.id);
   push["userlist"] = std::move(list);
+  push["dice_commitment"] = room.commitment;
   for (std::size_t i = 0; i < room.members.size(); ++i) {
     const RoomMember& m = room.members[i];
     net::Json own = push;
@@ -345,6 +354,7 @@ void MatchService::PushEntered(Room& room) {
   net::Json push = net::Json::object();
   push["result"] = "success";
   push["roomid"] = std::to_string(room.id);
+  push["dice_commitment"] = room.commitment;
   for (RoomMember& m : room.members) {
     if (m.entered) continue;
     m.entered = true;

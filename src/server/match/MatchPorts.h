@@ -115,6 +115,7 @@ struct SeatRecord {
   AccountId account = 0;
   std::string userid;
   std::string name;
+  std::string clientSeed;  // hex the seat sent with its join; "" when it sent none
 };
 
 namespace match_status {
@@ -136,6 +137,8 @@ struct MatchRecord {
   std::string status = match_status::kRunning;
   std::string detail;      // JSON text: the settlement plan (settling) or the result (finished)
   std::int64_t createdMs = 0;
+  std::string serverSeed;  // hex; secret until the match is finished or cancelled
+  std::string commitment;  // hex SHA-256 of the server seed, shown to every seat before the first turn
 };
 
 // One recorded step of a match, enough to replay it.

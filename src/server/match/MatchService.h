@@ -108,7 +108,8 @@ class MatchService {
   Room& NewRoom(RoomKind kind, int seats, std::int64_t id);
   std::int64_t DrawPrivateRoomId();
   Status CanEnter(const Player& player, const Room& room) const;
-  void AddMember(Room& room, const Context& c);
+  void AddMember(Room& room, const Context& c, std::string clientSeed);
+  void RevealToLeavers(const Room& room, const net::Json& last);
   void RemoveMember(Room& room, int index, bool tellOthers);
   void PushUserList(Room& room);
   void PushEntered(Room& room);

@@ -6,6 +6,7 @@
 #include "rules/MatchEnd.h"
 #include "server/match/MatchService.h"
 #include "server/match/Prizes.h"
+#include "server/match/SecureDice.h"
 
 namespace server::match {
 
@@ -18,6 +19,13 @@ std::string MatchKey(std::int64_t matchId, AccountId account, std::string_view w
 std::string MatchRef(std::int64_t matchId) { return "match:" + std::to_string(matchId); }
 
 std::string Tag(std::int64_t matchId) { return "[MATCH] match " + std::to_string(matchId) + ": "; }
+
+// The keys that reveal a match's dice: its id, the commitment every seat was shown and the seed.
+void AddReveal(net::Json& payload, std::int64_t matchId, const std::string& serverSeed, const std::string& commitment) {
+  payload["matchid"] = std::to_string(matchId);
+  payload["dice_commitment"] = commitment;
+  payload["server_seed"] = serverSeed;
+}
 
 bool AllWritten(const std::vector<MoneyOutcome>& outcomes) {
   return std::all_of(outcomes.begin(), outcomes.end(), [](MoneyOutcome o) {
@@ -60,7 +68,15 @@ void MatchService::SeatMatch(Room& room) {
     if (const TableConfig* table = Table(room.tableId)) room.prizes = TablePrizes(*table, static_cast<int>(seated.size()));
   }
   room.matchId = matchId;
-  room.referee = std::make_unique<Referee>(MakeSetup(room, seated, matchId), clock_, out_, journal_, dice_);
+  // The secure source gives each match its own committed dice (a test's scripted source is used
+  // as it is). The message names every seat of the match record, in its order.
+  if (dynamic_cast<SecureDice*>(&dice_)) {
+    std::vector<std::string> clientSeeds;
+    for (const RoomMember& m : candidates) clientSeeds.push_back(m.clientSeed);
+    room.matchDice = SecureDice::ForMatch(room.serverSeed, matchId, clientSeeds);
+  }
+  rules::RandomSource& dice = room.matchDice ? *room.matchDice : dice_;
+  room.referee = std::make_unique<Referee>(MakeSetup(room, seated, matchId), clock_, out_, journal_, dice);
   net::Log(Tag(matchId) + "seated " + std::to_string(seated.size()) + " players in room " + std::to_string(room.id));
   if (seated.size() != candidates.size()) PushUserList(room);
   if (room.kind != RoomKind::Table) PushEntered(room);
@@ -102,8 +118,11 @@ MatchRecord MatchService::MakeRecord(const Room& room, const std::vector<RoomMem
   rules["pairRule"] = room.kind != RoomKind::Jackpot;
   record.rules = rules.dump();
   record.entry = room.entry;
-  for (const RoomMember& m : seats) record.seats.push_back({m.player.account, m.player.userid, m.player.name});
+  for (const RoomMember& m : seats)
+    record.seats.push_back({m.player.account, m.player.userid, m.player.name, m.clientSeed});
   record.createdMs = clock_.NowMs();
+  record.serverSeed = fairdice::ToHex(room.serverSeed);
+  record.commitment = room.commitment;
   return record;
 }
 
@@ -218,8 +237,10 @@ void MatchService::Settle(Room& room) {
   RecordHistory(room, plan);
   if (paid) journal_.SetStatus(matchId, match_status::kFinished, plan.dump());
   else net::LogError(Tag(matchId) + "a prize could not be paid; left settling for the next start");
-  const net::Json end = GameEnd(room, plan);
+  net::Json end = GameEnd(room, plan);
+  AddReveal(end, matchId, fairdice::ToHex(room.serverSeed), room.commitment);
   room.referee->Broadcast("GAME_END", end);
+  RevealToLeavers(room, end);
   for (int s = 0; s < room.referee->SeatCount(); ++s) {
     finished_[room.referee->Seat(s).player.account] = Finished{room.id, matchId, false, end};
   }
@@ -282,11 +303,27 @@ void MatchService::CancelMatch(Room& room, std::string_view why) {
   net::Json exit = net::Json::object();
   exit["roomid"] = std::to_string(room.id);
   exit["message"] = "The match did not start; your entry fee is returned.";
+  AddReveal(exit, matchId, fairdice::ToHex(room.serverSeed), room.commitment);
   room.referee->Broadcast("EXIT_GAME", exit);
+  RevealToLeavers(room, exit);
   for (int s = 0; s < room.referee->SeatCount(); ++s) {
     finished_[room.referee->Seat(s).player.account] = Finished{room.id, matchId, true, exit};
   }
   CloseRoom(room.id);
+}
+
+// A seat that left the match gets no more of its events, but is owed the seed all the same:
+// DICE_REVEAL, on the connection its account is signed in on now, carries the reveal keys of the
+// match's last event.
+void MatchService::RevealToLeavers(const Room& room, const net::Json& last) {
+  net::Json reveal = net::Json::object();
+  reveal["roomid"] = std::to_string(room.id);
+  for (const char* key : {"matchid", "dice_commitment", "server_seed"}) reveal[key] = last[key];
+  for (int s = 0; s < room.referee->SeatCount(); ++s) {
+    const RefereeSeat& seat = room.referee->Seat(s);
+    if (!seat.left) continue;
+    if (std::optional<ConnectionId> conn = ConnectionOf(seat.player.account)) out_.Emit(*conn, "DICE_REVEAL", reveal);
+  }
 }
 
 bool MatchService::RefundEntries(const MatchRecord& record) {

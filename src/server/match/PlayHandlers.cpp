@@ -93,6 +93,10 @@ bool MatchService::TellEnded(const Context& c, std::int64_t roomId, bool replayE
       if (net::TryParse(record->detail, plan) && plan.is_object()) past.gameEnd["outerid"] = plan.value("outerid", "");
       past.gameEnd["roomid"] = std::to_string(roomId);
     }
+    // The match is over: its dice can be checked.
+    past.gameEnd["matchid"] = std::to_string(record->id);
+    past.gameEnd["dice_commitment"] = record->commitment;
+    past.gameEnd["server_seed"] = record->serverSeed;
     f = finished_.insert_or_assign(c.player.account, past).first;
   }
   const Finished& past = f->second;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fairdice/FairDice.h"
 #include "rules/BoardGeometry.h"
 #include "server/Money.h"
 #include "server/match/MatchPorts.h"
@@ -32,6 +33,7 @@ struct RoomMember {
   bool connected = true;
   std::int64_t droppedAtMs = 0;
   bool entered = false;  // has been told it is in (REQ_ENTER_ROOM_RESULT)
+  std::string clientSeed;  // lower-case hex sent with the join, "" when none
 };
 
 struct Room {
@@ -49,6 +51,10 @@ struct Room {
   AccountId creator = 0;
   std::string title;
   std::vector<RoomMember> members;  // seat order
+  // Drawn with the room, so every member is shown its commitment before the match is seated.
+  fairdice::ServerSeed serverSeed{};
+  std::string commitment;  // hex SHA-256 of serverSeed
+  std::unique_ptr<rules::RandomSource> matchDice;  // the match's committed dice; outlives the referee
   std::unique_ptr<Referee> referee;  // set once the match is seated
   std::int64_t matchId = 0;
 

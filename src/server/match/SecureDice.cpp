@@ -21,4 +21,9 @@ int SecureDice::UniformInt(int lo, int hi) {
 
 double SecureDice::Uniform01() { return randombytes_random() / 4294967296.0; }
 
+std::unique_ptr<rules::RandomSource> SecureDice::ForMatch(const fairdice::ServerSeed& seed, std::int64_t matchId,
+                                                          const std::vector<std::string>& clientSeeds) {
+  return std::make_unique<fairdice::MatchDice>(seed, matchId, clientSeeds);
+}
+
 }  // namespace server::match

@@ -47,13 +47,21 @@ CREATE TABLE jackpot_editions (
 CREATE INDEX jackpot_editions_status ON jackpot_editions(status);
 )sql";
 
+// The dice's server seed (revealed at the match's end) and its commitment; the client seeds go
+// with the seats.
+constexpr std::string_view kVersion2 = R"sql(
+ALTER TABLE matches ADD COLUMN server_seed TEXT NOT NULL DEFAULT '';
+ALTER TABLE matches ADD COLUMN commitment TEXT NOT NULL DEFAULT '';
+)sql";
+
 constexpr std::size_t kMaxPendingEvents = 200000;
 
-const char* kMatchColumns = "id, room_id, kind, source, rules, entry, seats, status, detail, created_ms";
+const char* kMatchColumns = "id, room_id, kind, source, rules, entry, seats, status, detail, created_ms, server_seed, commitment";
 
 std::string SeatsJson(const std::vector<SeatRecord>& seats) {
   net::Json list = net::Json::array();
-  for (const SeatRecord& s : seats) list.push_back({{"account", s.account}, {"userid", s.userid}, {"name", s.name}});
+  for (const SeatRecord& s : seats)
+    list.push_back({{"account", s.account}, {"userid", s.userid}, {"name", s.name}, {"client_seed", s.clientSeed}});
   return list.dump();
 }
 
@@ -62,7 +70,7 @@ std::vector<SeatRecord> SeatsFrom(const std::string& text) {
   net::Json list;
   if (!net::TryParse(text, list) || !list.is_array()) return seats;
   for (const net::Json& s : list) {
-    seats.push_back({s.value("account", AccountId{0}), s.value("userid", ""), s.value("name", "")});
+    seats.push_back({s.value("account", AccountId{0}), s.value("userid", ""), s.value("name", ""), s.value("client_seed", "")});
   }
   return seats;
 }
@@ -79,6 +87,8 @@ MatchRecord ReadMatch(const SqliteQuery& q) {
   r.status = q.Text(7);
   r.detail = q.Text(8);
   r.createdMs = q.Int(9);
+  r.serverSeed = q.Text(10);
+  r.commitment = q.Text(11);
   return r;
 }
 
@@ -149,6 +159,10 @@ void SqliteJournal::Migrate() {
       db_->Exec(kVersion1);
       db_->Query("UPDATE match_schema_version SET version = ?").Bind(1, std::int64_t{1}).Run();
     }
+    if (version < 2) {
+      db_->Exec(kVersion2);
+      db_->Query("UPDATE match_schema_version SET version = ?").Bind(1, std::int64_t{2}).Run();
+    }
     db_->Exec("COMMIT");
   } catch (...) {
     db_->Exec("ROLLBACK");
@@ -157,8 +171,8 @@ void SqliteJournal::Migrate() {
 }
 
 std::int64_t SqliteJournal::Open(const MatchRecord& record) {
-  db_->Query("INSERT INTO matches (room_id, kind, source, rules, entry, seats, status, detail, created_ms) "
-             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+  db_->Query("INSERT INTO matches (room_id, kind, source, rules, entry, seats, status, detail, created_ms, "
+             "server_seed, commitment) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
       .Bind(1, record.roomId)
       .Bind(2, record.kind)
       .Bind(3, record.source)
@@ -168,6 +182,8 @@ std::int64_t SqliteJournal::Open(const MatchRecord& record) {
       .Bind(7, record.status)
       .Bind(8, record.detail)
       .Bind(9, record.createdMs)
+      .Bind(10, record.serverSeed)
+      .Bind(11, record.commitment)
       .Run();
   const std::int64_t id = db_->LastInsertId();
   nextSeq_[id] = 0;

@@ -20,7 +20,7 @@ namespace server::match {
 
 class SqliteJournal final : public MatchJournal {
  public:
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
 
   // Opens `file` (the store's database) on a connection of its own and creates the tables.
   static Result<std::unique_ptr<SqliteJournal>> Open(const std::filesystem::path& file);

@@ -20,6 +20,9 @@ std::optional<std::string> TextField(const net::Json& payload, std::string_view 
 std::optional<std::int64_t> WholeField(const net::Json& payload, std::string_view key);
 std::optional<std::int64_t> ParseWhole(std::string_view text);
 
+// The join's answer to a client seed that is not 32 hex characters.
+inline constexpr std::string_view kBadClientSeed = "The client seed must be 32 hex characters (16 bytes).";
+
 // {"result": "failed", "message": message}
 net::Json Failed(std::string_view message);
 
