@@ -46,12 +46,12 @@ void ServerCore::PostToOwner(std::function<void()> job) {
 }
 
 void ServerCore::StartAccepting() {
-  acceptor.async_accept(asio::make_strand(ioc), [this](error_code ec, StrandSocket socket) {
+  acceptor.async_accept(ioc.get_executor(), [this](error_code ec, IoSocket socket) {
     OnAccept(ec, std::move(socket));
   });
 }
 
-void ServerCore::OnAccept(error_code ec, StrandSocket socket) {
+void ServerCore::OnAccept(error_code ec, IoSocket socket) {
   if (stopped || !acceptor.is_open()) return;
   if (ec) {
     LogWarning("[NET] Accept failed: " + ec.message());

@@ -89,7 +89,7 @@ struct ServerCore {
   void Queue(Outgoing out);
 
  private:
-  void OnAccept(transport::error_code ec, transport::StrandSocket socket);
+  void OnAccept(transport::error_code ec, transport::IoSocket socket);
   void Deliver(const Outgoing& out);
   void SendQueued();
 
