@@ -201,8 +201,9 @@ bool WaitFor(Done done, std::chrono::seconds timeout) {
   return true;
 }
 
-Figures Measure(pid_t server, const Options& o, Workers& workers, int connections, double idleRssKiB) {
-  std::this_thread::sleep_for(1s);  // warm-up
+Figures Measure(pid_t server, const Options& o, Workers& workers, int connections, double idleRssKiB,
+                std::chrono::milliseconds warmUp = 1s) {
+  std::this_thread::sleep_for(warmUp);
   Figures f;
   f.connections = connections;
   const ProcStats loaded = Sample(server);
@@ -382,7 +383,7 @@ void OnRefEvent(RefSeat& s, const std::string& name, const net::Json& p) {
                                           {"status", std::string(rules::WireMoveStatus(wire.kind))}}));
     }
   } else if (name == "REQ_MOVE_TOKEN_RESULT" && !p.contains("mover")) {
-    ++gMovesRefused;
+    if (++gMovesRefused <= 3) std::cerr << "bench: a move was refused: " << p.dump() << "\n";
   } else if (name == "REQ_MOVE_TOKEN_RESULT" && p.contains("mover") && s.boardReady) {
     if (gMeasuring) t.worker->latenciesMs.push_back(Since(t.moveSentAt));
     if (TextOf(p, "mover") == s.userid) ++gMovesEchoed;
@@ -620,7 +621,7 @@ ManyFigures RunMany(const Options& o, int matches, const std::filesystem::path& 
   if (!child) return m;
   const double idle = Sample(child->pid).rssKiB;
   {
-    Workers workers(o.threads);
+    Workers workers(std::max(o.threads, 8));  // twenty thousand seats need more than the default four
     int connections = 0;
     auto tables = MakeTables(matches, TwoSeats, workers, connections);
     gThinkMs = o.thinkMs;
@@ -629,7 +630,8 @@ ManyFigures RunMany(const Options& o, int matches, const std::filesystem::path& 
       Options window = o;
       window.matches = matches;
       gMovesSent = gMovesEchoed = gMovesRefused = 0;
-      m.f = Measure(child->pid, window, workers, connections, idle);
+      // The matches all start at once; a few think times spread their turns out before measuring.
+      m.f = Measure(child->pid, window, workers, connections, idle, std::chrono::milliseconds(3 * o.thinkMs + 1000));
       gPlaying = false;  // no new rolls; the moves in flight come back
       WaitFor([&] { return gMovesEchoed.load() + gMovesRefused.load() >= gMovesSent.load(); }, 10s);
       std::this_thread::sleep_for(200ms);
