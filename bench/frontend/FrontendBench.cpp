@@ -2,6 +2,8 @@
 // (collect + submit, forced), the collect step alone, and the idle window's processor use.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -103,39 +105,50 @@ void BM_CollectUnchangedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectUnchangedFrame)->Unit(benchmark::kMicrosecond);
 
-// Runs the program's window on the mode panel for `seconds` in a virtual X display; the program
-// reports its frames and its own processor time when it ends. False when it could not run.
-bool RunIdleWindow(double seconds, int& frames, double& wall, double& cpu) {
+// Runs the program's window on the mode panel in a virtual X display and reads its processor
+// clock ticks (every thread) from /proc after `settle` seconds and `span` seconds later, so that
+// start-up drops out. False when it could not run.
+bool RunIdleWindow(int settle, int span, long& ticks, int& frames, double& wall) {
   std::string home = std::string(LUDO_BINARY_DIR) + "/bench-home";
-  std::string cmd = "SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" + home + "/config XDG_DATA_HOME=" + home +
-                    "/data xvfb-run -a " + std::string(LUDO_BINARY_DIR) + "/ludo --quit-after " +
-                    std::to_string(seconds) + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
+  std::string ludo = std::string(LUDO_BINARY_DIR) + "/ludo";
+  std::string script = "SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" + home + "/config XDG_DATA_HOME=" + home +
+                       "/data xvfb-run -a sh -c '" + ludo + " --quit-after " + std::to_string(settle + span + 1) +
+                       " 2>&1 & p=$!; sleep " + std::to_string(settle) + "; a=$(cut -d\" \" -f14,15 /proc/$p/stat); sleep " +
+                       std::to_string(span) + "; b=$(cut -d\" \" -f14,15 /proc/$p/stat); wait $p; echo ticks $a $b' 2>&1";
+  FILE* p = popen(script.c_str(), "r");
   if (!p) return false;
   char buf[512];
-  std::string report;
-  while (std::fgets(buf, sizeof buf, p))
-    if (std::string(buf).find("frames in") != std::string::npos) report = buf;
+  std::string report, clock;
+  while (std::fgets(buf, sizeof buf, p)) {
+    std::string line(buf);
+    if (line.find("frames in") != std::string::npos) report = line;
+    if (line.rfind("ticks ", 0) == 0) clock = line;
+  }
   pclose(p);
+  long u0 = 0, s0 = 0, u1 = 0, s1 = 0;
+  double cpu = 0;
+  if (std::sscanf(clock.c_str(), "ticks %ld %ld %ld %ld", &u0, &s0, &u1, &s1) != 4) return false;
+  ticks = (u1 + s1) - (u0 + s0);
   return std::sscanf(report.c_str(), "[FRONTEND] %d frames in %lf s, processor %lf s", &frames, &wall, &cpu) == 3;
 }
 
-// The idle share is the difference of a long and a short run, so start-up (drawing the art) drops out.
 void ReportIdleWindow() {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
     std::printf("idle window: skipped (no xvfb-run)\n");
     return;
   }
-  int f1 = 0, f2 = 0;
-  double w1 = 0, w2 = 0, c1 = 0, c2 = 0;
-  if (!RunIdleWindow(4, f1, w1, c1) || !RunIdleWindow(14, f2, w2, c2)) {
+  const int settle = 4, span = 30;
+  long ticks = 0;
+  int frames = 0;
+  double wall = 0;
+  if (!RunIdleWindow(settle, span, ticks, frames, wall)) {
     std::printf("idle window: no report from the program\n");
     return;
   }
-  double idle = (c2 - c1) / std::max(0.001, w2 - w1);
-  std::printf("idle window (mode panel under xvfb-run): %.1f frames/s, %.2f%% of one core when idle "
-              "(%.2f s processor over %.1f s; start-up %.2f s)\n",
-              (f2 - f1) / std::max(0.001, w2 - w1), 100 * idle, c2, w2, c1 - idle * w1);
+  double share = double(ticks) / double(sysconf(_SC_CLK_TCK)) / span;
+  std::printf("idle window (mode panel under xvfb-run): %.2f%% of one core over %d s after %d s of start "
+              "(target <= 0.2%%); %d frames in %.1f s\n",
+              100 * share, span, settle, frames, wall);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 // Prints turns per second, the time from a move to its echo at every seat (median, 99th
 // percentile), server memory per connection and server processor per match, and the ratios; for
 // ludo-server also the same figures while a few connections sign up new accounts without pause
-// (each sign-up an Argon2id hash at the server's default cost).
+// (each sign-up an Argon2id hash at the server's default cost). When PostgreSQL and Redis can
+// start (scripts/test-services), the referee once more with the store on PostgreSQL, for one
+// process and for three on one database and one Redis (the seats spread over the three).
 //
 //   bench_server [--matches N] [--seconds S] [--threads T]
 //   bench_server --relay-server      (internal: our transport's relay, run as a child process)
@@ -39,7 +41,9 @@
 #include "rules/OnlineIndex.h"
 #include "server/Ledger.h"
 #include "server/LudoServer.h"
-#include "server/SqliteStore.h"
+#include "server/OpenStore.h"
+#include "server/Postgres.h"
+#include "server/Store.h"
 
 namespace {
 
@@ -405,9 +409,13 @@ void OnRefEvent(RefSeat& s, const std::string& name, const net::Json& p) {
 }
 
 // Gives every bench account 1000 points straight through the ledger (as the admin command does).
-bool Credit(const std::filesystem::path& data, const std::vector<std::unique_ptr<RefTable>>& tables) {
-  auto store = server::SqliteStore::Open(server::DatabasePath(data));
-  if (!store) return false;
+bool Credit(const std::filesystem::path& data, const std::string& database,
+            const std::vector<std::unique_ptr<RefTable>>& tables) {
+  auto store = server::OpenStore(database, server::DatabasePath(data));
+  if (!store) {
+    std::cerr << "bench: " << store.reason() << "\n";
+    return false;
+  }
   server::Status done = server::WriteMoney(*store.value(), [&](server::StoreTxn&, server::LedgerWriter& ledger) {
     for (const auto& t : tables) {
       for (const RefSeat& s : t->seats) {
@@ -497,23 +505,29 @@ std::vector<std::unique_ptr<RefTable>> MakeTables(int matches, int (*seatsOf)(in
 }
 
 // Connects every seat and signs it up, `batch` tables at a time (so the listen queue never
-// overflows), then starts a match at every table. False when that does not finish in time.
-bool SeatEveryone(const std::vector<std::unique_ptr<RefTable>>& tables, std::uint16_t port,
-                  const std::filesystem::path& data, int connections, std::size_t batch) {
+// overflows), then starts a match at every table. The seats go to `ports` in turn (one server
+// process each), and the sign-ups are credited in `database` (SQLite in `data` when empty).
+// False when that does not finish in time.
+bool SeatEveryone(const std::vector<std::unique_ptr<RefTable>>& tables, const std::vector<std::uint16_t>& ports,
+                  const std::filesystem::path& data, const std::string& database, int connections,
+                  std::size_t batch) {
   gRegistered = 0;
   gEntered = 0;
   int posted = 0;
+  std::size_t seatNumber = 0;
   for (std::size_t first = 0; first < tables.size(); first += batch) {
     // At most one batch waits for its sign-ups at a time.
     WaitFor([&] { return gRegistered.load() >= posted - static_cast<int>(batch) * 2; }, 120s);
     for (std::size_t i = first; i < std::min(tables.size(), first + batch); ++i) {
       RefTable* tp = tables[i].get();
       posted += static_cast<int>(tp->seats.size());
-      boost::asio::post(tp->worker->io, [tp, port] {
+      std::vector<std::uint16_t> seatPorts;
+      for (std::size_t k = 0; k < tp->seats.size(); ++k) seatPorts.push_back(ports[seatNumber++ % ports.size()]);
+      boost::asio::post(tp->worker->io, [tp, seatPorts] {
         for (RefSeat& s : tp->seats) {
           RefSeat* sp = &s;
           s.conn = std::make_shared<bench::BenchConn>(
-              tp->worker->io, port, [sp](const std::string& n, const net::Json& p) { OnRefEvent(*sp, n, p); },
+              tp->worker->io, seatPorts[static_cast<std::size_t>(s.index)], [sp](const std::string& n, const net::Json& p) { OnRefEvent(*sp, n, p); },
               [sp] {
                 sp->conn->Emit("REQ_REGISTER", Req({{"username", sp->name}, {"loginMode", "phone"}, {"google_id", ""},
                                                     {"userphone", sp->phone}, {"referral", ""}, {"useremail", ""},
@@ -525,7 +539,7 @@ bool SeatEveryone(const std::vector<std::unique_ptr<RefTable>>& tables, std::uin
       });
     }
   }
-  if (!WaitFor([&] { return gRegistered.load() == connections; }, 600s) || !Credit(data, tables)) {
+  if (!WaitFor([&] { return gRegistered.load() == connections; }, 600s) || !Credit(data, database, tables)) {
     std::cerr << "bench: registration failed (" << gRegistered.load() << " of " << connections << ")\n";
     return false;
   }
@@ -565,36 +579,69 @@ struct RefereeFigures {
   double signUpsPerSecond = 0;
 };
 
-RefereeFigures RunReferee(const Options& o, const std::filesystem::path& tmp) {
-  const std::filesystem::path data = tmp / "referee";
+// Where the referee runs: `processes` ludo-server processes on one data folder, on SQLite or, with
+// `database` (and `redis` for more than one), on PostgreSQL. Only the default run has the one-core
+// and sign-up-burst rows.
+struct Deployment {
+  std::string name = "referee";
+  int processes = 1;
+  std::string database, redis;
+};
+
+RefereeFigures RunReferee(const Options& o, const std::filesystem::path& tmp, const Deployment& d = {}) {
+  const std::filesystem::path data = tmp / d.name;
   std::filesystem::create_directories(data);
   std::ofstream(data / "match.json") << R"({"events_per_second": 10000, "event_burst": 100000})";
   WriteConfig(tmp, false);  // the default password cost
-  auto child = Spawn({LUDO_BINARY_DIR "/ludo-server", "--port", "0", "--data", data.string(),
-                      "--config", (tmp / "config.json").string()},
-                     (tmp / "ludo-server.log").string());
-  if (!child) return {};
+  std::vector<Child> children;
+  std::vector<std::uint16_t> ports;
+  for (int i = 0; i < d.processes; ++i) {
+    std::vector<std::string> argv = {LUDO_BINARY_DIR "/ludo-server", "--port", "0", "--data", data.string(),
+                                     "--config", (tmp / "config.json").string()};
+    if (!d.database.empty()) argv.insert(argv.end(), {"--database", d.database});
+    if (!d.redis.empty()) argv.insert(argv.end(), {"--redis", d.redis});
+    auto started = Spawn(argv, (tmp / (d.name + "-" + std::to_string(i) + ".log")).string());
+    if (!started) break;
+    children.push_back(*started);
+    ports.push_back(started->port);
+  }
+  if (children.size() != static_cast<std::size_t>(d.processes)) {
+    for (const Child& c : children) Stop(c);
+    return {};
+  }
+  // The first process referees; its processor and memory are the figures'.
+  const Child* child = &children.front();
   const double idle = Sample(child->pid).rssKiB;
   RefereeFigures f;
   {
     Workers workers(o.threads);
     int connections = 0;
     auto tables = MakeTables(o.matches, SeatsOf, workers, connections);
-    if (SeatEveryone(tables, child->port, data, connections, tables.size())) {
+    if (SeatEveryone(tables, ports, data, d.database, connections, tables.size())) {
       f.quiet = Measure(child->pid, o, workers, connections, idle);
-      Pin(child->pid, o.serverCpu);
-      f.oneCore = Measure(child->pid, o, workers, connections, idle);
-      Pin(child->pid, -1);
-      SignUpBurst burst(child->port, 4);
-      const long before = burst.SignUps();
-      const auto t0 = Clock::now();
-      f.burst = Measure(child->pid, o, workers, connections, idle);
-      f.signUpsPerSecond = (burst.SignUps() - before) / std::chrono::duration<double>(Clock::now() - t0).count();
+      if (d.name == "referee") {
+        Pin(child->pid, o.serverCpu);
+        f.oneCore = Measure(child->pid, o, workers, connections, idle);
+        Pin(child->pid, -1);
+        SignUpBurst burst(child->port, 4);
+        const long before = burst.SignUps();
+        const auto t0 = Clock::now();
+        f.burst = Measure(child->pid, o, workers, connections, idle);
+        f.signUpsPerSecond = (burst.SignUps() - before) / std::chrono::duration<double>(Clock::now() - t0).count();
+      }
     }
     CloseTables(tables);
   }
-  Stop(*child);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) Stop(*it);
   return f;
+}
+
+// The test services' folder holds "uri" and "redis_uri" once they run.
+std::string ReadLine(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
 }
 
 // Many concurrent two-seat matches at a person's pace on one server process.
@@ -626,7 +673,7 @@ ManyFigures RunMany(const Options& o, int matches, const std::filesystem::path& 
     auto tables = MakeTables(matches, TwoSeats, workers, connections);
     gThinkMs = o.thinkMs;
     gPlaying = true;
-    if (SeatEveryone(tables, child->port, data, connections, 250)) {
+    if (SeatEveryone(tables, {child->port}, data, "", connections, 250)) {
       Options window = o;
       window.matches = matches;
       gMovesSent = gMovesEchoed = gMovesRefused = 0;
@@ -804,6 +851,27 @@ int main(int argc, char** argv) {
   const std::filesystem::path tmp = ::mkdtemp(pattern) ? pattern : "/tmp";
 
   const RefereeFigures referee = RunReferee(o, tmp);
+  RefereeFigures onePostgres, threeProcesses;
+  // Outside the private temporary folder: as root, PostgreSQL runs as "nobody", who must reach it.
+  const std::filesystem::path services = "/tmp/ludo-bench-services-" + std::to_string(::getpid());
+  const std::string servicesScript = LUDO_SOURCE_DIR "/scripts/test-services";
+  if (std::system((servicesScript + " start " + services.string() + " >/dev/null").c_str()) == 0) {
+    std::string database = ReadLine(services / "uri");
+    const std::string redis = ReadLine(services / "redis_uri");
+    try {
+      if (!database.empty()) server::PgConnection(database).Exec("CREATE SCHEMA one; CREATE SCHEMA three");
+    } catch (const server::StoreError& e) {
+      std::cerr << "bench: " << e.what() << "\n";
+      database.clear();
+    }
+    if (!database.empty()) onePostgres = RunReferee(o, tmp, {"postgres", 1, database + "&options=-csearch_path%3Done", ""});
+    if (!database.empty() && !redis.empty()) {
+      threeProcesses = RunReferee(o, tmp, {"cluster", 3, database + "&options=-csearch_path%3Dthree", redis});
+    } else {
+      std::cerr << "bench: PostgreSQL or Redis did not start; no figures for several processes\n";
+    }
+    std::system((servicesScript + " stop " + services.string()).c_str());
+  }
   ManyFigures crowd;
   if (many > 0) crowd = RunMany(o, many, tmp);
   Figures ours, node;
@@ -833,15 +901,19 @@ int main(int argc, char** argv) {
   Print("ludo-server (referee)", referee.quiet);
   Print("ludo-server, one core", referee.oneCore);
   Print("ludo-server, sign-up burst", referee.burst);
+  Print("referee, PostgreSQL, 1 proc", onePostgres.quiet);
+  Print("referee, PostgreSQL, 3 procs", threeProcesses.quiet);
   Print("our transport (relay)", ours);
   Print("node socket.io (relay)", node);
   PrintRatio("ratio burst / quiet", referee.burst, referee.quiet);
+  PrintRatio("ratio 3 procs / 1 proc", threeProcesses.quiet, onePostgres.quiet);
   PrintRatio("ratio referee / node", referee.quiet, node);
   PrintRatio("ratio our relay / node", ours, node);
   std::printf("(echo times in ms from a move to its echo at every seat; a referee turn is a roll, a move and\n"
               " every seat's turn question; a relay turn is one move broadcast to the room; the sign-up burst\n"
               " row is measured while 4 connections sign up without pause: %.1f sign-ups/s; its memory\n"
-              " includes the Argon2id memory of the hashing workers)\n",
+              " includes the Argon2id memory of the hashing workers; with three processes the seats are\n"
+              " spread over them, one of them referees every match and its processor and memory are shown)\n",
               referee.signUpsPerSecond);
   std::printf("(the one-core row is the same run with every thread of ludo-server on processor %d; targets:\n"
               " <= 50 cpu us/turn and >= 10000 turns/s there)\n", o.serverCpu);

@@ -6,10 +6,12 @@
 #include "appstate/GameManager.h"
 #include "board/BotModeSetting.h"
 #include "board/LudoPawnController.h"
+#include "board/MatchRules.h"
 #include "board/LudoPlayerController.h"
 #include "board/MatchSnapshot.h"
 #include "board/RoundControllerBase.h"
 #include "engine/Log.h"
+#include "rules/BotMoveChoice.h"
 
 namespace {
 
@@ -60,4 +62,18 @@ void BotIntel::GetSteps() {
   for (LudoPawnController* p : seat->AllPawns())
     if (p->pawnIndex == lastPlan.pawn) p->IntelBotmove = true;
   gm->BotMoves1 = lastPlan.value;
+}
+
+void BotIntel::ChooseWithDie(int die) {
+  GameManager* gm = GameManager::Instance();
+  RoundControllerBase* round = RoundControllerBase::Instance();
+  if (!gm || !round || DicePlanSteers(*gm) || rules::ParseBotMode(gm->BotMode) != rules::BotMode::Hard) return;
+  if (round->playerCount < 2 || round->TurnId < 0 || die < 1 || die > 6) return;
+  LudoPlayerController* seat = round->TurnSeat();
+  if (!seat || !seat->isComputer) return;
+  const rules::MatchState state = SnapshotMatch(*round);
+  const std::optional<rules::Move> move = rules::ChooseHardMove(state, round->TurnId, die);
+  if (!move) return;
+  for (LudoPawnController* p : seat->AllPawns()) p->IntelBotmove = p->pawnIndex == move->pawn;
+  engine::Log("[BOT] mode=Hard die=" + std::to_string(die) + " pawn=" + std::to_string(move->pawn));
 }

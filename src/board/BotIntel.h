@@ -24,6 +24,11 @@ class BotIntel : public engine::Singleton<BotIntel> {
   // Makes the plan for the seat taking the turn (the round's TurnId). Only a computer seat plans;
   // at another seat's turn the plan is empty (BotMoves1..3 = 100, no pawn marked).
   void GetSteps();
+  // Wherever the dice are fair (the dice plan does not steer them), the Hard computer player
+  // decides once its die is known: the pawn the rules core's ChooseHardMove picks for the turn
+  // seat and `die` becomes the one marked (IntelBotmove) for the automatic move. No change for
+  // other difficulties, where the plan steers the dice, or at a seat not played by the computer.
+  void ChooseWithDie(int die);
   // gp and δ of the turn seat: the larger of its and its opposition's progress, and the
   // opposition's progress minus its own.
   float GetGameProgress() const;

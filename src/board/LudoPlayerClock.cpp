@@ -3,6 +3,7 @@
 #include <string>
 
 #include "appstate/GameManager.h"
+#include "board/BotIntel.h"
 #include "board/LudoDiceController.h"
 #include "board/LudoPathController.h"
 #include "board/LudoPawnController.h"
@@ -189,6 +190,8 @@ engine::Routine LudoPlayerController::CheckBoard(engine::Handle<LudoPlayerContro
 }
 
 void LudoPlayerController::ChooseAutoMove() {
+  if (isComputer)
+    if (BotIntel* bot = BotIntel::Instance()) bot->ChooseWithDie(MoveSteps);
   auto& moved = PawnsMoved;
   auto& yard = PawnsStatic;
   // Online the server referees every move: a seat marked out plays its choice as a tap does (the

@@ -44,6 +44,7 @@ class Animator : public Component {
   bool ConsumeTrigger(const std::string& name);
 
   void Update() override;
+  bool Animating() const override { return !finished_ && speed != 0 && Find(current_) != nullptr; }
 
  private:
   const State* Find(const std::string& name) const;

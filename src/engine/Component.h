@@ -50,6 +50,9 @@ class Component : public Tracked {
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool paused) {}
   virtual void OnApplicationQuit() {}
+  // True while the component changes something on its own from frame to frame (a playing tween
+  // or animation): the main loop keeps making frames then instead of waiting for input.
+  virtual bool Animating() const { return false; }
 
   // Runs the routine at once up to its first wait; then it resumes in the engine's routine pass.
   // It ends when it returns, when stopped, when this component is destroyed or when its object is

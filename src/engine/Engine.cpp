@@ -2,6 +2,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -155,6 +156,45 @@ void Engine::Post(std::function<void()> fn) {
   if (!fn) return;
   std::lock_guard lock(world_->postMutex);
   world_->posted.push_back(std::move(fn));
+  if (postHook_) postHook_();
+}
+
+void Engine::SetPostHook(std::function<void()> hook) {
+  std::lock_guard lock(world_->postMutex);
+  postHook_ = std::move(hook);
+}
+
+double Engine::SecondsUntilDue() {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  World& w = *world_;
+  {
+    std::lock_guard lock(w.postMutex);
+    if (!w.posted.empty()) return 0;
+  }
+  if (SceneManager::HasPendingLoad() || !w.destroyObjects.empty() || !w.destroyComponents.empty()) return 0;
+  const double now = Time::unscaledTime(), scaledNow = Time::scaledTime();
+  const float scale = Time::timeScale;
+  // Scaled seconds to unscaled ones; paused scaled time never comes.
+  auto unscaled = [&](double scaledSeconds) { return scale > 0 ? std::max(0.0, scaledSeconds) / scale : kNever; };
+  double due = kNever;
+  for (const auto& t : w.tasks) {
+    if (t->done || t->cancelled) continue;
+    switch (t->wait) {
+      case detail::WaitKind::ScaledTime: due = std::min(due, unscaled(t->until - scaledNow)); break;
+      case detail::WaitKind::RealTime: due = std::min(due, std::max(0.0, t->until - now)); break;
+      default: return 0;  // the next frame, or a condition checked every frame
+    }
+  }
+  for (const PendingInvoke& p : w.invokes)
+    if (p.owner) due = std::min(due, unscaled(p.due - scaledNow));
+  for (const EngineTimer& t : w.timers) due = std::min(due, std::max(0.0, t.due - now));
+  if (due == 0) return 0;
+  for (Component* c : ActiveComponents()) {
+    const auto& st = c->state();
+    if (!st.started && st.awoken && !st.destroyPending) return 0;  // Start runs next frame
+    if (c->Animating()) return 0;
+  }
+  return due;
 }
 
 void Engine::RunAfter(float seconds, std::function<void()> fn) {

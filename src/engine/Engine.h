@@ -24,6 +24,15 @@ class Engine {
 
   // Thread-safe: fn runs on the main thread at the start of the next frame, in posting order.
   void Post(std::function<void()> fn);
+  // Called (on the posting thread) after each Post, e.g. to wake a main loop that sleeps on its
+  // events; empty to stop. Set and cleared by the main thread's owner of that loop.
+  void SetPostHook(std::function<void()> hook);
+
+  // Between frames: unscaled seconds until a frame has work that time brings. 0 when something
+  // moves now (posted work, a routine waiting a frame or on a condition, an animating component, a
+  // scene load), else the first due timed wait, delayed call or engine timer, or infinity when only
+  // input or posted work can change anything.
+  double SecondsUntilDue();
   // Main thread: fn runs after `seconds` of unscaled time (at the earliest next frame), owned by no
   // object. Platform stand-ins use this to answer later.
   void RunAfter(float seconds, std::function<void()> fn);
@@ -61,6 +70,7 @@ class Engine {
   void RunLateUpdates(const std::vector<Component*>& active);
 
   std::unique_ptr<World> world_;
+  std::function<void()> postHook_;  // guarded by the post queue's lock
   double fixedAccumulator_ = 0;
   bool paused_ = false;
   bool quitRequested_ = false;

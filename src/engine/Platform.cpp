@@ -21,8 +21,11 @@ namespace {
 
 // http(s) addresses only (no file: or other schemes), through xdg-open without a shell: the address
 // is one argument, whatever it contains. The child is reaped on a thread of its own.
-bool StartBrowser(std::string_view url) {
-  if (!(url.starts_with("https://") || url.starts_with("http://"))) return false;
+// Web pages (and, with `mailAndTel`, mail and phone links) only: no file: or other schemes. No
+// shell: the address is one argument, whatever it contains.
+bool StartBrowser(std::string_view url, bool mailAndTel = false) {
+  const bool web = url.starts_with("https://") || url.starts_with("http://");
+  if (!web && !(mailAndTel && (url.starts_with("mailto:") || url.starts_with("tel:")))) return false;
   std::string arg(url);
   char* argv[] = {const_cast<char*>("xdg-open"), arg.data(), nullptr};
   pid_t pid = 0;
@@ -156,7 +159,7 @@ void DesktopPlatform::OpenURL(std::string_view url) {
   Log("[DEVICE] Open URL " + std::string(url));
   const char* open = std::getenv("LUDO_OPEN_URLS");
   if (!open || std::string_view(open) != "1") return;
-  StartBrowser(url);
+  StartBrowser(url, /*mailAndTel=*/true);
 }
 
 bool DesktopPlatform::OpenSystemBrowser(std::string_view url) {

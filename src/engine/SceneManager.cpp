@@ -59,6 +59,8 @@ bool SceneManager::RunPendingLoad() {
   return true;
 }
 
+bool SceneManager::HasPendingLoad() { return scenes().pending.has_value(); }
+
 void SceneManager::ForgetPending() {
   scenes().pending.reset();
   scenes().active.clear();

@@ -23,6 +23,7 @@ class SceneManager {
   // Engine bookkeeping: runs a pending load; returns whether one ran.
   static bool RunPendingLoad();
   static void ForgetPending();
+  static bool HasPendingLoad();
 };
 
 }  // namespace engine

@@ -34,6 +34,7 @@ class Tweener : public Component {
   bool forward() const { return direction_ > 0; }
 
   void Update() override;
+  bool Animating() const override { return playing_; }
 
  protected:
   // Applies the eased value.

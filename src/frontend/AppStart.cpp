@@ -16,6 +16,7 @@
 #include "engine/Time.h"
 #include "round/LudoRoundController.h"
 #include "scenes/GameScene.h"
+#include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
 #include "scenes/MenuScene.h"
 
@@ -44,9 +45,28 @@ engine::Handle<LudoRoundController> autoplayRound;
 bool backPressed = false;
 // --tap has clicked its button.
 bool tapped = false;
+// The menu the command line's panel was opened on.
+engine::Handle<MenuManager> directedMenu;
+
+// The panel the command line asks for: --panel, else the mode panel when its choices are given.
+std::string WantedPanel(const LaunchOptions& o) {
+  if (!o.panel.empty()) return o.panel;
+  if (o.playGiven || o.modeGiven || o.seatsGiven || !o.names.empty()) return "MultiplayerModePanel";
+  return "";
+}
+
+// Opens the asked-for panel once per menu.
+void OpenWantedPanel(const LaunchOptions& o) {
+  MenuManager* menu = MenuManager::Instance();
+  const std::string wanted = WantedPanel(o);
+  if (!menu || wanted.empty() || directedMenu.get() == menu) return;
+  directedMenu = engine::Handle<MenuManager>(menu);
+  if (!menu->OpenDirectly(wanted)) engine::LogWarning("[FRONTEND] the menu has no panel named " + wanted);
+}
 
 // Opens the mode panel on the command line's way of play, mode and seat count, as taps would.
 void ScriptMenu(const LaunchOptions& o) {
+  OpenWantedPanel(o);
   engine::GameObject* o2 = engine::GameObject::Find(scenes::kModePanelPath);
   auto* panel = o2 ? o2->GetComponent<MultiplayerModeSettings>() : nullptr;
   if (!panel || !panel->started() || scriptedPanel.get() == panel) return;

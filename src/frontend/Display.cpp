@@ -1,11 +1,40 @@
 // Display: SDL window/renderer set-up and the off-screen software target.
 #include "frontend/Display.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
 
 #include "engine/Log.h"
 
 namespace frontend {
+namespace {
+
+// A render node: a GPU the GL renderer could draw with. Without one, Mesa draws GL in software
+// (llvmpipe, a thread per processor), which costs several times SDL's own software renderer.
+bool HasGpuDevice() {
+  for (int i = 128; i < 136; ++i)
+    if (access(("/dev/dri/renderD" + std::to_string(i)).c_str(), F_OK) == 0) return true;
+  return false;
+}
+
+// The GL renderer is drawn by a software rasteriser (a display without a GPU, such as Xvfb).
+bool RasterisesInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string(info.name).rfind("opengl", 0) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
+  if (!name) return false;
+  std::string n(reinterpret_cast<const char*>(name));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (n.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
 
 std::unique_ptr<Display> Display::OpenWindow(int width, int height, std::string& error) {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -21,8 +50,22 @@ std::unique_ptr<Display> Display::OpenWindow(int width, int height, std::string&
     return nullptr;
   }
   SDL_SetWindowMinimumSize(d->window_, 180, 320);
-  d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!d->renderer_) d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE);
+  // SDL_RENDER_DRIVER, when set, chooses; else a GPU renderer only where a GPU draws it.
+  const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+  if (!chosen && HasGpuDevice()) {
+    d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (d->renderer_ && RasterisesInSoftware(d->renderer_)) {
+      SDL_DestroyRenderer(d->renderer_);
+      d->renderer_ = nullptr;
+    }
+  } else if (chosen && std::string(chosen) != "software") {
+    d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  }
+  if (!d->renderer_) {
+    // The window's pixels then go straight to the display, not through a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!d->renderer_) {
     error = std::string("renderer: ") + SDL_GetError();
     return nullptr;

@@ -15,6 +15,7 @@ namespace frontend {
 class Display {
  public:
   // A window of that size (the design screen letterboxed into it), paced by vsync when available.
+  // Drawn by the GPU where there is one, else by SDL's software renderer (SDL_RENDER_DRIVER chooses).
   static std::unique_ptr<Display> OpenWindow(int width, int height, std::string& error);
   // An off-screen picture of that size; SDL's dummy video driver is chosen when none is set.
   static std::unique_ptr<Display> OpenHeadless(int width, int height, std::string& error);

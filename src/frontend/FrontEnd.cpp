@@ -3,6 +3,8 @@
 
 #include <sys/resource.h>
 
+#include <ctime>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -40,16 +42,30 @@ std::unique_ptr<FrontEnd> FrontEnd::Create(LaunchOptions::Video video, int width
                                                        : Display::OpenHeadless(width, height, error);
   if (!fe->display_) return nullptr;
   fe->renderer_ = std::make_unique<Renderer>(fe->display_->renderer());
-  // An off-screen picture keeps its pixels: only what changed is drawn again.
+  // An off-screen picture keeps its pixels: only what changed is drawn again. A window is drawn
+  // whole: a scaled picture drawn in pieces shows seams where the pieces meet.
   fe->renderer_->SetIncremental(fe->display_->headless());
   fe->input_ = std::make_unique<InputRouter>(*fe->renderer_);
   fe->sound_ = std::make_unique<SoundPlayer>();
   fe->Resized();
+  fe->wakeEvent_ = SDL_RegisterEvents(1);
+  if (fe->wakeEvent_ != uint32_t(-1)) {
+    FrontEnd* self = fe.get();
+    engine::Engine::Get().SetPostHook([self] {
+      if (self->wakePending_.exchange(true)) return;
+      SDL_Event e{};
+      e.type = self->wakeEvent_;
+      if (SDL_PushEvent(&e) != 1) self->wakePending_ = false;
+    });
+  } else {
+    fe->wakeEvent_ = 0;
+  }
   if (SDL_Window* win = fe->display_->window()) SetWindowIcon(win);
   return fe;
 }
 
 FrontEnd::~FrontEnd() {
+  engine::Engine::Get().SetPostHook({});
   // Textures belong to the renderer of the display: drop them first.
   sound_.reset();
   input_.reset();
@@ -72,6 +88,10 @@ void FrontEnd::Resized() {
 void FrontEnd::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (wakeEvent_ != 0 && e.type == wakeEvent_) {  // posted work: the tick runs it
+      wakePending_ = false;
+      continue;
+    }
     if (e.type == SDL_WINDOWEVENT) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -98,6 +118,7 @@ void FrontEnd::PumpEvents() {
 bool FrontEnd::Frame(float dt, bool draw) {
   PumpEvents();
   if (closed_) return false;
+  wakePending_ = false;  // the tick runs what was posted so far; later work wakes again
   engine::Engine::Get().Tick(dt);
   sound_->Update();
   input_->SyncTextEntry();
@@ -105,6 +126,9 @@ bool FrontEnd::Frame(float dt, bool draw) {
     bool drew = renderer_->Render(input_->look(), exposed_);
     exposed_ = false;
     if (drew) display_->Present();
+    stillFrames_ = drew ? 0 : stillFrames_ + 1;
+  } else {
+    ++stillFrames_;
   }
   return !closed_ && !engine::Engine::Get().quitRequested();
 }
@@ -127,6 +151,24 @@ std::optional<bool> BackgroundChange(const SDL_Event& e) {
 }
 
 void FrontEnd::Redraw() { renderer_->Render(input_->look(), true); }
+
+double FrontEnd::SecondsUntilDue() {
+  // A few unchanged frames first: what one frame's Update set may show only in the next ones.
+  if (stillFrames_ < 3) return 0;
+  double due = std::min(engine::Engine::Get().SecondsUntilDue(), renderer_->changesIn());
+  return sound_->musicPending() ? std::min(due, 0.05) : due;
+}
+
+double FrontEnd::WaitForEvents(double seconds) {
+  Uint64 freq = SDL_GetPerformanceFrequency(), begin = SDL_GetPerformanceCounter();
+  int ms = int(std::clamp(seconds, 0.0, 86400.0) * 1000);
+  if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);  // leaves the event for PumpEvents
+  return double(SDL_GetPerformanceCounter() - begin) / freq;
+}
+
+float FrameSeconds(double elapsed, double slept) {
+  return float(std::clamp(elapsed, 0.0, 0.1 + std::max(0.0, slept)));
+}
 
 bool WritePng(const engine::Image& image, const std::string& path) {
   std::vector<uint8_t> png = engine::EncodePNG(image);
@@ -214,16 +256,27 @@ int RunFrontEnd(const LaunchOptions& o, const std::function<bool(const LaunchOpt
     bool fixed = o.fixedStep();
     bool shooting = !o.screenshot.empty();
     ShotTrigger trigger(o);
+    // A window sleeps on its events while nothing moves; scripted and off-screen runs never wait.
+    bool sleeps = !fixed && fe->display().window();
     Uint64 freq = SDL_GetPerformanceFrequency(), last = SDL_GetPerformanceCounter(), begin = last;
+    double slept = 0;
     bool shot = false;
     int frame = 1;
     for (;; ++frame) {
       Uint64 start = SDL_GetPerformanceCounter();
-      float dt = fixed ? 1.0f / 60 : std::clamp(float(start - last) / freq, 0.0f, 0.1f);
+      float dt = fixed ? 1.0f / 60 : FrameSeconds(double(start - last) / freq, slept);
       last = start;
       bool lastFrame = o.frames >= 0 && frame >= o.frames;
       // Scripted pictures draw only the frame they keep; everything else draws every frame.
       bool running = fe->Frame(dt, !shooting);
+      if (frame == 1 && fe->display().window()) {
+        // The start-up figure of the benchmarks: the system clock when the first frame showed.
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        char at[64];
+        std::snprintf(at, sizeof at, "[FRONTEND] first frame at %.6f", double(now.tv_sec) + now.tv_nsec / 1e9);
+        engine::Log(at);
+      }
       if (afterFrame) afterFrame(o);
       if (shooting && (trigger.Check() || lastFrame || !running)) {
         if (trigger.armed() && !trigger.Check()) {
@@ -240,7 +293,16 @@ int RunFrontEnd(const LaunchOptions& o, const std::function<bool(const LaunchOpt
       if (shot || !running || lastFrame || timeUp) break;
       if (!fixed) {
         int fps = std::max(1, engine::Engine::Get().targetFrameRate);
-        WaitUntil(start + freq / Uint64(fps));
+        slept = 0;
+        double idle = sleeps ? fe->SecondsUntilDue() : 0;
+        if (idle > 1.0 / fps) {
+          // At most a second: countdowns on the screen count whole seconds.
+          double wait = std::min(idle, 1.0);
+          if (o.quitAfter > 0) wait = std::min(wait, o.quitAfter - double(SDL_GetPerformanceCounter() - begin) / freq);
+          slept = fe->WaitForEvents(wait);
+        } else {
+          WaitUntil(start + freq / Uint64(fps));
+        }
       }
     }
     if (!engine::Engine::Get().quitRequested()) engine::Engine::Get().Quit();

@@ -1,6 +1,8 @@
 // FrontEnd: one display, renderer, input and sound around the engine's frame loop.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +28,14 @@ class FrontEnd {
   bool Frame(float dt, bool draw = true);
   // Draws the current scene now, whatever changed.
   void Redraw();
+  // Real seconds the loop may wait on events before the next frame has something to do: 0 while
+  // the picture changed in the last frames or anything moves, else the engine's next due time or
+  // the picture's own next change (infinity when only input and posted work can change anything).
+  double SecondsUntilDue();
+  // Sleeps until a window event, posted work (the engine's Post pushes an event of wakeEventType)
+  // or `seconds` pass; returns the seconds slept.
+  double WaitForEvents(double seconds);
+  uint32_t wakeEventType() const { return wakeEvent_; }
   // The picture of the last drawn frame.
   std::optional<engine::Image> Capture() const { return display_->ReadPixels(); }
 
@@ -43,6 +53,9 @@ class FrontEnd {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<InputRouter> input_;
   std::unique_ptr<SoundPlayer> sound_;
+  uint32_t wakeEvent_ = 0;
+  std::atomic<bool> wakePending_{false};  // a wake event is in SDL's queue
+  int stillFrames_ = 0;                   // frames in a row that drew nothing new
   bool closed_ = false;
   bool exposed_ = true;
   bool minimized_ = false;
@@ -59,6 +72,10 @@ int RunFrontEnd(const LaunchOptions& options, const std::function<bool(const Lau
 // notices. Nullopt for every other event, keyboard focus included: a desktop player often has two
 // windows open, and the one without focus is still in front of them.
 std::optional<bool> BackgroundChange(const SDL_Event& e);
+
+// The dt of a frame begun `elapsed` real seconds after the last one: a hitch counts at most a tenth
+// of a second (animations do not jump), but time slept on events counts in full (clocks stay true).
+float FrameSeconds(double elapsed, double slept);
 
 // Writes the picture as PNG; false (after a log line) when it cannot.
 bool WritePng(const engine::Image& image, const std::string& path);

@@ -43,7 +43,7 @@ std::string LaunchUsage() {
          "            [--play computer|offline] [--difficulty easy|medium|hard] [--colour blue|red|...]\n"
          "            [--names A,B,...] [--seed N] [--autoplay] [--timescale X] [--mute]\n"
          "            [--when-active PATH | --when-sound CLIP] [--after SECONDS] [--quit-after SECONDS]\n"
-         "            [--press-back] [--tap PATH] [--help]\n"
+         "            [--press-back] [--tap PATH] [--panel NAME] [--help]\n"
          "       ludo --table ID --phone NUMBER [--password P] [--register NAME] [--server URL]\n"
          "            [--mode classic|quick] [other options above]\n"
          "\n"
@@ -68,6 +68,7 @@ std::string LaunchUsage() {
          "  --quit-after SECONDS  end the program after this many seconds\n"
          "  --press-back        press the back key once the scene is up\n"
          "  --tap PATH          click the button at PATH once it shows (a panel behind it, for a screenshot)\n"
+         "  --panel NAME        open the menu panel of that name (the names are in docs/menu-screens.md)\n"
          "  --table ID          sign in and join this table of the server, without the lobby screens\n"
          "  --phone NUMBER      the account's phone number (with --table)\n"
          "  --password P        its password (other users of the machine can read a command line:\n"
@@ -116,6 +117,9 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
     } else if (a == "--scene") {
       if (!value(o.scene)) return std::nullopt;
       if (!OneOf(o.scene, {"menu", "game"})) return error = "--scene is menu or game", std::nullopt;
+    } else if (a == "--panel") {
+      if (!value(o.panel)) return std::nullopt;
+      if (o.panel.empty()) return error = "--panel needs a panel name", std::nullopt;
     } else if (a == "--seats") {
       if (!value(v)) return std::nullopt;
       if (!ToInt(v, o.seats) || o.seats < 2 || o.seats > 6) return error = "--seats is 2 to 6", std::nullopt;

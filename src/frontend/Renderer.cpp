@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
@@ -128,6 +129,7 @@ Renderer::Renderer(SDL_Renderer* renderer) : sdl_(renderer), atlas_(renderer), t
 }
 
 Renderer::~Renderer() {
+  DropLayer();
   for (auto& [k, img] : images_)
     if (img.texture) SDL_DestroyTexture(img.texture);
 }
@@ -139,6 +141,7 @@ void Renderer::SetOutputSize(int width, int height) {
   atlas_.SetScale(v.scale);
   if (rescaled) text_.Clear();
   lastHash_ = 0;
+  DropLayer();
 }
 
 const Renderer::Look& Renderer::LookOf(GameObject* object) {
@@ -224,8 +227,11 @@ void Renderer::AddSpriteEntry(const SpriteAtlas::Entry& e, float cx, float cy, f
   float sy[4] = {0, st, e.pixelHeight - sb, float(e.pixelHeight)};
   SDL_FPoint c = look.Pressed(cx, cy);
   float W = w * look.press, H = h * look.press;
-  float dx[4] = {c.x - W / 2, c.x - W / 2 + bl, c.x + W / 2 - br, c.x + W / 2};
-  float dy[4] = {c.y - H / 2, c.y - H / 2 + bt, c.y + H / 2 - bb, c.y + H / 2};
+  // On whole pixels: pieces that meet on a fraction leave a seam of background between them.
+  float dx[4] = {std::round(c.x - W / 2), std::round(c.x - W / 2 + bl), std::round(c.x + W / 2 - br),
+                 std::round(c.x + W / 2)};
+  float dy[4] = {std::round(c.y - H / 2), std::round(c.y - H / 2 + bt), std::round(c.y + H / 2 - bb),
+                 std::round(c.y + H / 2)};
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 3; ++col) {
       float dw = dx[col + 1] - dx[col], dh = dy[row + 1] - dy[row];
@@ -254,8 +260,10 @@ void Renderer::CollectSprite(engine::Sprite& s, const Look& look) {
   if (int frames = SpriteFrameCount(name.art); frames > 0) {
     if (auto* anim = o->GetComponent<engine::Animator>(); anim && !anim->currentState().empty())
       cycle = std::min(anim->normalizedTime(), 0.999f);
-    else
+    else {
       cycle = float(std::fmod(engine::Time::unscaledTime() * 16.0 / frames, 1.0));
+      changesIn_ = 0;  // the frames follow the clock
+    }
   }
   const SpriteAtlas::Entry& e = atlas_.Frame(name.art, cycle);
   if (e.invisible) return;
@@ -477,7 +485,9 @@ void Renderer::CollectInput(engine::Input& in, const Look& look) {
             inner);
     textW = std::min(textW, room);
   }
-  bool blinkOn = std::fmod(engine::Time::unscaledTime(), 1.0) < 0.55;
+  double phase = std::fmod(engine::Time::unscaledTime(), 1.0);
+  bool blinkOn = phase < 0.55;
+  if (in.selected) changesIn_ = std::min(changesIn_, blinkOn ? 0.55 - phase : 1 - phase);
   if (in.selected && blinkOn) {
     float x = c.x - w / 2 + pad + (placeholder ? 0 : textW) + 2 * viewport_.scale;
     Item it;
@@ -551,6 +561,7 @@ void Renderer::Collect(const PointerLook& pointer) {
   looks_.clear();
   pointer_ = pointer;
   stats_ = {};
+  changesIn_ = std::numeric_limits<double>::infinity();
   std::vector<engine::Popup*> open;
   for (engine::Widget* w : engine::WidgetsInDrawOrder()) {
     if (!w->isActiveAndEnabled()) continue;
@@ -724,12 +735,71 @@ void Renderer::DrawItem(const Item& it, const SDL_Rect& clip) {
 
 void Renderer::Submit() {
   SDL_RenderSetClipRect(sdl_, nullptr);
-  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-  SDL_RenderClear(sdl_);  // the bars around the design screen
-  FillRect(sdl_, ToF(viewport_.designRect()), kScreenColour);
-  for (const Item& it : items_) DrawItem(it, it.clip);
+  size_t from = 0;
+  if (layerCount_ > 0 && SDL_RenderCopy(sdl_, layer_, nullptr, nullptr) == 0) {
+    from = layerCount_;
+    stats_.layered = int(layerCount_);
+  } else {
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);  // the bars around the design screen
+    FillRect(sdl_, ToF(viewport_.designRect()), kScreenColour);
+  }
+  for (size_t i = from; i < items_.size(); ++i) DrawItem(items_[i], items_[i].clip);
   SDL_RenderSetClipRect(sdl_, nullptr);
   stats_.regions = 0;
+}
+
+void Renderer::DropLayer() {
+  if (layer_) SDL_DestroyTexture(layer_);
+  layer_ = nullptr;
+  layerCount_ = 0;
+  layerHashes_.clear();
+  stillPrefix_ = 0;
+  watchedFrames_ = 0;
+}
+
+void Renderer::BuildLayer(size_t count) {
+  int w = viewport_.outputWidth, h = viewport_.outputHeight;
+  if (!layer_) {
+    layer_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!layer_) {
+      layerRefused_ = true;
+      return;
+    }
+    SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+  }
+  if (SDL_SetRenderTarget(sdl_, layer_) != 0) {
+    layerRefused_ = true;
+    DropLayer();
+    return;
+  }
+  SDL_RenderSetClipRect(sdl_, nullptr);
+  SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+  SDL_RenderClear(sdl_);
+  FillRect(sdl_, ToF(viewport_.designRect()), kScreenColour);
+  for (size_t i = 0; i < count; ++i) DrawItem(items_[i], items_[i].clip);
+  SDL_RenderSetClipRect(sdl_, nullptr);
+  SDL_SetRenderTarget(sdl_, nullptr);
+  layerCount_ = count;
+  layerHashes_.assign(hashes_.begin(), hashes_.begin() + long(count));
+}
+
+void Renderer::UpdateLayer() {
+  constexpr int kWatch = 30;          // frames a prefix must hold still before it is kept
+  constexpr size_t kLeast = 4;        // too few items are not worth a texture
+  if (layerRefused_) return;
+  if (layerCount_ > 0) {
+    bool holds = items_.size() >= layerCount_ && std::equal(layerHashes_.begin(), layerHashes_.end(), hashes_.begin());
+    if (holds) return;
+    DropLayer();
+  }
+  if (prevHashes_.empty()) return;  // nothing to compare with yet
+  size_t same = 0;
+  while (same < hashes_.size() && same < prevHashes_.size() && hashes_[same] == prevHashes_[same]) ++same;
+  stillPrefix_ = watchedFrames_ == 0 ? same : std::min(stillPrefix_, same);
+  if (++watchedFrames_ < kWatch) return;
+  if (stillPrefix_ >= kLeast) BuildLayer(stillPrefix_);
+  watchedFrames_ = 0;
 }
 
 void Renderer::SubmitRegions(const std::vector<SDL_Rect>& regions) {
@@ -738,8 +808,14 @@ void Renderer::SubmitRegions(const std::vector<SDL_Rect>& regions) {
     SDL_Rect r = Intersect(region, design);
     if (r.w <= 0 || r.h <= 0) continue;
     SDL_RenderSetClipRect(sdl_, &r);
-    FillRect(sdl_, ToF(r), kScreenColour);
-    for (size_t i = 0; i < items_.size(); ++i) {
+    size_t from = 0;
+    if (layerCount_ > 0 && SDL_RenderCopy(sdl_, layer_, &r, &r) == 0) {
+      from = layerCount_;
+      stats_.layered = int(layerCount_);
+    } else {
+      FillRect(sdl_, ToF(r), kScreenColour);
+    }
+    for (size_t i = from; i < items_.size(); ++i) {
       SDL_Rect b = Bounds(items_[i]);
       if (!SDL_HasIntersection(&b, &r)) continue;
       DrawItem(items_[i], Intersect(items_[i].clip, r));
@@ -765,6 +841,7 @@ void Renderer::EndFrame() {
 bool Renderer::Render(const PointerLook& pointer, bool force) {
   Collect(pointer);
   uint64_t h = Hash();
+  UpdateLayer();
   bool draw = force || h != lastHash_;
   if (draw) {
     std::vector<SDL_Rect> regions;

@@ -42,6 +42,7 @@ class Renderer {
     int drawCalls = 0;   // textured quads and shapes submitted
     bool redrawn = false;
     int regions = 0;     // changed regions redrawn (0: the whole screen, or nothing)
+    int layered = 0;     // items copied from the still layer instead of drawn
   };
   // A row of an open chooser's list, for the input code to hit.
   struct PopupRow {
@@ -66,6 +67,9 @@ class Renderer {
   // (or always when force). Returns whether it drew; the caller presents.
   bool Render(const PointerLook& pointer, bool force = false);
   const Stats& stats() const { return stats_; }
+  // Unscaled seconds after the last Render until its picture changes by the clock alone (sprites
+  // whose frames follow the clock, a blinking caret); infinity when it holds still.
+  double changesIn() const { return changesIn_; }
   const std::vector<PopupRow>& popupRows() const { return popupRows_; }
 
   SpriteAtlas& atlas() { return atlas_; }
@@ -99,6 +103,11 @@ class Renderer {
   void DrawItem(const Item& it, const SDL_Rect& clip);
   void Submit();
   void SubmitRegions(const std::vector<SDL_Rect>& regions);
+  // The still layer: the frame's first items, unchanged for a while (the background, the board),
+  // kept drawn in a texture so that a frame copies them in one go.
+  void UpdateLayer();
+  void BuildLayer(size_t count);
+  void DropLayer();
   void EndFrame();
 
   SDL_Renderer* sdl_;
@@ -118,6 +127,13 @@ class Renderer {
   };
   std::map<const engine::Image*, CachedImage> images_;
   uint64_t lastHash_ = 0;
+  double changesIn_ = 0;
+  SDL_Texture* layer_ = nullptr;
+  size_t layerCount_ = 0;              // items drawn in the layer (0: none in use)
+  std::vector<uint64_t> layerHashes_;  // their hashes
+  bool layerRefused_ = false;          // the renderer cannot draw into a texture
+  size_t stillPrefix_ = 0;             // least unchanged prefix over the frames watched
+  int watchedFrames_ = 0;
   int frame_ = 0;
   Stats stats_;
 };

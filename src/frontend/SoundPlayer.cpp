@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <chrono>
 #include <set>
 
 #include "appstate/GameManager.h"
@@ -32,10 +33,17 @@ SoundPlayer::SoundPlayer() {
   open_ = true;
   Mix_AllocateChannels(16);
   Mix_ReserveChannels(1);
-  for (const std::string& name : SynthClipNames()) Chunk(name);
+  // The clips are made off the main thread, so the window shows without waiting for them.
+  preload_ = std::async(std::launch::async, [] {
+    std::map<std::string, SoundClip, std::less<>> made;
+    for (const std::string& name : SynthClipNames()) made.emplace(name, Synthesize(name, 44100));
+    return made;
+  });
 }
 
 SoundPlayer::~SoundPlayer() {
+  if (preload_.valid()) preload_.wait();
+  for (auto& [track, pending] : pendingMusic_) pending.wait();
   if (!open_) return;
   Mix_HaltChannel(-1);
   for (auto& [name, l] : clips_)
@@ -60,28 +68,56 @@ std::string SoundPlayer::MusicFor(std::string_view sceneName, bool musicOn) {
   return "";
 }
 
-Mix_Chunk* SoundPlayer::MusicChunk(const std::string& track) {
-  auto it = clips_.find(track);
-  if (it != clips_.end()) return it->second->chunk;
+Mix_Chunk* SoundPlayer::Load(const std::string& name, SoundClip clip) {
   auto l = std::make_unique<Loaded>();
-  l->clip = SynthesizeMusic(track, 44100);
+  l->clip = std::move(clip);
   if (l->clip.samples.empty()) return nullptr;
   l->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(l->clip.samples.data()),
                                Uint32(l->clip.samples.size() * sizeof(int16_t)));
   Mix_Chunk* c = l->chunk;
-  clips_.emplace(track, std::move(l));
+  clips_.emplace(name, std::move(l));
   return c;
+}
+
+void SoundPlayer::TakePreload() {
+  if (!preload_.valid()) return;
+  for (auto& [name, clip] : preload_.get())
+    if (!clips_.count(name)) Load(name, std::move(clip));
+}
+
+Mix_Chunk* SoundPlayer::MusicChunk(const std::string& track) {
+  auto it = clips_.find(track);
+  if (it != clips_.end()) return it->second->chunk;
+  // A tune takes a while to make: made on another thread, it starts a few frames late.
+  auto pending = pendingMusic_.find(track);
+  if (pending == pendingMusic_.end())
+    pending = pendingMusic_.emplace(track, std::async(std::launch::async, [track] { return SynthesizeMusic(track, 44100); })).first;
+  if (pending->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
+  SoundClip clip = pending->second.get();
+  pendingMusic_.erase(pending);
+  return Load(track, std::move(clip));
+}
+
+bool SoundPlayer::musicPlaying() const {
+  return open_ && musicStarted_ && !music_.empty() && Mix_Playing(kMusicChannel);
 }
 
 void SoundPlayer::UpdateMusic() {
   std::string want = MusicFor(engine::SceneManager::ActiveSceneName(), MusicSettingOn());
-  if (want == music_) return;
-  music_ = want;
-  if (!open_) return;
-  Mix_HaltChannel(kMusicChannel);
-  if (want.empty()) return;
+  if (want != music_) {
+    music_ = want;
+    if (!open_) return;
+    Mix_HaltChannel(kMusicChannel);
+    musicStarted_ = false;
+  }
+  if (!open_ || musicStarted_ || want.empty()) return;
   Mix_Chunk* c = MusicChunk(want);
-  if (!c || Mix_PlayChannel(kMusicChannel, c, -1) != kMusicChannel) {
+  if (!c) {
+    if (!pendingMusic_.count(want)) musicStarted_ = true;  // no such tune: tried once
+    return;
+  }
+  musicStarted_ = true;
+  if (Mix_PlayChannel(kMusicChannel, c, -1) != kMusicChannel) {
     engine::LogWarning("[FRONTEND] the music " + want + " could not start (" + Mix_GetError() + ")");
     return;
   }
@@ -92,13 +128,10 @@ Mix_Chunk* SoundPlayer::Chunk(std::string_view clip) {
   std::string name = ResolveClipName(clip);
   auto it = clips_.find(name);
   if (it != clips_.end()) return it->second->chunk;
-  auto l = std::make_unique<Loaded>();
-  l->clip = Synthesize(name, 44100);
-  l->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(l->clip.samples.data()),
-                               Uint32(l->clip.samples.size() * sizeof(int16_t)));
-  Mix_Chunk* c = l->chunk;
-  clips_.emplace(name, std::move(l));
-  return c;
+  TakePreload();  // the first sound waits for the clips still being made
+  it = clips_.find(name);
+  if (it != clips_.end()) return it->second->chunk;
+  return Load(name, Synthesize(name, 44100));
 }
 
 int SoundPlayer::Start(std::string_view clip, float volume, bool loop) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,10 @@ class SoundPlayer {
   // Plays a clip now (when the sound setting is on), e.g. for a button click.
   void Play(std::string_view clip, float volume = 1);
   int playedCount() const { return played_; }
+  // A tune is being made to start playing: Update should come again soon.
+  bool musicPending() const { return !musicStarted_ && pendingMusic_.count(music_) > 0; }
+  // The tune of music() sounds on its channel now.
+  bool musicPlaying() const;
   // Whether the user's sound setting lets sounds play (no app state: on).
   static bool SoundSettingOn();
 
@@ -42,7 +47,10 @@ class SoundPlayer {
 
  private:
   Mix_Chunk* Chunk(std::string_view clip);
+  // The tune's chunk; nullptr while it is still being made (or when there is no such tune).
   Mix_Chunk* MusicChunk(const std::string& track);
+  Mix_Chunk* Load(const std::string& name, SoundClip clip);
+  void TakePreload();
   void UpdateMusic();
   int Start(std::string_view clip, float volume, bool loop);
 
@@ -60,6 +68,9 @@ class SoundPlayer {
   std::map<uint64_t, Playing> playing_;  // component id -> its channel
   int played_ = 0;
   std::string music_;
+  bool musicStarted_ = false;  // music_ plays (or cannot)
+  std::future<std::map<std::string, SoundClip, std::less<>>> preload_;
+  std::map<std::string, std::future<SoundClip>> pendingMusic_;
 };
 
 }  // namespace frontend

@@ -35,6 +35,8 @@ struct SocketIOServerSettings {
   // TLS: both set serves wss:// and https:// only.
   std::string certFile;  // PEM chain
   std::string keyFile;   // PEM private key
+  // False: "/socket.io/" is a plain HTTP path like any other (an HTTP-only listener).
+  bool socketIo = true;
   // Where connect/disconnect/event/HTTP handlers run. Empty: in the server's own queue, run by
   // Poll(). RunInline runs them on the I/O thread (they must then be quick).
   Poster post;

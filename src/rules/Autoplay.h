@@ -21,10 +21,13 @@ enum class DiceKind : std::uint8_t {
 };
 
 struct AutoplayConfig {
-    BotMode mode = kDefaultBotMode;
+    BotMode mode = kDefaultBotMode;              // difficulty of every computer seat without its own
     DiceKind dice = DiceKind::Fair;
     std::array<SeatPolicy, kMaxSeats> policy{};  // per seat index
+    std::array<std::optional<BotMode>, kMaxSeats> seatMode{};  // a seat's own difficulty
     int maxTurns = 20000;                        // then the match ends by the clock
+
+    BotMode ModeOf(int seat) const { return seatMode[seat].value_or(mode); }
 };
 
 // One played turn.
@@ -38,10 +41,13 @@ struct TurnRecord {
     int turnDice = 0;
 };
 
-// Drives one match turn by turn the way the devices do: at every turn the computer player plans
-// (GetSteps), the turn seat's die settles (planned or fair, then its DieHistory), the seat's
-// policy picks a move, the move is applied and the turn handed on. Owns the per-die histories,
-// the plan queue and the computer player's memory; every draw comes from `random`.
+// Drives one match turn by turn the way the devices do: the computer player plans (GetSteps)
+// when its plan is used, the turn seat's die settles (planned or fair, then its DieHistory), the
+// seat's policy picks a move, the move is applied and the turn handed on. The plan is used by a
+// computer seat whose die it steers (DiceKind::Planned) and by a Bot seat's move, except that a
+// Hard seat whose die is fair chooses with the die known (ChooseHardMove) and plans nothing;
+// other turns plan nothing (their record holds an empty plan). Owns the per-die histories, the
+// plan queue and the computer player's memory; every draw comes from `random`.
 class Autoplay {
 public:
     Autoplay(MatchState state, AutoplayConfig config, RandomSource& random);
@@ -55,6 +61,10 @@ public:
     const MatchState& State() const { return state_; }
 
 private:
+    bool DicePlanned(int seat) const;
+    bool PlanUsed(int seat) const;
+    bool Plan(int seat, BotPlan& plan);  // false: no plan is used this turn (the queue is emptied)
+    void Play(const BotPlan& plan, TurnRecord* record);
     int RollFor(int seat, const BotPlan& plan, bool& planned);
     std::optional<Move> Choose(int seat, int die, const BotPlan& plan);
 

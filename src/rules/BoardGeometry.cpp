@@ -10,7 +10,18 @@ namespace {
 
 constexpr std::array<int, 8> kSafeFour{0, 8, 13, 21, 26, 34, 39, 47};
 constexpr std::array<int, 12> kSafeSix{0, 8, 13, 21, 26, 34, 39, 47, 52, 60, 65, 73};
-constexpr int kStarOffset = 8;
+
+// The arithmetic safe-square test of the header says exactly what the lists say, on every index.
+template <std::size_t N>
+constexpr bool SafeTestMatches(BoardKind kind, const std::array<int, N>& list) {
+    for (int r = -1; r <= Geometry(kind).fullRouteLength; ++r) {
+        const bool listed = std::find(list.begin(), list.end(), r) != list.end();
+        if (IsSafeRouteIndex(kind, r) != listed) return false;
+    }
+    return true;
+}
+static_assert(SafeTestMatches(BoardKind::FourSeat, kSafeFour));
+static_assert(SafeTestMatches(BoardKind::SixSeat, kSafeSix));
 
 }  // namespace
 
@@ -31,17 +42,6 @@ std::span<const int> SafeRouteIndices(BoardKind kind) {
 
 std::span<const int> StarStopIndices(BoardKind kind) { return SafeRouteIndices(kind).subspan(1); }
 
-bool IsSafeRouteIndex(BoardKind kind, int routeIndex) {
-    const auto safe = SafeRouteIndices(kind);
-    return std::binary_search(safe.begin(), safe.end(), routeIndex);
-}
-
-bool IsSafeLoopSquare(BoardKind kind, int loopSquare) {
-    if (loopSquare < 0 || loopSquare >= Geometry(kind).loopLength) return false;
-    const int offset = loopSquare % kStartSpacing;
-    return offset == 0 || offset == kStarOffset;
-}
-
 Square SquareAt(BoardKind kind, int position, int routeIndex) {
     const BoardGeometry& g = Geometry(kind);
     if (position < 0 || position >= g.positions || routeIndex < 0 ||
@@ -49,7 +49,7 @@ Square SquareAt(BoardKind kind, int position, int routeIndex) {
         return {};
     }
     if (routeIndex <= g.lastLoopIndex) {
-        return {Square::Kind::Loop, (position * kStartSpacing + routeIndex) % g.loopLength, -1};
+        return {Square::Kind::Loop, LoopSquareAt(kind, position, routeIndex), -1};
     }
     const int column = routeIndex - g.lastLoopIndex - 1;
     if (column < kHomeColumnLength) return {Square::Kind::HomeColumn, column, position};

@@ -66,8 +66,22 @@ std::span<const int> SafeRouteIndices(BoardKind kind);
 // The squares a computer pawn likes to stop on: the safe route indices without the start square.
 std::span<const int> StarStopIndices(BoardKind kind);
 
-bool IsSafeRouteIndex(BoardKind kind, int routeIndex);
-bool IsSafeLoopSquare(BoardKind kind, int loopSquare);
+// A start square, or the star eight squares after one: the same offsets on every seat's route,
+// since start squares lie a multiple of 13 apart. Tested by arithmetic, not by list search: the
+// landing of every move asks.
+inline constexpr int kStarOffset = 8;
+
+constexpr bool IsSafeRouteIndex(BoardKind kind, int routeIndex) {
+    if (routeIndex < 0 || routeIndex > Geometry(kind).lastLoopIndex) return false;
+    const int offset = routeIndex % kStartSpacing;
+    return offset == 0 || offset == kStarOffset;
+}
+
+constexpr bool IsSafeLoopSquare(BoardKind kind, int loopSquare) {
+    if (loopSquare < 0 || loopSquare >= Geometry(kind).loopLength) return false;
+    const int offset = loopSquare % kStartSpacing;
+    return offset == 0 || offset == kStarOffset;
+}
 
 // A square of the board. Loop squares are numbered 0..loopLength-1 from board position 0's start
 // square in walking direction; home-column squares 0..4 and the home square belong to one

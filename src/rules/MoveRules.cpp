@@ -1,6 +1,7 @@
 // Legal moves, landing (safe square, capture, home), scoring, the extra roll and the turn order.
 #include "rules/MoveRules.h"
 
+#include <bit>
 #include <cassert>
 
 #include "rules/MatchEnd.h"
@@ -16,34 +17,48 @@ bool ValidSeat(const MatchState& state, int seat) { return seat >= 0 && seat < s
 // left play and are not counted, except on the home square itself (they stay drawn there).
 struct Occupants {
     int count = 0;
-    int seat = -1;  // of the last pawn found
+    int seat = -1;  // of the pawn found when count is 1
     int pawn = -1;
 };
 
+// Number of pawns in a mask of PawnsOnRouteIndex (top bits of the four bytes).
+int PawnCount(std::uint32_t bits) { return static_cast<int>(((bits >> 7) * 0x01010101u) >> 24); }
+
+// One bit (the top bit of byte p) for every pawn p of `seat` whose route index is `routeIndex`.
+// The four route indices are one 32-bit word; a byte compares equal when its XOR is zero.
+std::uint32_t PawnsOnRouteIndex(const SeatState& seat, int routeIndex) {
+    const auto& r = seat.route;
+    const std::uint32_t word = std::uint32_t(std::uint8_t(r[0])) | std::uint32_t(std::uint8_t(r[1])) << 8 |
+                               std::uint32_t(std::uint8_t(r[2])) << 16 | std::uint32_t(std::uint8_t(r[3])) << 24;
+    const std::uint32_t t = word ^ (0x01010101u * std::uint8_t(routeIndex));
+    return ~(((t & 0x7f7f7f7fu) + 0x7f7f7f7fu) | t | 0x7f7f7f7fu);
+}
+
+// Each seat reaches a loop square on exactly one route index (or none, when the square is the
+// one before its start, which its route skips for the home column), so every seat is one word
+// test; a seat that cannot stand there tests a route index no pawn has, and nothing branches on
+// what the board holds.
 Occupants OccupantsOfLoopSquare(const MatchState& state, int loopSquare, int moverSeat, int moverPawn) {
+    constexpr int kNoRouteIndex = 0x7e;
     Occupants found;
+    const BoardGeometry& g = Geometry(state.rules.board);
     const int home = state.Home();
     for (int s = 0; s < state.seatCount; ++s) {
         const SeatState& seat = state.seats[s];
-        for (int p = 0; p < kPawnsPerSeat; ++p) {
-            if (s == moverSeat && p == moverPawn) continue;
-            const int r = seat.route[p];
-            if (r == kYard || r == home) continue;
-            if (LoopSquareAt(state.rules.board, seat.position, r) != loopSquare) continue;
-            ++found.count;
-            found.seat = s;
-            found.pawn = p;
-        }
+        int r = loopSquare - seat.position * kStartSpacing;
+        r += r < 0 ? g.loopLength : 0;
+        r = r > g.lastLoopIndex || r == home ? kNoRouteIndex : r;
+        std::uint32_t bits = PawnsOnRouteIndex(seat, r);
+        bits &= s == moverSeat ? ~(0x80u << (8 * moverPawn)) : ~0u;
+        found.count += PawnCount(bits);
+        found.seat = bits != 0 ? s : found.seat;
+        found.pawn = bits != 0 ? std::countr_zero(bits) / 8 : found.pawn;
     }
     return found;
 }
 
 int OwnPawnsAt(const SeatState& seat, int routeIndex, int moverPawn) {
-    int n = 0;
-    for (int p = 0; p < kPawnsPerSeat; ++p) {
-        if (p != moverPawn && seat.route[p] == routeIndex) ++n;
-    }
-    return n;
+    return PawnCount(PawnsOnRouteIndex(seat, routeIndex) & ~(0x80u << (8 * moverPawn)));
 }
 
 void SendBack(MatchState& state, int victimSeat, int victimPawn, Capture& capture) {
@@ -62,20 +77,24 @@ void SendBack(MatchState& state, int victimSeat, int victimPawn, Capture& captur
     }
 }
 
-// The landing on route index `to`: safe square, lone pawn, capture.
+// The landing on route index `to`: safe square, lone pawn, capture. Route indices up to the last
+// loop index are loop squares; a safe square is a start or star square of any seat, which is the
+// same test on every seat's own route index since starts lie a multiple of 13 apart.
 void Land(MatchState& state, int seatIndex, int pawn, int to, MoveOutcome& out) {
     SeatState& seat = state.seats[seatIndex];
-    const Square square = SquareAt(state.rules.board, seat.position, to);
-    if (square.kind != Square::Kind::Loop) {
-        const int own = square.kind == Square::Kind::Home ? seat.home.size() : OwnPawnsAt(seat, to, pawn);
+    const BoardGeometry& g = Geometry(state.rules.board);
+    if (to > g.lastLoopIndex) {
+        const bool home = to == g.fullRouteLength - 1;
+        const int own = home ? seat.home.size() : OwnPawnsAt(seat, to, pawn);
         out.landedOnLone = own == 1;
         return;
     }
-    if (IsSafeLoopSquare(state.rules.board, square.index)) {
+    if (IsSafeRouteIndex(state.rules.board, to)) {
         out.safeLanding = true;
         return;
     }
-    const Occupants there = OccupantsOfLoopSquare(state, square.index, seatIndex, pawn);
+    const int square = LoopSquareAt(state.rules.board, seat.position, to);
+    const Occupants there = OccupantsOfLoopSquare(state, square, seatIndex, pawn);
     if (there.count != 1) return;
     out.landedOnLone = true;
     if (there.seat == seatIndex) return;
@@ -127,21 +146,38 @@ bool IsMovePossible(const MatchState& state, int seat, int pawn, int die) {
     return r + die <= state.Home();
 }
 
+// The list is packed in one word and stored once: writing it move by move and reading it back
+// whole stalls the store forwarding, which cost more than the rest of the function.
+static_assert(std::endian::native == std::endian::little, "LegalMoves packs moves little-endian");
+static_assert(sizeof(std::array<Move, kPawnsPerSeat>) == sizeof(std::uint64_t));
+
 MoveList LegalMoves(const MatchState& state, int seatIndex, int die) {
     MoveList list;
     if (state.Over() || !ValidSeat(state, seatIndex) || !ValidDie(die)) return list;
     const SeatState& seat = state.seats[seatIndex];
-    const auto seatId = static_cast<std::int8_t>(seatIndex);
-    if (die == 6 && !seat.yard.empty()) list.items[list.count++] = {seatId, seat.yard.items[0]};
+    const std::uint64_t seatByte = static_cast<std::uint8_t>(seatIndex);
+    std::uint64_t packed = 0;
+    int count = 0;
+    auto add = [&](int pawn) {
+        packed |= (seatByte | std::uint64_t(static_cast<std::uint8_t>(pawn)) << 8) << (16 * count);
+        ++count;
+    };
+    if (die == 6 && !seat.yard.empty()) add(seat.yard.items[0]);
+    // The moved list's four entries in a fixed loop: entries past its end are masked off rather
+    // than ended by a branch on the list's length.
     const int home = state.Home();
-    for (int i = 0; i < seat.moved.size(); ++i) {
-        const int pawn = seat.moved[i];
+    std::uint32_t earlier = 0;  // pawns before this one in the moved list, as PawnsOnRouteIndex bits
+    for (int i = 0; i < kPawnsPerSeat; ++i) {
+        const int pawn = seat.moved.items[i] & (kPawnsPerSeat - 1);
         const int r = seat.route[pawn];
-        if (r + die > home) continue;
-        bool sameSquareListed = false;
-        for (int j = 0; j < i && !sameSquareListed; ++j) sameSquareListed = seat.route[seat.moved[j]] == r;
-        if (!sameSquareListed) list.items[list.count++] = {seatId, static_cast<std::int8_t>(pawn)};
+        const bool sameSquareListed = (PawnsOnRouteIndex(seat, r) & earlier) != 0;
+        const bool listed = i < seat.moved.count && r + die <= home && !sameSquareListed;
+        earlier |= i < seat.moved.count ? 0x80u << (8 * pawn) : 0u;
+        packed |= listed ? (seatByte | std::uint64_t(static_cast<std::uint8_t>(pawn)) << 8) << (16 * count) : 0;
+        count += listed ? 1 : 0;
     }
+    list.items = std::bit_cast<std::array<Move, kPawnsPerSeat>>(packed);
+    list.count = count;
     return list;
 }
 
@@ -191,15 +227,16 @@ int TurnDiceAfter(int die, const MoveOutcome* outcome) {
 }
 
 int NextTurnSeat(const MatchState& state, int turnDice) {
-    const bool passFinished = !state.rules.firstFinishEnds;
     const int current = state.turnSeat;
-    if (KeepsTurn(turnDice) && !(passFinished && IsSeatFinished(state, current))) return current;
+    const auto after = [&](int seat) { return seat + 1 == state.seatCount ? 0 : seat + 1; };
+    if (state.rules.firstFinishEnds) return KeepsTurn(turnDice) ? current : after(current);
+    if (KeepsTurn(turnDice) && !IsSeatFinished(state, current)) return current;
     int next = current;
     for (int step = 0; step < state.seatCount; ++step) {
-        next = (next + 1) % state.seatCount;
-        if (!passFinished || !IsSeatFinished(state, next)) return next;
+        next = after(next);
+        if (!IsSeatFinished(state, next)) return next;
     }
-    return (current + 1) % state.seatCount;
+    return after(current);
 }
 
 void EndTurn(MatchState& state, int turnDice) {

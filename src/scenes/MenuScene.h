@@ -1,5 +1,6 @@
-// MenuScene: the menu scene's content. For now its first (and only) screen is the mode panel:
-// pass and play or against the computer, difficulty, mode, seats, colours and names.
+// MenuScene: the menu scene's content: the navigator (MenuManager) with every panel of the menu:
+// the first start, the sign-in panels, home, the bottom-tab screens and the popups over home,
+// among them the mode panel (pass and play or against the computer).
 #pragma once
 
 #include "appstate/Enums.h"
@@ -14,12 +15,13 @@ void RegisterMenuScene();
 // when this is the run's first scene.
 void BuildMenuScene();
 
-// The panel's way of play switched by its tabs: writes _Wifi, shows the difficulty row for matches
-// against the computer and refreshes the panel.
+// The mode panel's way of play, as its tabs switch it (see MultiplayerModeSettings::ChooseWayOfPlay);
+// without a mode panel only the app state's _Wifi is written.
 void ChooseWayOfPlay(WIFI wifi);
 
 // Scene paths used by tests and scripted runs.
-inline constexpr const char* kModePanelPath = "UI Root/Camera/MultiplayerModePanel";
+inline constexpr const char* kMenuPath = "UI Root/Camera/MenuManager";
+inline constexpr const char* kModePanelPath = "UI Root/Camera/MenuManager/MultiplayerModePanel";
 inline constexpr const char* kMenuExitPanelPath = "UI Root/Camera/ExitPanel";
 
 }  // namespace scenes

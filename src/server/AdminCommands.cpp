@@ -1,17 +1,22 @@
 // Admin commands: each command is a small function over the store and the wallet rules.
 #include "server/AdminCommands.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
 
 #include "server/LudoServer.h"
 #include "server/Secrets.h"
-#include "server/SqliteStore.h"
+#include "server/OpenStore.h"
 #include "server/Wallet.h"
+#include "server/console/Operators.h"
 
 namespace server {
 
@@ -28,6 +33,7 @@ struct AdminEnv {
   std::map<std::string, std::string> opts;  // --note, --reason, --ref
   std::ostream& out;
   std::ostream& err;
+  std::istream& in;
 };
 
 std::optional<std::int64_t> Number(const std::string& text) {
@@ -170,12 +176,7 @@ int LedgerCommand(AdminEnv& env) {
     found = txn.AccountById(*account).has_value();
     rows = txn.LedgerOf(*account);
     balances = BalancesOf(txn, *account);
-    std::set<std::string> targets = {"account:" + env.words[1]};
-    for (const Deposit& d : txn.DepositsOf(*account)) targets.insert("deposit:" + std::to_string(d.id));
-    for (const Withdrawal& w : txn.WithdrawalsOf(*account)) targets.insert("withdrawal:" + std::to_string(w.id));
-    for (const std::string& target : targets)
-      for (AuditEntry& a : txn.AuditOf(target)) audit.push_back(std::move(a));
-    std::sort(audit.begin(), audit.end(), [](const AuditEntry& x, const AuditEntry& y) { return x.id < y.id; });
+    audit = AuditAboutAccount(txn, *account);
     return Status::Ok();
   });
   if (!found) return Refused(env, Status::Refuse("unknown account " + env.words[1]));
@@ -205,6 +206,54 @@ int AccountsCommand(AdminEnv& env) {
   return 0;
 }
 
+// Reads one line; from a terminal with a prompt and without echo, so the password is not shown.
+void ReadPassword(AdminEnv& env, const std::string& prompt, std::string& line) {
+  termios saved{};
+  bool terminal = &env.in == &std::cin && ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (terminal) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    env.err << prompt << std::flush;
+  }
+  std::getline(env.in, line);
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    env.err << "\n";
+  }
+}
+
+// operator add NAME (password on standard input) | disable NAME | enable NAME | list
+int OperatorCommand(AdminEnv& env) {
+  const std::string sub = env.words.size() > 1 ? env.words[1] : "";
+  if (sub == "list" && env.words.size() == 2) {
+    std::vector<Operator> ops;
+    env.store.Read([&](StoreTxn& txn) {
+      ops = txn.AllOperators();
+      return Status::Ok();
+    });
+    for (const Operator& op : ops)
+      env.out << "operator " << op.name << " since " << PlainDateText(op.createdAt) << (op.disabled ? " DISABLED" : "")
+              << "\n";
+    env.out << ops.size() << " operator(s)\n";
+    return 0;
+  }
+  if (env.words.size() != 3) return 2;
+  const std::string& name = env.words[2];
+  const EpochSeconds now = SystemClock()();
+  if (sub == "add") {
+    std::string password;
+    ReadPassword(env, "Password for " + name + ": ", password);
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    PasswordHasher hasher(env.config.passwordOpslimit, env.config.passwordMemlimit);
+    return Done(env, console::AddOperator(env.store, hasher, name, password, env.actor, now), "operator " + name + " added");
+  }
+  if (sub == "disable" || sub == "enable")
+    return Done(env, console::SetOperatorDisabled(env.store, name, sub == "disable", env.actor, now),
+                "operator " + name + (sub == "disable" ? " disabled" : " enabled"));
+  return 2;
+}
+
 const std::map<std::string, std::function<int(AdminEnv&)>>& Commands() {
   static const std::map<std::string, std::function<int(AdminEnv&)>> commands = {
       {"accounts", AccountsCommand},
@@ -222,21 +271,24 @@ const std::map<std::string, std::function<int(AdminEnv&)>>& Commands() {
       {"ban", [](AdminEnv& e) { return BanCommand(e, true); }},
       {"unban", [](AdminEnv& e) { return BanCommand(e, false); }},
       {"ledger", LedgerCommand},
+      {"operator", OperatorCommand},
   };
   return commands;
 }
 
-// Splits "--data DIR --config FILE <command> words... --note TEXT" into its parts.
-bool ParseArgs(const std::vector<std::string>& args, std::string& data, std::string& config,
+// Splits "--data DIR --config FILE --database URI <command> words... --note TEXT" into its parts.
+bool ParseArgs(const std::vector<std::string>& args, std::string& data, std::string& config, std::string& database,
                std::vector<std::string>& words, std::map<std::string, std::string>& opts) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    bool valued = a == "--data" || a == "--config" || a == "--note" || a == "--reason" || a == "--ref";
+    bool valued = a == "--data" || a == "--config" || a == "--database" || a == "--note" || a == "--reason" ||
+                  a == "--ref";
     if (valued) {
       if (i + 1 >= args.size()) return false;
       const std::string& v = args[++i];
       if (a == "--data") data = v;
       else if (a == "--config") config = v;
+      else if (a == "--database") database = v;
       else opts[a] = v;
     } else if (a.rfind("--", 0) == 0) {
       return false;
@@ -250,7 +302,7 @@ bool ParseArgs(const std::vector<std::string>& args, std::string& data, std::str
 }  // namespace
 
 const char* AdminUsage() {
-  return "usage: ludo-server admin --data DIR [--config FILE] COMMAND\n"
+  return "usage: ludo-server admin --data DIR [--config FILE] [--database postgresql://...] COMMAND\n"
          "commands:\n"
          "  accounts                              list accounts with balances, KYC state, bans\n"
          "  deposits [pending|approved|rejected]  list deposit requests (default pending) with screenshot files\n"
@@ -268,14 +320,22 @@ const char* AdminUsage() {
          "                                        REF makes the adjustment happen once only (default: random)\n"
          "  ban ACCOUNT [--note TEXT]             block the account's money and profile requests\n"
          "  unban ACCOUNT [--note TEXT]\n"
-         "  ledger ACCOUNT                        print the account's ledger rows, audit rows and balances\n";
+         "  ledger ACCOUNT                        print the account's ledger rows, audit rows and balances\n"
+         "  operator add NAME                     add a console operator; the password (10 or more characters)\n"
+         "                                        is the first line of standard input\n"
+         "  operator disable NAME | enable NAME   stop or allow an operator's sign-in\n"
+         "  operator list                         list the console's operators\n";
 }
 
 int RunAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string data, configFile;
+  return RunAdmin(args, out, err, std::cin);
+}
+
+int RunAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::istream& in) {
+  std::string data, configFile, database;
   std::vector<std::string> words;
   std::map<std::string, std::string> opts;
-  if (!ParseArgs(args, data, configFile, words, opts) || !Commands().count(words[0])) {
+  if (!ParseArgs(args, data, configFile, database, words, opts) || !Commands().count(words[0])) {
     err << AdminUsage();
     return 2;
   }
@@ -292,11 +352,12 @@ int RunAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     config = loaded.value();
   }
-  if (!std::filesystem::exists(DatabasePath(data))) {
+  if (!database.empty()) config.database = database;
+  if (config.database.empty() && !std::filesystem::exists(DatabasePath(data))) {
     err << "no server data in " << data << "\n";
     return 1;
   }
-  auto store = SqliteStore::Open(DatabasePath(data));
+  auto store = OpenStore(config.database, DatabasePath(data));
   if (!store) {
     err << store.reason() << "\n";
     return 1;
@@ -305,7 +366,7 @@ int RunAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostre
   Wallet wallet(config, *store.value(), uploads, SystemClock());
   const char* user = std::getenv("USER");
   AdminEnv env{data, config, *store.value(), wallet, uploads, std::string("admin:") + (user ? user : "operator"),
-               words, opts, out, err};
+               words, opts, out, err, in};
   int code = Commands().at(words[0])(env);
   if (code == 2) err << AdminUsage();
   return code;

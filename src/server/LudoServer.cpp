@@ -6,8 +6,9 @@
 #include "server/HttpRoutes.h"
 #include "server/OidcVerifier.h"
 #include "server/RequestLimits.h"
-#include "server/SqliteStore.h"
+#include "server/OpenStore.h"
 #include "server/WorkerPool.h"
+#include "server/console/OperatorConsole.h"
 #include "server/match/MatchModule.h"
 
 namespace server {
@@ -80,7 +81,7 @@ Result<std::unique_ptr<LudoServer>> LudoServer::Create(ServerConfig config, cons
   if (ec) return Status::Refuse("cannot create the data folder " + dataDir.string() + ": " + ec.message());
   // Password hashes, payment proofs and identity documents live here: owner only.
   std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
-  auto store = SqliteStore::Open(DatabasePath(dataDir));
+  auto store = OpenStore(config.database, DatabasePath(dataDir));
   if (!store) return store.status();
 
   std::unique_ptr<LudoServer> s(new LudoServer());
@@ -113,18 +114,33 @@ Result<std::unique_ptr<LudoServer>> LudoServer::Create(ServerConfig config, cons
                                   *s->wallet_, *s->uploads_, *s, "", nullptr});
   s->router_ = std::make_unique<Router>(*s->ctx_);
   AddAllHandlers(*s->router_, *s->ctx_);
-  auto match = match::RegisterMatchHandlers(*s->router_, *s->ctx_, DatabasePath(dataDir));
+  auto match = match::RegisterMatchHandlers(*s->router_, *s->ctx_, DatabasePath(dataDir), s->queue_.AsPoster());
   if (!match) return match.status();
   s->match_ = std::move(match.value());
   s->ctx_->signedIn = [m = s->match_.get()](ConnectionId conn, AccountId account) { m->SignedIn(conn, account); };
+  s->dataDir_ = dataDir;
   s->Wire();
   return s;
 }
 
 LudoServer::~LudoServer() {
-  // The transport goes first: no handler may run once the parts it uses are gone.
+  // The console and the transport go first: no handler may run once the parts it uses are gone.
+  console_.reset();
   transport_.reset();
 }
+
+Status LudoServer::EnableConsole(const console::ConsoleSettings& settings) {
+  // The console's copy of the live matches is made here, on the handler thread.
+  auto probe = [this](std::function<void(std::vector<console::LiveMatch>)> reply) {
+    queue_.Post([this, reply = std::move(reply)] { reply(console::SnapshotMatches(match_->Service())); });
+  };
+  auto made = console::OperatorConsole::Create(config_, dataDir_, settings, clock_, probe);
+  if (!made) return made.status();
+  console_ = std::move(made.value());
+  return Status::Ok();
+}
+
+std::uint16_t LudoServer::ConsolePort() const { return console_ ? console_->Port() : 0; }
 
 void LudoServer::Wire() {
   transport_->OnConnect([this](const net::ConnectionInfo& info) {
@@ -222,6 +238,7 @@ void LudoServer::RunDueCompletions() {
 
 bool LudoServer::Start() {
   if (!transport_->Start()) return false;
+  if (console_ && !console_->Start()) return false;
   ctx_->publicBase = config_.publicUrl.empty() ? "http://" + config_.host + ":" + std::to_string(transport_->Port())
                                                : config_.publicUrl;
   while (!ctx_->publicBase.empty() && ctx_->publicBase.back() == '/') ctx_->publicBase.pop_back();

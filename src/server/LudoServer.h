@@ -21,7 +21,7 @@
 
 namespace server {
 
-class SqliteStore;
+class Store;
 class UploadStore;
 class Accounts;
 class Wallet;
@@ -35,6 +35,10 @@ struct Session;
 namespace match {
 class MatchModule;
 }
+namespace console {
+class OperatorConsole;
+struct ConsoleSettings;
+}  // namespace console
 
 // The database file inside the data folder.
 std::filesystem::path DatabasePath(const std::filesystem::path& dataDir);
@@ -44,14 +48,19 @@ Result<std::unique_ptr<GoogleVerifier>> MakeGoogleVerifier(const ServerConfig& c
 
 class LudoServer final : private Offloader {
  public:
-  // Opens (creating) the data folder and its store. Listens nowhere yet.
+  // Opens (creating) the data folder and the store (config.database, else the SQLite file in the
+  // data folder). Listens nowhere yet.
   static Result<std::unique_ptr<LudoServer>> Create(ServerConfig config, const std::filesystem::path& dataDir,
                                                     std::uint16_t port, Clock clock = SystemClock());
   ~LudoServer() override;
 
-  // Binds the port; false when it cannot (the transport has logged why).
+  // Serves the operators' console too (on its own address, from Start on). Call before Start.
+  Status EnableConsole(const console::ConsoleSettings& settings);
+  // Binds the port (and the console's); false when it cannot (the transport has logged why).
   bool Start();
   std::uint16_t Port() const;
+  // The console's port; 0 without a console.
+  std::uint16_t ConsolePort() const;
   // Runs handlers on the calling thread until RequestStop().
   void Run();
   // Runs the handlers waiting now (or within `wait`); for callers that drive their own loop.
@@ -83,7 +92,7 @@ class LudoServer final : private Offloader {
 
   ServerConfig config_;
   Clock clock_;
-  std::unique_ptr<SqliteStore> store_;
+  std::unique_ptr<Store> store_;
   std::unique_ptr<UploadStore> uploads_;
   std::unique_ptr<GoogleVerifier> google_;
   std::unique_ptr<Accounts> accounts_;
@@ -98,6 +107,8 @@ class LudoServer final : private Offloader {
   std::unique_ptr<RequestLimits> limits_;
   // Completions held back by a delay, by their steady-clock time.
   std::multimap<std::int64_t, std::function<void()>> later_;
+  std::filesystem::path dataDir_;
+  std::unique_ptr<console::OperatorConsole> console_;
   std::atomic<bool> stopping_{false};
   // Last: its workers stop before anything their completions use goes.
   std::unique_ptr<WorkerPool> pool_;

@@ -198,6 +198,8 @@ void ReadMethod(GroupReader& r, PaymentMethodConfig& m, bool isBank) {
 }
 
 void ReadAll(GroupReader& r, ServerConfig& c) {
+  r.Text("database", c.database, 2048);
+  r.Text("redis", c.redis, 1024);
   r.Text("host", c.host, 255);
   r.Text("public_url", c.publicUrl);
   r.Group("game", [&](GroupReader& g) { ReadGame(g, c); });

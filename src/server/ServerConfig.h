@@ -32,6 +32,12 @@ struct AdPictureConfig {
 };
 
 struct ServerConfig {
+  // Where the store lives: empty for the SQLite file in the data folder, or a PostgreSQL URI
+  // ("postgresql://user@host/db"; its password better in ~/.pgpass or PGPASSFILE than here).
+  std::string database;
+  // Redis for messages between several processes on one PostgreSQL database ("redis://HOST:PORT"
+  // or "unix:PATH"); empty for one process.
+  std::string redis;
   // Network
   std::string host = "127.0.0.1";
   // Base of the addresses given out for uploaded pictures; empty means http://HOST:PORT.

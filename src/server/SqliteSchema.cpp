@@ -189,10 +189,22 @@ UPDATE accounts SET
   tokens_mine = 0, tokens_opponents = 0, streak_current = 0, streak_best = 0;
 )sql";
 
+// Version 3: the operators of the web console.
+constexpr std::string_view kVersion3 = R"sql(
+CREATE TABLE operators (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL,
+  disabled INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX ledger_time ON ledger(created_at);
+)sql";
+
 }  // namespace
 
 const std::vector<std::string_view>& SqliteMigrations() {
-  static const std::vector<std::string_view> migrations = {kVersion1, kVersion2};
+  static const std::vector<std::string_view> migrations = {kVersion1, kVersion2, kVersion3};
   return migrations;
 }
 

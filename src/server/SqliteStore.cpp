@@ -287,6 +287,13 @@ class SqliteTxn final : public StoreTxn {
     return out;
   }
 
+  std::vector<DayTotal> LedgerTotalsByDay(EpochSeconds since) override {
+    return Rows(
+        "SELECT (created_at / 86400) * 86400 AS day, reason, SUM(amount) FROM ledger WHERE created_at >= ? "
+        "GROUP BY day, reason ORDER BY day, reason",
+        [](const SqliteQuery& q) { return DayTotal{q.Int(0), q.Text(1), q.Int(2)}; }, since);
+  }
+
   std::optional<std::int64_t> InsertDeposit(const Deposit& d) override {
     auto q = db_.Query(
         "INSERT INTO deposits (account_id, order_id, txn_id, amount, method, sender_title, sender_number, "
@@ -439,7 +446,35 @@ class SqliteTxn final : public StoreTxn {
         target);
   }
 
+  std::optional<std::int64_t> InsertOperator(const Operator& op) override {
+    auto q = db_.Query(
+        "INSERT INTO operators (name, password_hash, disabled, created_at) VALUES (?,?,?,?) ON CONFLICT DO NOTHING");
+    q.Bind(1, op.name).Bind(2, op.passwordHash).Bind(3, std::int64_t{op.disabled}).Bind(4, op.createdAt);
+    q.Run();
+    if (db_.Changes() == 0) return std::nullopt;
+    return db_.LastInsertId();
+  }
+
+  std::optional<Operator> OperatorByName(const std::string& name) override {
+    return FirstRow(std::string(kOperatorSelect) + " WHERE name = ?", ReadOperator, name);
+  }
+
+  std::vector<Operator> AllOperators() override {
+    return Rows(std::string(kOperatorSelect) + " ORDER BY name", ReadOperator);
+  }
+
+  void UpdateOperator(const Operator& op) override {
+    auto q = db_.Query("UPDATE operators SET password_hash = ?, disabled = ? WHERE id = ?");
+    q.Bind(1, op.passwordHash).Bind(2, std::int64_t{op.disabled}).Bind(3, op.id);
+    q.Run();
+  }
+
  private:
+  static constexpr const char* kOperatorSelect = "SELECT id, name, password_hash, disabled, created_at FROM operators";
+  static Operator ReadOperator(const SqliteQuery& q) {
+    return Operator{q.Int(0), q.Text(1), q.Text(2), q.Int(3) != 0, q.Int(4)};
+  }
+
   AccountId NextAccountId() {
     auto q = db_.Query("SELECT COALESCE(MAX(id) + 1, ?) FROM accounts");
     q.Bind(1, kFirstAccountId);

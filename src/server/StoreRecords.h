@@ -147,4 +147,20 @@ struct AuditEntry {
   EpochSeconds time = 0;
 };
 
+// Who may sign in to the operators' web console.
+struct Operator {
+  std::int64_t id = 0;
+  std::string name;          // 1 to 32 letters, digits, '.', '-' or '_'
+  std::string passwordHash;  // Argon2id string
+  bool disabled = false;
+  EpochSeconds createdAt = 0;
+};
+
+// The sum of the ledger rows of one reason written within one UTC day.
+struct DayTotal {
+  EpochSeconds day = 0;  // start of the day
+  std::string reason;
+  Paisa amount = 0;
+};
+
 }  // namespace server

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "board/BotIntel.h"
 #include "board/BotModeSetting.h"
 #include "board/LudoDiceController.h"
 #include "board/LudoPathController.h"
@@ -281,6 +282,26 @@ TEST_F(Pieces, ComputerDiceFollowThePlanOnlyInAFreeMatchAgainstTheComputer) {
     const double share = static_cast<double>(fours) / n;
     EXPECT_GE(share, c.lo) << "onlineBot " << c.onlineBot << " practice " << c.practice << " stake " << c.stake;
     EXPECT_LE(share, c.hi) << "onlineBot " << c.onlineBot << " practice " << c.practice << " stake " << c.stake;
+  }
+}
+
+// With fair dice the Hard computer seat marks the pawn that is best for the die it rolled: here
+// the second pawn captures with a 3, while the first pawn would only step off its start square.
+// Where the plan steers the dice, the mark stays the plan's.
+TEST_F(Pieces, HardComputerChoosesWithTheDieKnownWhereDiceAreFair) {
+  for (bool fair : {true, false}) {
+    Load(WIFI::vsComputer, 2);
+    GameManager& gm = MatchHarness::gm();
+    gm.BotMode = "Hard";
+    gm.Online_Bot_Mode = fair;
+    Place(Pawn(0, 0), 10);
+    Place(Pawn(1, 1), 33);  // seat 1 sits 26 squares on: its index 36 is the player's 10
+    h->TickSeconds(0.3f);
+    Roll(1, 3);
+    for (LudoPawnController* p : MatchHarness::seat(1)->AllPawns()) p->IntelBotmove = p->pawnIndex == 0;
+    BotIntel::Instance()->ChooseWithDie(3);
+    EXPECT_EQ(Pawn(1, 1)->IntelBotmove, fair) << "fair " << fair;
+    EXPECT_EQ(Pawn(1, 0)->IntelBotmove, !fair) << "fair " << fair;
   }
 }
 

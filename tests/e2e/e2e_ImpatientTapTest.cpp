@@ -101,10 +101,11 @@ void PlayImpatientMatch(const std::string& name, int seats, std::int64_t table, 
   }
   const std::string log = server.Log();
   EXPECT_EQ(Count(log, "three missed turns"), 0);
-  // Every refusal of a roll or a move is one a client counted as racing the turn's clock. Two
-  // others are no taps: a board that ends its last walk as the match clock runs out asks for the
-  // next turn while GAME_END is on its way (at most once a board, never after GAME_END came), and
-  // after the result the leave request finds the room already closed.
+  // Every refusal of a roll or a move is one a client counted as racing the turn's clock. One
+  // other is no tap: a board that ends its last walk as the match clock runs out asks for the
+  // next turn while GAME_END is on its way (at most once a board, never after GAME_END came). The
+  // leave after the result finds the player in no room, which the server does not count as a
+  // refusal.
   int turnRefusals = 0, endRaces = 0;
   for (const LoggedRefusal& r : ServerRefusals(log)) {
     if (IsTurnRequest(r.event)) {
@@ -113,8 +114,7 @@ void PlayImpatientMatch(const std::string& name, int seats, std::int64_t table, 
                (r.reason.starts_with("not seated in room") || r.reason == "the match is over")) {
       ++endRaces;
     } else {
-      EXPECT_TRUE(r.event == "REQ_LEAVE_ROOM" && r.reason == "not in that room")
-          << "server refused " << r.event << ": " << r.reason;
+      ADD_FAILURE() << "server refused " << r.event << ": " << r.reason;
     }
   }
   EXPECT_EQ(turnRefusals, raced);

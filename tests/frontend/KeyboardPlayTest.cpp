@@ -11,6 +11,7 @@
 #include "board/LudoPawnController.h"
 #include "board/LudoPlayerController.h"
 #include "engine/SceneManager.h"
+#include "lobby/MenuManager.h"
 #include "engine/Widgets.h"
 #include "frontend/AppStart.h"
 #include "frontend/MatchKeys.h"
@@ -42,7 +43,9 @@ class KeyboardPlayTest : public FrontendTest {
     scenes::RegisterMenuScene();
     engine::SceneManager::Register("GameScene", [this] { ++gameLoads_; });
     engine::SceneManager::Load("MenuScene");
-    Frames(3);
+    Frames(1);
+    ASSERT_TRUE(MenuManager::Instance()->OpenDirectly("MultiplayerModePanel"));  // as home's entry opens it
+    Frames(2);
     GameManager::Instance()->settingData.sound = false;
   }
   void LoadMatch(const std::string& play) {

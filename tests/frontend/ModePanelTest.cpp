@@ -4,6 +4,7 @@
 #include "FrontendFixture.h"
 #include "appstate/GameManager.h"
 #include "engine/SceneManager.h"
+#include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
 #include "scenes/GameScene.h"
 #include "scenes/MenuScene.h"
@@ -17,6 +18,9 @@ class ModePanelTest : public FrontendTest {
     scenes::RegisterMenuScene();
     engine::SceneManager::Register("GameScene", [this] { ++gameLoads_; });
     engine::SceneManager::Load("MenuScene");
+    engine::Engine::Get().Tick(1.0f / 60);
+    ASSERT_TRUE(MenuManager::Instance());
+    ASSERT_TRUE(MenuManager::Instance()->OpenDirectly("MultiplayerModePanel"));  // as home's entry opens it
     engine::Engine::Get().Tick(1.0f / 60);
     engine::Engine::Get().Tick(1.0f / 60);
     gm_ = GameManager::Instance();
@@ -188,6 +192,9 @@ TEST_F(ModePanelTest, ComesBackFromAMatchAsThePlayerLeftIt) {
   tap("UI Root/Camera/ExitPanel/Yes");
   Frames(3);
   ASSERT_EQ(engine::SceneManager::ActiveSceneName(), "MenuScene");
+  ASSERT_TRUE(MenuManager::Instance());
+  MenuManager::Instance()->On_MultiplayerModes();  // home's entry to the mode panel
+  Frames(2);
 
   engine::GameObject* o = engine::GameObject::Find(scenes::kModePanelPath);
   ASSERT_TRUE(o);

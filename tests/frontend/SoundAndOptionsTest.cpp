@@ -1,11 +1,13 @@
 // Synthesized clips, the sound player following the scene's sound players, and the command line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "FrontendFixture.h"
 #include "appstate/GameManager.h"
@@ -127,6 +129,36 @@ TEST_F(SoundPlayerTest, MusicFollowsTheSceneAndStopsAndStartsWithTheSetting) {
   EXPECT_EQ(sound.music(), "music_match");
 }
 
+TEST_F(SoundPlayerTest, TheTuneIsMadeOffTheMainThreadAndStartsOnceMade) {
+  engine::SceneManager::Register("MenuScene", [] {
+    if (!GameManager::Instance()) engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+  });
+  engine::SceneManager::Register("GameScene", [] {});
+  engine::SceneManager::Load("MenuScene");
+  frontend::SoundPlayer& sound = Fe().sound();
+  if (!sound.available()) GTEST_SKIP() << "no audio device";
+  Frames(2);
+  GameManager::Instance()->settingData.music = true;
+  // Frames of no game time while the tune is made, with a generous cap of real time.
+  auto playsWithin = [&](double seconds) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+      Fe().Frame(0, false);
+      if (sound.musicPlaying()) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(playsWithin(20));
+  EXPECT_EQ(sound.music(), "music_menu");
+  EXPECT_FALSE(sound.musicPending());
+  // Another scene: its tune replaces the menu's once made.
+  engine::SceneManager::Load("GameScene");
+  Fe().Frame(0, false);
+  EXPECT_EQ(sound.music(), "music_match");
+  EXPECT_TRUE(playsWithin(20));
+  EXPECT_EQ(sound.music(), "music_match");
+}
+
 TEST_F(SoundPlayerTest, MuteSilencesSoundsAndMusicInEveryScene) {
   engine::SceneManager::Register("MenuScene", [] {
     GameManager* gm = GameManager::Instance();
@@ -165,19 +197,22 @@ TEST(LaunchOptionsTest, ParsesTheModesOfRunning) {
   EXPECT_EQ(o->names, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(o->seed, 9u);
   EXPECT_EQ(o->width, 270);
+  o = frontend::ParseLaunchOptions({"--panel", "WalletScreen"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->panel, "WalletScreen");
   o = frontend::ParseLaunchOptions({}, error);
   ASSERT_TRUE(o);
   EXPECT_FALSE(o->fixedStep());  // a window paced by the display
   for (auto bad : std::vector<std::vector<std::string>>{{"--frames", "many"}, {"--frames"}, {"--seats", "7"},
                                                          {"--mode", "blitz"}, {"--size", "10x10"}, {"--what"},
-                                                         {"--timescale", "0"}}) {
+                                                         {"--timescale", "0"}, {"--panel"}, {"--panel", ""}}) {
     EXPECT_FALSE(frontend::ParseLaunchOptions(bad, error)) << bad[0];
     EXPECT_FALSE(error.empty());
   }
 }
 
 // Every option of ludo that the README shows (its commands and its prose) is in the --help text;
-// the lines about ludo-server are that program's own.
+// the lines about ludo-server and ludo-sim are those programs' own.
 TEST(LaunchOptionsTest, HelpListsEveryOptionTheReadmeUses) {
   const std::filesystem::path readme = std::filesystem::path(LUDO_SOURCE_DIR) / "README.md";
   std::ifstream in(readme);
@@ -185,7 +220,7 @@ TEST(LaunchOptionsTest, HelpListsEveryOptionTheReadmeUses) {
   const std::regex option("--[a-z][a-z-]*");
   std::set<std::string> used;
   for (std::string line; std::getline(in, line);) {
-    if (line.find("ludo-server") != std::string::npos) continue;
+    if (line.find("ludo-server") != std::string::npos || line.find("ludo-sim") != std::string::npos) continue;
     for (std::sregex_iterator it(line.begin(), line.end(), option), end; it != end; ++it) used.insert(it->str());
   }
   for (const char* expected : {"--server", "--phone", "--register", "--password", "--table", "--autoplay", "--scene",

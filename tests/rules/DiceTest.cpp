@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 
 #include "RulesFixture.h"
 #include "rules/BotDicePlan.h"
@@ -53,6 +54,31 @@ TEST(DieHistory, ValueOutsideOneToSixIsRedrawnButStillCountsInThePair) {
     EXPECT_EQ(bad.value, 4);
     EXPECT_EQ(die.Pending(), 1);
     EXPECT_EQ(die.Settle(6, random).value, 6);  // the pair was (9, 6): no two sixes
+}
+
+// The engine is the standard MT19937, word for word, across several regenerations of its state;
+// the draws over it are the rejection sampling of whole numbers the seeded replays were pinned with.
+TEST(SeededRandom, EngineIsTheStandardMersenneTwister) {
+    for (std::uint32_t seed : {0u, 1u, 2024u, 4294967295u}) {
+        Mt19937 ours(seed);
+        std::mt19937 standard(seed);
+        for (int i = 0; i < 3000; ++i) ASSERT_EQ(ours(), standard()) << "seed " << seed << " draw " << i;
+    }
+    struct Range {
+        int lo, hi;
+    };
+    for (Range r : {Range{1, 6}, Range{0, 0}, Range{0, 2}, Range{0, 3}, Range{1, 4}, Range{4, 6}, Range{0, 11},
+                    Range{-5, 1000}, Range{0, 2147483647}}) {
+        SeededRandom ours(99);
+        std::mt19937 standard(99);
+        const std::uint64_t range = std::uint64_t(std::int64_t(r.hi) - r.lo) + 1;
+        const std::uint64_t limit = (std::uint64_t{1} << 32) - (std::uint64_t{1} << 32) % range;
+        for (int i = 0; i < 2000; ++i) {
+            std::uint64_t x = standard();
+            while (x >= limit) x = standard();
+            ASSERT_EQ(ours.UniformInt(r.lo, r.hi), r.lo + std::int64_t(x % range)) << r.lo << ".." << r.hi;
+        }
+    }
 }
 
 TEST(SeededRandom, SameSeedSameDrawsAndTheDieIsFair) {

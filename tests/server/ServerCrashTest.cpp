@@ -1,11 +1,10 @@
 // Kills the real ludo-server process with SIGKILL in the middle of a burst of money events,
-// starts it again on the same data folder and checks the books: every answered event is there,
+// starts it again on the same data folder (and database) and checks the books: every answered event is there,
 // no change is half applied, every balance is the sum of its ledger rows and none is negative.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,87 +17,22 @@ using namespace servertest;
 
 namespace {
 
-// The ludo-server program as a child process.
-class ServerProcess {
- public:
-  ServerProcess(const std::filesystem::path& data, const std::filesystem::path& config) {
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      int err = open((data.string() + ".stderr").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-      if (err >= 0) dup2(err, STDERR_FILENO);
-      close(out[0]);
-      std::string program = std::string(LUDO_BINARY_DIR) + "/ludo-server";
-      execl(program.c_str(), program.c_str(), "--port", "0", "--data", data.c_str(), "--config", config.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    stdout_ = out[0];
-    port_ = ReadPort();
+std::string Scalar(const std::filesystem::path& data, const std::string& sql) {
+  try {
+    return DirectScalar(data, sql);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what() << " in " << sql;
+    return "";
   }
-  ~ServerProcess() {
-    if (pid_ > 0) Kill(SIGTERM);
-    close(stdout_);
-  }
-  std::uint16_t Port() const { return port_; }
-  void Kill(int signal) {
-    kill(pid_, signal);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
- private:
-  // The first line is "listening on 127.0.0.1:PORT".
-  std::uint16_t ReadPort() {
-    std::string line;
-    while (line.find('\n') == std::string::npos) {
-      pollfd p{stdout_, POLLIN, 0};
-      if (poll(&p, 1, 10000) <= 0) throw std::runtime_error("ludo-server did not start");
-      char buffer[256];
-      ssize_t n = read(stdout_, buffer, sizeof buffer);
-      if (n <= 0) throw std::runtime_error("ludo-server exited");
-      line.append(buffer, static_cast<std::size_t>(n));
-    }
-    const std::string prefix = "listening on 127.0.0.1:";
-    if (line.rfind(prefix, 0) != 0) throw std::runtime_error("unexpected first line: " + line);
-    return static_cast<std::uint16_t>(std::stoi(line.substr(prefix.size())));
-  }
-
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-  std::uint16_t port_ = 0;
-};
-
-// Answers of one SQL query as text rows.
-std::vector<std::vector<std::string>> Sql(const std::filesystem::path& db, const std::string& sql) {
-  sqlite3* handle = nullptr;
-  sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* stmt = nullptr;
-  std::vector<std::vector<std::string>> rows;
-  if (sqlite3_prepare_v2(handle, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      std::vector<std::string> row;
-      for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-        const unsigned char* t = sqlite3_column_text(stmt, c);
-        row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
-      }
-      rows.push_back(row);
-    }
-  } else {
-    ADD_FAILURE() << sqlite3_errmsg(handle) << " in " << sql;
-  }
-  sqlite3_finalize(stmt);
-  sqlite3_close(handle);
-  return rows;
 }
 
-std::string Scalar(const std::filesystem::path& db, const std::string& sql) {
-  auto rows = Sql(db, sql);
-  return rows.empty() || rows[0].empty() ? "" : rows[0][0];
+std::vector<std::vector<std::string>> Sql(const std::filesystem::path& data, const std::string& sql) {
+  try {
+    return DirectSql(data, sql);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what() << " in " << sql;
+    return {};
+  }
 }
 
 Json Withdrawal(const std::string& userid, int amount) {
@@ -113,7 +47,7 @@ TEST(ServerCrash, AKillDuringABurstLosesNoAnsweredEventAndLeavesNoHalfChange) {
   std::ofstream(config) << R"({"password_hash": {"opslimit": 1, "memlimit": 8192},
                               "limits": {"registrations_per_connection": 100000, "registrations_per_address": 100000},
                               "game": {"min_withdraw": 1, "max_withdraw": 1000}})";
-  auto db = data / "ludo.db";
+  const auto& db = data;
   std::vector<Player> players;
   std::set<std::string> answered;  // withdrawal ids the server confirmed before it died
   int registered = 0;
@@ -175,7 +109,9 @@ TEST(ServerCrash, AKillDuringABurstLosesNoAnsweredEventAndLeavesNoHalfChange) {
 
   // The restarted server opens the same file (its schema check and migration run again).
   ServerProcess again(data, config);
-  EXPECT_EQ(Scalar(db, "PRAGMA integrity_check"), "ok");
+  if (!OnPostgres()) {
+    EXPECT_EQ(Scalar(db, "PRAGMA integrity_check"), "ok");
+  }
 
   // Every withdrawal the server confirmed is stored, and each stored one is held in full.
   for (const std::string& id : answered)
@@ -194,8 +130,8 @@ TEST(ServerCrash, AKillDuringABurstLosesNoAnsweredEventAndLeavesNoHalfChange) {
                        "WHERE natural_key = 'referral_bonus:' || accounts.id)"), "0");
   EXPECT_GE(std::stoi(Scalar(db, "SELECT COUNT(*) FROM accounts WHERE referred_by <> 0")), registered);
   // No balance below zero, and the money adds up: what came in minus what is held for payout.
-  EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM (SELECT account_id, kind, SUM(amount) s FROM ledger "
-                       "GROUP BY account_id, kind HAVING s < 0)"), "0");
+  EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM (SELECT account_id, kind FROM ledger "
+                       "GROUP BY account_id, kind HAVING SUM(amount) < 0) AS negative"), "0");
   EXPECT_EQ(Scalar(db, "SELECT SUM(amount) FROM ledger"),
             Scalar(db, "SELECT (SELECT SUM(amount) FROM ledger WHERE amount > 0) - "
                        "(SELECT COALESCE(SUM(amount), 0) FROM withdrawals)"));

@@ -4,7 +4,6 @@
 
 #include "ServerTestKit.h"
 #include "server/Ledger.h"
-#include "server/SqliteStore.h"
 
 using namespace servertest;
 
@@ -390,10 +389,9 @@ TEST_F(ServerMoney, ABannedAccountCanLookButNotMoveMoney) {
 TEST_F(ServerMoney, LeaderboardAndContestsRankThePrizesTheServerPaid) {
   Player other = NewPlayer(server.Port(), "Noor", "03105555555");
   {
-    auto store = server::SqliteStore::Open(dir.path() / "ludo.db");
-    ASSERT_TRUE(store);
+    std::unique_ptr<server::Store> store = OpenTestStore(dir.path());
     auto prize = [&](const std::string& userid, int rupees, std::int64_t when, const char* key) {
-      return server::WriteMoney(*store.value(), [&](server::StoreTxn&, server::LedgerWriter& ledger) {
+      return server::WriteMoney(*store, [&](server::StoreTxn&, server::LedgerWriter& ledger) {
         auto posted = ledger.Post({0, std::stoll(userid), server::BalanceKind::Winnings, rupees * server::kPaisaPerRupee,
                                    "prize", "match:1", key, when});
         return posted ? server::Status::Ok() : posted.status();

@@ -1,6 +1,7 @@
 // The shared server test pieces.
 #include "ServerTestKit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -8,10 +9,25 @@
 #include <mutex>
 #include <sstream>
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+
 #include "net/HttpClient.h"
 #include "net/Log.h"
 #include "server/AdminCommands.h"
 #include "server/ImageCheck.h"
+#include "server/OpenStore.h"
+#include "server/Postgres.h"
+#include "server/match/PostgresJournal.h"
+#include "server/match/SqliteJournal.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -23,6 +39,214 @@
 
 namespace servertest {
 
+namespace {
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// The test PostgreSQL server's folder, or "" for the SQLite run.
+std::string PostgresFolder() {
+  const char* folder = std::getenv("LUDO_TEST_POSTGRES");
+  return folder ? folder : "";
+}
+
+// Its base URI ("postgresql://ludo@/postgres?host=FOLDER"), written by scripts/test-services.
+const std::string& PostgresBase() {
+  static const std::string base = ReadFile(std::filesystem::path(PostgresFolder()) / "uri");
+  return base;
+}
+
+// The schema that holds one data folder's tables.
+std::string SchemaOf(const std::filesystem::path& data) {
+  std::string key = std::filesystem::absolute(data).lexically_normal().string();
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  char name[32];
+  std::snprintf(name, sizeof name, "t%016zx", std::hash<std::string>{}(key));
+  return name;
+}
+
+std::mutex gSchemasMutex;
+std::map<std::string, std::string> gSchemas;  // data folder -> schema made for it
+
+// Skips every test of a PostgreSQL run whose server could not start, with the reason.
+class PostgresRun : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (PostgresFolder().empty()) return;
+    if (PostgresBase().empty()) {
+      std::string why = ReadFile(std::filesystem::path(PostgresFolder()) / "unavailable");
+      why = "PostgreSQL is not available: " + (why.empty() ? std::string("the test server did not start") : why);
+      // GoogleTest counts the tests after a skipped environment as passed; CTest takes this line
+      // (its skip pattern) as the test's skip, with the reason.
+      std::printf("[  SKIPPED ] %s\n", why.c_str());
+      GTEST_SKIP() << why;
+    }
+  }
+};
+
+[[maybe_unused]] const auto* gPostgresRun = ::testing::AddGlobalTestEnvironment(new PostgresRun);
+
+}  // namespace
+
+bool OnPostgres() { return !PostgresFolder().empty(); }
+
+std::string DatabaseFor(const std::filesystem::path& data) {
+  if (!OnPostgres()) return "";
+  const std::string schema = SchemaOf(data);
+  std::lock_guard<std::mutex> lock(gSchemasMutex);
+  if (!gSchemas.count(data.string())) {
+    server::PgConnection(PostgresBase()).Exec("CREATE SCHEMA IF NOT EXISTS " + schema);
+    gSchemas[data.string()] = schema;
+  }
+  return PostgresBase() + "&options=-csearch_path%3D" + schema;
+}
+
+std::unique_ptr<server::Store> OpenTestStore(const std::filesystem::path& data) {
+  auto store = server::OpenStore(DatabaseFor(data), server::DatabasePath(data));
+  if (!store) throw std::runtime_error("store: " + store.reason());
+  return std::move(store.value());
+}
+
+std::string RedisUri() {
+  if (!OnPostgres()) return "";
+  return ReadFile(std::filesystem::path(PostgresFolder()) / "redis_uri");
+}
+
+std::string RedisUnavailable() {
+  if (!OnPostgres()) return "several processes run on PostgreSQL only (label cluster)";
+  std::string why = ReadFile(std::filesystem::path(PostgresFolder()) / "redis_unavailable");
+  return "Redis is not available: " + (why.empty() ? std::string("the test server did not start") : why);
+}
+
+ServerProcess::ServerProcess(const std::filesystem::path& data, const std::filesystem::path& config,
+                             std::vector<std::string> extra) {
+  std::vector<std::string> args = {std::string(LUDO_BINARY_DIR) + "/ludo-server", "--port", "0", "--data",
+                                   data.string(), "--config", config.string()};
+  const std::string database = DatabaseFor(data);
+  if (!database.empty() && std::find(extra.begin(), extra.end(), "--database") == extra.end())
+    args.insert(args.end(), {"--database", database});
+  args.insert(args.end(), extra.begin(), extra.end());
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("pipe");
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    int err = open((data.string() + ".stderr").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (err >= 0) dup2(err, STDERR_FILENO);
+    close(out[0]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  stdout_ = out[0];
+  port_ = ReadPort();
+}
+
+ServerProcess::~ServerProcess() {
+  if (pid_ > 0) Kill(SIGTERM);
+  close(stdout_);
+}
+
+void ServerProcess::Kill(int signal) {
+  kill(pid_, signal);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+// The first line is "listening on 127.0.0.1:PORT".
+std::uint16_t ServerProcess::ReadPort() {
+  std::string line;
+  while (line.find('\n') == std::string::npos) {
+    pollfd p{stdout_, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) throw std::runtime_error("ludo-server did not start");
+    char buffer[256];
+    ssize_t n = read(stdout_, buffer, sizeof buffer);
+    if (n <= 0) throw std::runtime_error("ludo-server exited");
+    line.append(buffer, static_cast<std::size_t>(n));
+  }
+  const std::string prefix = "listening on 127.0.0.1:";
+  if (line.rfind(prefix, 0) != 0) throw std::runtime_error("unexpected first line: " + line);
+  return static_cast<std::uint16_t>(std::stoi(line.substr(prefix.size())));
+}
+
+std::unique_ptr<server::match::MatchJournal> OpenTestJournal(const std::filesystem::path& data) {
+  if (OnPostgres()) {
+    auto journal = server::match::PostgresJournal::Open(DatabaseFor(data));
+    if (!journal) throw std::runtime_error(journal.reason());
+    return std::move(journal.value());
+  }
+  auto journal = server::match::SqliteJournal::Open(server::DatabasePath(data));
+  if (!journal) throw std::runtime_error(journal.reason());
+  return std::move(journal.value());
+}
+
+std::vector<std::vector<std::string>> DirectSql(const std::filesystem::path& data, const std::string& sql) {
+  std::vector<std::vector<std::string>> rows;
+  if (OnPostgres()) {
+    server::PgConnection db(DatabaseFor(data));
+    try {
+      // The last statement's rows: Query runs one statement, Exec many.
+      if (sql.find(';') != std::string::npos) {
+        db.Exec(sql);
+        return rows;
+      }
+      server::PgRows result = db.Query(sql);
+      for (int r = 0; r < result.Count(); ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < result.Columns(); ++c) row.push_back(result.Text(r, c));
+        rows.push_back(std::move(row));
+      }
+    } catch (const server::StoreError& e) {
+      throw std::runtime_error(e.what());
+    }
+    return rows;
+  }
+  sqlite3* db = nullptr;
+  if (sqlite3_open(server::DatabasePath(data).c_str(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    throw std::runtime_error("cannot open " + server::DatabasePath(data).string());
+  }
+  sqlite3_busy_timeout(db, 10000);
+  std::string error;
+  const char* rest = sql.c_str();
+  while (*rest && error.empty()) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, rest, -1, &stmt, &rest) != SQLITE_OK) {
+      error = sqlite3_errmsg(db);
+      break;
+    }
+    if (!stmt) continue;  // only space or a comment was left
+    rows.clear();
+    int step;
+    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+        const unsigned char* t = sqlite3_column_text(stmt, c);
+        row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+      }
+      rows.push_back(std::move(row));
+    }
+    if (step != SQLITE_DONE) error = sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  if (!error.empty()) throw std::runtime_error(error + " in " + sql);
+  return rows;
+}
+
+std::string DirectScalar(const std::filesystem::path& data, const std::string& sql) {
+  auto rows = DirectSql(data, sql);
+  return rows.empty() || rows[0].empty() ? "" : rows[0][0];
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "ludo-server-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -30,6 +254,21 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+  if (OnPostgres()) {
+    std::lock_guard<std::mutex> lock(gSchemasMutex);
+    for (auto it = gSchemas.begin(); it != gSchemas.end();) {
+      if (it->first.rfind(path_.string(), 0) != 0) {
+        ++it;
+        continue;
+      }
+      try {
+        server::PgConnection(PostgresBase()).Exec("DROP SCHEMA IF EXISTS " + it->second + " CASCADE");
+      } catch (const server::StoreError&) {
+        // Left for the test server's folder to take away.
+      }
+      it = gSchemas.erase(it);
+    }
+  }
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }
@@ -76,6 +315,7 @@ std::vector<unsigned char> MakeJpeg(int width, int height) {
 std::string Base64(const std::vector<unsigned char>& bytes) { return server::EncodeBase64(bytes); }
 
 InProcessServer::InProcessServer(const std::filesystem::path& data, server::ServerConfig config, server::Clock clock) {
+  if (config.database.empty()) config.database = DatabaseFor(data);
   auto created = server::LudoServer::Create(std::move(config), data, 0, std::move(clock));
   if (!created) throw std::runtime_error("server: " + created.reason());
   server_ = std::move(created.value());
@@ -193,6 +433,7 @@ std::pair<long, std::string> HttpGet(const std::string& url) {
 
 std::pair<int, std::string> Admin(const std::filesystem::path& data, std::vector<std::string> args) {
   args.insert(args.begin(), {"--data", data.string()});
+  if (OnPostgres()) args.insert(args.begin(), {"--database", DatabaseFor(data)});
   std::ostringstream out, err;
   int code = server::RunAdmin(args, out, err);
   return {code, out.str() + err.str()};

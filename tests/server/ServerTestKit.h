@@ -15,6 +15,8 @@
 #include "net/SocketIOClient.h"
 #include "server/LudoServer.h"
 #include "server/ServerConfig.h"
+#include "server/Store.h"
+#include "server/match/MatchPorts.h"
 
 namespace servertest {
 
@@ -30,6 +32,27 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The store under test. The suite runs on SQLite files; run with LUDO_TEST_POSTGRES naming the
+// folder of the test PostgreSQL server (scripts/test-services), every data folder keeps its
+// accounts and ledger in a PostgreSQL schema of its own instead. When that server could not
+// start, every test is skipped with the reason.
+bool OnPostgres();
+// The database setting of a server on `data`: "" (its SQLite file) or the schema's URI.
+std::string DatabaseFor(const std::filesystem::path& data);
+// A store of its own on the data folder's database.
+std::unique_ptr<server::Store> OpenTestStore(const std::filesystem::path& data);
+// The test Redis server's address for several processes ("" when there is none), and why not.
+std::string RedisUri();
+std::string RedisUnavailable();
+
+// The match journal of a server on `data` once that server has stopped.
+std::unique_ptr<server::match::MatchJournal> OpenTestJournal(const std::filesystem::path& data);
+// SQL run on the data folder's database past the store: every row as text. Throws
+// std::runtime_error when the database refuses it.
+std::vector<std::vector<std::string>> DirectSql(const std::filesystem::path& data, const std::string& sql);
+// The first value of the first row ("" when there is none).
+std::string DirectScalar(const std::filesystem::path& data, const std::string& sql);
 
 // Defaults with the cheapest Argon2id cost and the test Google verifier.
 server::ServerConfig FastConfig();
@@ -53,7 +76,8 @@ class TestClock {
   std::atomic<std::int64_t> now_{1'736'337'600};  // 2025-01-08 12:00:00 UTC
 };
 
-// The real server on an ephemeral loopback port, its handlers on a thread of its own.
+// The real server on an ephemeral loopback port, its handlers on a thread of its own; on the
+// data folder's database when `config` names none.
 class InProcessServer {
  public:
   InProcessServer(const std::filesystem::path& data, server::ServerConfig config, server::Clock clock);
@@ -63,6 +87,27 @@ class InProcessServer {
  private:
   std::unique_ptr<server::LudoServer> server_;
   std::thread thread_;
+  std::uint16_t port_ = 0;
+};
+
+// The real ludo-server program as a child process, on `data` and `config` (and the data folder's
+// database unless `extra` names one); `extra` adds flags. Stopped with SIGTERM when it goes.
+class ServerProcess {
+ public:
+  ServerProcess(const std::filesystem::path& data, const std::filesystem::path& config,
+                std::vector<std::string> extra = {});
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+  std::uint16_t Port() const { return port_; }
+  // Sends `signal` and waits for the process to end.
+  void Kill(int signal);
+
+ private:
+  std::uint16_t ReadPort();
+
+  int pid_ = -1;
+  int stdout_ = -1;
   std::uint16_t port_ = 0;
 };
 
@@ -113,7 +158,7 @@ Player NewPlayer(std::uint16_t port, const std::string& name, const std::string&
 // An HTTP GET on loopback: status and body (status 0 when the request failed).
 std::pair<long, std::string> HttpGet(const std::string& url);
 
-// `ludo-server admin --data DIR ARGS...` run in this process; exit code and standard output.
+// `ludo-server admin --data DIR [--database URI] ARGS...` run in this process; exit code and output.
 std::pair<int, std::string> Admin(const std::filesystem::path& data, std::vector<std::string> args);
 
 // Collects the net log lines while it lives.

@@ -1,23 +1,44 @@
-// The SQLite store and the ledger rules on a real database file.
+// The store and the ledger rules on a real database: the SQLite file, or PostgreSQL in the
+// cluster run.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
+
+#include <atomic>
+#include <thread>
 
 #include "ServerTestKit.h"
 #include "server/Ledger.h"
+#include "server/OpenStore.h"
+#include "server/PostgresSchema.h"
+#include "server/PostgresStore.h"
 #include "server/SqliteSchema.h"
 #include "server/SqliteStore.h"
 
 using namespace server;
+using servertest::DirectScalar;
+using servertest::DirectSql;
+using servertest::OnPostgres;
 using servertest::TempDir;
 
 namespace {
 
+int StoredSchemaVersion(const std::filesystem::path& data) {
+  return std::stoi(DirectScalar(data, "SELECT version FROM schema_version"));
+}
+
+// Whether the database takes `sql` when it is run past the store.
+bool Runs(const std::filesystem::path& data, const std::string& sql) {
+  try {
+    DirectSql(data, sql);
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto opened = SqliteStore::Open(dir.path() / "ludo.db");
-    ASSERT_TRUE(opened) << opened.reason();
-    store = std::move(opened.value());
+    store = servertest::OpenTestStore(dir.path());
     store->Write([&](StoreTxn& txn) {
       Account a;
       a.username = "Asha";
@@ -47,20 +68,16 @@ class StoreTest : public ::testing::Test {
   }
 
   TempDir dir;
-  std::unique_ptr<SqliteStore> store;
+  std::unique_ptr<Store> store;
   AccountId account = 0;
 };
 
 TEST_F(StoreTest, OpensInWalModeWithFullSyncAndCurrentSchema) {
-  EXPECT_EQ(store->SchemaVersion(), SqliteStore::kSchemaVersion);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((dir.path() / "ludo.db").c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr);
-  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
+  static_assert(SqliteStore::kSchemaVersion == PostgresStore::kSchemaVersion, "the stores' schemas go in step");
+  EXPECT_EQ(StoredSchemaVersion(dir.path()), SqliteStore::kSchemaVersion);
+  if (!OnPostgres()) {
+    EXPECT_EQ(DirectScalar(dir.path(), "PRAGMA journal_mode"), "wal");
+  }
   EXPECT_EQ(account, 100001);
 }
 
@@ -75,6 +92,32 @@ TEST_F(StoreTest, BalanceIsTheSumAndNeverGoesBelowZero) {
   EXPECT_FALSE(Post(-1, "k4", BalanceKind::Winnings));
   EXPECT_TRUE(Post(-300 * kPaisaPerRupee, "k5"));
   EXPECT_EQ(Balance(), 0);
+}
+
+// Writers on stores of their own (as several server processes are) race to spend one balance:
+// exactly what it holds is spent, and the balance is still the sum of its rows.
+TEST_F(StoreTest, WritersOnConnectionsOfTheirOwnNeverSpendMoreThanTheBalance) {
+  ASSERT_TRUE(Post(100 * kPaisaPerRupee, "seed"));
+  constexpr int kWriters = 8, kTries = 25;
+  std::atomic<int> spent{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      std::unique_ptr<Store> own = servertest::OpenTestStore(dir.path());
+      for (int i = 0; i < kTries; ++i) {
+        Status status = WriteMoney(*own, [&](StoreTxn&, LedgerWriter& ledger) {
+          auto posted = ledger.Post({0, account, BalanceKind::Points, -kPaisaPerRupee, "test", "race",
+                                     "race:" + std::to_string(w) + ":" + std::to_string(i), 100});
+          return posted ? Status::Ok() : posted.status();
+        });
+        if (status) ++spent;
+      }
+    });
+  }
+  for (std::thread& t : writers) t.join();
+  EXPECT_EQ(spent.load(), 100);
+  EXPECT_EQ(Balance(), 0);
+  EXPECT_EQ(DirectScalar(dir.path(), "SELECT COUNT(*) FROM ledger WHERE reference = 'race'"), "100");
 }
 
 TEST_F(StoreTest, TheSameNaturalKeyPaysOnce) {
@@ -96,13 +139,11 @@ TEST_F(StoreTest, LedgerAndAuditRowsCannotBeChangedOrRemoved) {
     txn.AppendAudit({0, "admin", "ban", "account:1", "", 1});
     return Status::Ok();
   });
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((dir.path() / "ludo.db").c_str(), &db), SQLITE_OK);
-  for (const char* sql : {"UPDATE ledger SET amount = 1000000", "DELETE FROM ledger", "UPDATE audit SET actor = 'x'",
-                          "DELETE FROM audit"}) {
-    EXPECT_NE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-  }
-  sqlite3_close(db);
+  std::vector<std::string> changes = {"UPDATE ledger SET amount = 1000000", "DELETE FROM ledger",
+                                      "UPDATE audit SET actor = 'x'", "DELETE FROM audit"};
+  if (OnPostgres()) changes.insert(changes.end(), {"TRUNCATE ledger CASCADE", "TRUNCATE audit"});
+  for (const std::string& sql : changes) EXPECT_FALSE(Runs(dir.path(), sql)) << sql;
+  EXPECT_TRUE(Runs(dir.path(), "SELECT COUNT(*) FROM ledger"));
   EXPECT_EQ(Balance(), 100);
 }
 
@@ -145,11 +186,9 @@ TEST_F(StoreTest, UniqueRulesRefuseWithoutThrowing) {
 
 TEST(StoreOpen, ReopeningKeepsRowsAndANewerSchemaIsRefused) {
   TempDir dir;
-  auto path = dir.path() / "ludo.db";
   {
-    auto s = SqliteStore::Open(path);
-    ASSERT_TRUE(s);
-    s.value()->Write([](StoreTxn& txn) {
+    auto s = servertest::OpenTestStore(dir.path());
+    s->Write([](StoreTxn& txn) {
       Account a;
       a.username = "Kept";
       a.phone = "03000000000";
@@ -159,31 +198,24 @@ TEST(StoreOpen, ReopeningKeepsRowsAndANewerSchemaIsRefused) {
     });
   }
   {
-    auto s = SqliteStore::Open(path);
-    ASSERT_TRUE(s);
-    EXPECT_EQ(s.value()->SchemaVersion(), SqliteStore::kSchemaVersion);
-    s.value()->Read([](StoreTxn& txn) {
+    auto s = servertest::OpenTestStore(dir.path());
+    EXPECT_EQ(StoredSchemaVersion(dir.path()), SqliteStore::kSchemaVersion);
+    s->Read([](StoreTxn& txn) {
       EXPECT_TRUE(txn.AccountByPhone("03000000000").has_value());
       return Status::Ok();
     });
   }
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db, "UPDATE schema_version SET version = 99", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  auto refused = SqliteStore::Open(path);
+  DirectSql(dir.path(), "UPDATE schema_version SET version = 99");
+  auto refused = OpenStore(servertest::DatabaseFor(dir.path()), DatabasePath(dir.path()));
   EXPECT_FALSE(refused);
   EXPECT_NE(refused.reason().find("newer"), std::string::npos) << refused.reason();
 }
 
-// A file of the first schema, whose play counts were what clients had reported: they move to
+// A database of the first schema, whose play counts were what clients had reported: they move to
 // the device columns, and played and won are counted again from the refereed game records.
 TEST(StoreOpen, MigrationKeepsReportedPlayCountsApartAndRecountsRefereedOnes) {
   servertest::TempDir dir;
-  const auto path = dir.path() / "ludo.db";
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  const std::string v1(SqliteMigrations()[0]);
+  const std::string v1(OnPostgres() ? PostgresMigrations()[0] : SqliteMigrations()[0]);
   const std::string rows = R"sql(
     CREATE TABLE schema_version (version INTEGER NOT NULL);
     INSERT INTO schema_version VALUES (1);
@@ -196,12 +228,10 @@ TEST(StoreOpen, MigrationKeepsReportedPlayCountsApartAndRecountsRefereedOnes) {
       (100001, 'Claimer', 'Claimer', 2, 'privateRoom', 'classic', 1000, 0, 'Lose', 'match:2', 0),
       (100001, 'Claimer', 'Claimer', 2, 'vsComputer', 'classic', 0, 0, 'Win', '', 0);
   )sql";
-  ASSERT_EQ(sqlite3_exec(db, (v1 + rows).c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-  sqlite3_close(db);
-  auto store = SqliteStore::Open(path);
-  ASSERT_TRUE(store) << store.reason();
-  EXPECT_EQ(store.value()->SchemaVersion(), SqliteStore::kSchemaVersion);
-  store.value()->Read([](StoreTxn& txn) {
+  DirectSql(dir.path(), v1 + rows);
+  auto store = servertest::OpenTestStore(dir.path());
+  EXPECT_EQ(StoredSchemaVersion(dir.path()), SqliteStore::kSchemaVersion);
+  store->Read([](StoreTxn& txn) {
     auto a = txn.AccountById(100001);
     EXPECT_TRUE(a.has_value());
     if (!a) return Status::Ok();

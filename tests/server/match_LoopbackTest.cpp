@@ -1,6 +1,8 @@
 // Refereed matches through the real ludo-server on loopback: scripted seats on our own
 // Socket.IO client, the real ledger, the SQLite journal, and a restart in the middle of a match
 // with every refund checked against the ledger. Match times are shortened through match.json.
+#include <signal.h>
+
 #include <algorithm>
 #include <fstream>
 #include <thread>
@@ -8,9 +10,7 @@
 #include "ServerTestKit.h"
 #include "match_Harness.h"
 #include "server/Ledger.h"
-#include "server/SqliteStore.h"
 #include "server/match/Replay.h"
-#include "server/match/SqliteJournal.h"
 
 namespace server::match::test {
 namespace {
@@ -139,9 +139,9 @@ class LoopbackTest : public ::testing::Test {
   }
   // Balance and ledger as the store holds them (a store of its own on the same file).
   Paisa Balance(AccountId account, BalanceKind kind) {
-    auto store = SqliteStore::Open(DatabasePath(dir.path()));
+    std::unique_ptr<Store> store = servertest::OpenTestStore(dir.path());
     Paisa balance = 0;
-    store.value()->Read([&](StoreTxn& txn) {
+    store->Read([&](StoreTxn& txn) {
       balance = txn.Balance(account, kind);
       return Status::Ok();
     });
@@ -149,9 +149,9 @@ class LoopbackTest : public ::testing::Test {
   }
   // Sum of the ledger rows that belong to `reference` ("match:1").
   Paisa SumOfReference(const std::string& reference, std::vector<AccountId> accounts) {
-    auto store = SqliteStore::Open(DatabasePath(dir.path()));
+    std::unique_ptr<Store> store = servertest::OpenTestStore(dir.path());
     Paisa sum = 0;
-    store.value()->Read([&](StoreTxn& txn) {
+    store->Read([&](StoreTxn& txn) {
       for (AccountId a : accounts) {
         for (const LedgerEntry& e : txn.LedgerOf(a)) sum += e.reference == reference ? e.amount : 0;
       }
@@ -189,6 +189,29 @@ class LoopbackTest : public ::testing::Test {
     }));
     return code.substr(7);
   }
+  // Every seat finds (or opens) the 10-rupee two-seat table's room and joins it.
+  static void JoinTable(const std::vector<NetSeat*>& seats) {
+    for (NetSeat* s : seats) {
+      net::Json check = s->Ask("REQ_CHECK_ROOMS",
+                               Payload({{"refresh_time", "0"}, {"refresh_interval", "600"}, {"seat_limit", "2"},
+                                        {"game_mode", "classic"}, {"wifi_mode", "online"}, {"stake_money", "10"},
+                                        {"win_money", "18"}, {"jackpot_id", "-1"}}),
+                               "REQ_CHECK_ROOMS_RESULT");
+      if (Str(check, "result") != "success") {
+        check = s->Ask("REQ_CREATE_ROOM",
+                       Payload({{"userid", s->player.userid}, {"username", s->player.name}, {"refresh_time", "0"},
+                                {"refresh_interval", "600"}, {"room_title", ""}, {"seat_limit", "2"}, {"status", "ready"},
+                                {"game_mode", "classic"}, {"wifi_mode", "online"}, {"stake_money", "10"},
+                                {"win_money", "18"}, {"tournament_id", "1"}, {"jackpot_id", "-1"}}),
+                       "REQ_CREATE_ROOM_RESULT");
+      }
+      ASSERT_EQ(Str(check, "result"), "success") << check.dump();
+      s->roomId = std::to_string(check["roomID"].get<std::int64_t>());
+      s->Ask("REQ_JOIN_ROOM", Payload({{"username", s->player.name}, {"userid", s->player.userid}, {"stake_money", "10"},
+                                       {"roomID", s->roomId}, {"photo", ""}, {"jackpot_id", "-1"}}),
+             "REQ_JOIN_ROOM_RESULT");
+    }
+  }
   static void Open(const std::vector<NetSeat*>& seats) {
     for (NetSeat* s : seats) s->AskTurn();
   }
@@ -204,6 +227,35 @@ class LoopbackTest : public ::testing::Test {
     return true;
   }
 
+  // Three ludo-server processes on the test database and Redis, each with `matchJson`; the first
+  // takes the matches.
+  std::vector<std::unique_ptr<servertest::ServerProcess>> StartProcesses(const net::Json& matchJson) {
+    const auto config = dir.path() / "config.json";
+    std::ofstream(config) << R"({"password_hash": {"opslimit": 1, "memlimit": 8192}})";
+    const std::vector<std::string> shared = {"--database", servertest::DatabaseFor(dir.path()), "--redis",
+                                             servertest::RedisUri()};
+    std::vector<std::unique_ptr<servertest::ServerProcess>> processes;
+    for (int i = 0; i < 3; ++i) {
+      const auto data = dir.path() / ("process" + std::to_string(i));
+      std::filesystem::create_directories(data);
+      std::ofstream(data / "match.json") << matchJson.dump();
+      processes.push_back(std::make_unique<servertest::ServerProcess>(data, config, shared));
+    }
+    return processes;
+  }
+  // A player signed up on the process at `port` with 100 rupees of points.
+  std::unique_ptr<NetSeat> ClusterSeat(std::uint16_t port, const std::string& name, const std::string& phone) {
+    auto seat = std::make_unique<NetSeat>(port, name, phone);
+    EXPECT_TRUE(seat->Open(true));
+    auto [code, out] = servertest::Admin(dir.path(), {"credit", seat->player.userid, "points", "100", "--reason", "stake"});
+    EXPECT_EQ(code, 0) << out;
+    return seat;
+  }
+  std::string ProcessLog(int i) {
+    std::ifstream in(dir.path() / ("process" + std::to_string(i) + ".stderr"));
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
   TempDir dir;
   std::unique_ptr<servertest::InProcessServer> server;
 };
@@ -215,26 +267,7 @@ TEST_F(LoopbackTest, ATwoSeatTableMatchIsRefereedOverSocketsAndSettledInTheLedge
   StartServer(match);
   auto a = Seat("Asha", "03001110001", 100), b = Seat("Bilal", "03001110002", 100);
   std::vector<NetSeat*> seats{a.get(), b.get()};
-  for (NetSeat* s : seats) {
-    net::Json check = s->Ask("REQ_CHECK_ROOMS",
-                             Payload({{"refresh_time", "0"}, {"refresh_interval", "600"}, {"seat_limit", "2"},
-                                      {"game_mode", "classic"}, {"wifi_mode", "online"}, {"stake_money", "10"},
-                                      {"win_money", "18"}, {"jackpot_id", "-1"}}),
-                             "REQ_CHECK_ROOMS_RESULT");
-    if (Str(check, "result") != "success") {
-      check = s->Ask("REQ_CREATE_ROOM",
-                     Payload({{"userid", s->player.userid}, {"username", s->player.name}, {"refresh_time", "0"},
-                              {"refresh_interval", "600"}, {"room_title", ""}, {"seat_limit", "2"}, {"status", "ready"},
-                              {"game_mode", "classic"}, {"wifi_mode", "online"}, {"stake_money", "10"},
-                              {"win_money", "18"}, {"tournament_id", "1"}, {"jackpot_id", "-1"}}),
-                     "REQ_CREATE_ROOM_RESULT");
-    }
-    ASSERT_EQ(Str(check, "result"), "success") << check.dump();
-    s->roomId = std::to_string(check["roomID"].get<std::int64_t>());
-    s->Ask("REQ_JOIN_ROOM", Payload({{"username", s->player.name}, {"userid", s->player.userid}, {"stake_money", "10"},
-                                     {"roomID", s->roomId}, {"photo", ""}, {"jackpot_id", "-1"}}),
-           "REQ_JOIN_ROOM_RESULT");
-  }
+  JoinTable(seats);
   ASSERT_TRUE(PumpAll(seats, [&] { return a->Count("REQ_ENTER_ROOM_RESULT") == 1 && b->Count("REQ_ENTER_ROOM_RESULT") == 1; }));
   // The boards open when the table's countdown ends.
   std::this_thread::sleep_until(std::chrono::system_clock::time_point(std::chrono::seconds(match["tables"][0]["origin_seconds"].get<std::int64_t>())));
@@ -246,12 +279,11 @@ TEST_F(LoopbackTest, ATwoSeatTableMatchIsRefereedOverSocketsAndSettledInTheLedge
 
   EXPECT_EQ(Balance(std::stoll(winner), BalanceKind::Winnings), Rs(18));
   EXPECT_EQ(SumOfReference("match:1", {a->player.account, b->player.account}), Rs(18) - Rs(20));
-  auto journal = SqliteJournal::Open(DatabasePath(dir.path()));
-  ASSERT_TRUE(journal);
-  std::optional<MatchRecord> record = journal.value()->Find(1);
+  std::unique_ptr<MatchJournal> journal = servertest::OpenTestJournal(dir.path());
+  std::optional<MatchRecord> record = journal->Find(1);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->status, match_status::kFinished);
-  Result<rules::MatchState> replayed = ReplayMatch(*record, journal.value()->Events(1));
+  Result<rules::MatchState> replayed = ReplayMatch(*record, journal->Events(1));
   ASSERT_TRUE(replayed) << replayed.reason();
   for (int p = 0; p < 2; ++p)
     EXPECT_EQ(rules::MovedPositions(replayed->seats[p]), rules::MovedPositions(a->board.seats[p])) << p;
@@ -376,8 +408,8 @@ TEST_F(LoopbackTest, AMatchWhoseSecondBoardNeverOpensIsCancelledEvenWhenTheHolde
   EXPECT_EQ(Balance(a->player.account, BalanceKind::Points), Rs(100));
   EXPECT_EQ(Balance(b->player.account, BalanceKind::Points), Rs(100));
   EXPECT_EQ(Balance(a->player.account, BalanceKind::Winnings), 0);
-  auto journal = SqliteJournal::Open(DatabasePath(dir.path()));
-  EXPECT_EQ(journal.value()->Find(1)->status, match_status::kCancelled);
+  std::unique_ptr<MatchJournal> journal = servertest::OpenTestJournal(dir.path());
+  EXPECT_EQ(journal->Find(1)->status, match_status::kCancelled);
 }
 
 TEST_F(LoopbackTest, APlayerWhoLeftARunningMatchIsToldOnlyThatItIsOut) {
@@ -506,8 +538,88 @@ TEST_F(LoopbackTest, ARestartMidMatchCancelsItAndTheLedgerShowsEveryFeeReturned)
   EXPECT_EQ(Balance(a->player.account, BalanceKind::Points), Rs(100));
   EXPECT_EQ(Balance(b->player.account, BalanceKind::Points), Rs(100));
   EXPECT_EQ(SumOfReference("match:1", {a->player.account, b->player.account}), 0);
-  auto journal = SqliteJournal::Open(DatabasePath(dir.path()));
-  EXPECT_EQ(journal.value()->Find(1)->status, match_status::kCancelled);
+  std::unique_ptr<MatchJournal> journal = servertest::OpenTestJournal(dir.path());
+  EXPECT_EQ(journal->Find(1)->status, match_status::kCancelled);
+}
+
+// Three ludo-server processes on one PostgreSQL database and one Redis: the first serves the
+// matches, the two players are signed in on the other two. Their table's match is refereed to the
+// end across the processes and settled once in the shared ledger.
+TEST_F(LoopbackTest, ThreeProcessesOnOneDatabaseRefereeATableForPlayersOnDifferentProcesses) {
+  if (servertest::RedisUri().empty()) GTEST_SKIP() << servertest::RedisUnavailable();
+  net::Json match = {{"join_cutoff_seconds", 0.1}, {"events_per_second", 10000}, {"event_burst", 100000},
+                     {"tables", {{{"id", 1}, {"title", "Quick test"}, {"seats", 2}, {"winners", 0}, {"entry", 10},
+                                  {"prizes", {18}}, {"interval_seconds", 600}, {"origin_seconds", NowSeconds() + 3}}}}};
+  std::vector<std::unique_ptr<servertest::ServerProcess>> processes = StartProcesses(match);
+  auto a = ClusterSeat(processes[1]->Port(), "Asha", "03001110001");
+  auto b = ClusterSeat(processes[2]->Port(), "Bilal", "03001110002");
+  std::vector<NetSeat*> seats{a.get(), b.get()};
+  JoinTable(seats);
+  ASSERT_TRUE(PumpAll(seats, [&] { return a->Count("REQ_ENTER_ROOM_RESULT") == 1 && b->Count("REQ_ENTER_ROOM_RESULT") == 1; }));
+  std::this_thread::sleep_until(std::chrono::system_clock::time_point(std::chrono::seconds(match["tables"][0]["origin_seconds"].get<std::int64_t>())));
+  Open(seats);
+  ASSERT_TRUE(PumpAll(seats, [&] { return AllEnded(seats); }, 60s));
+  EXPECT_TRUE(SameBoards(seats));
+  const AccountId winner = std::stoll(Str(a->got["GAME_END"].back()["ranking"][0], "userid"));
+  const AccountId loser = winner == a->player.account ? b->player.account : a->player.account;
+  processes.clear();
+  auto log = [&](int i) { return ProcessLog(i); };
+  const std::string relaying = "[CLUSTER] matches are served by another process";
+  EXPECT_EQ(log(0).find(relaying), std::string::npos);
+  EXPECT_NE(log(1).find(relaying), std::string::npos) << log(1);
+  EXPECT_NE(log(2).find(relaying), std::string::npos) << log(2);
+
+  EXPECT_EQ(Balance(winner, BalanceKind::Winnings), Rs(18));
+  EXPECT_EQ(Balance(winner, BalanceKind::Points), Rs(90));
+  EXPECT_EQ(Balance(loser, BalanceKind::Points), Rs(90));
+  EXPECT_EQ(Balance(loser, BalanceKind::Winnings), 0);
+  EXPECT_EQ(SumOfReference("match:1", {a->player.account, b->player.account}), Rs(18) - Rs(20));
+  std::unique_ptr<MatchJournal> journal = servertest::OpenTestJournal(dir.path());
+  ASSERT_TRUE(journal->Find(1));
+  EXPECT_EQ(journal->Find(1)->status, match_status::kFinished);
+}
+
+// kill -9 of the process that serves a running match: another process takes the matches over
+// and cancels it with every fee returned, as a restart does; the dead process's player comes back
+// through another process and is sent to the menu; no money row is lost or written twice.
+TEST_F(LoopbackTest, AKilledServingProcessLeavesItsMatchCancelledAndRefundedByTheOneThatTakesOver) {
+  if (servertest::RedisUri().empty()) GTEST_SKIP() << servertest::RedisUnavailable();
+  std::vector<std::unique_ptr<servertest::ServerProcess>> processes =
+      StartProcesses({{"events_per_second", 10000}, {"event_burst", 100000}});
+  auto a = ClusterSeat(processes[0]->Port(), "Asha", "03001110001");  // on the serving process
+  auto b = ClusterSeat(processes[1]->Port(), "Bilal", "03001110002");
+  std::vector<NetSeat*> seats{a.get(), b.get()};
+  PrivateRoom(seats, 50);
+  a->idle = true;  // the match stays in progress
+  Open(seats);
+  ASSERT_TRUE(PumpAll(seats, [&] { return a->Count("REQ_TURNUSER_RESULT") > 0 && b->Count("REQ_TURNUSER_RESULT") > 0; }));
+  EXPECT_EQ(Balance(a->player.account, BalanceKind::Points), Rs(50));
+
+  processes[0]->Kill(SIGKILL);
+  a->Drop();
+  // Another process takes the matches over and returns the fees.
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (Balance(a->player.account, BalanceKind::Points) != Rs(100) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(Balance(a->player.account, BalanceKind::Points), Rs(100));
+  EXPECT_EQ(Balance(b->player.account, BalanceKind::Points), Rs(100));
+
+  // The proxy sends the player to a live process; its old board closes there.
+  a->MoveTo(processes[2]->Port());
+  ASSERT_TRUE(a->Reconnect());
+  ASSERT_TRUE(a->Pump([&] { return a->exited; }, 10s)) << "the old board is closed";
+  EXPECT_EQ(Str(a->got["EXIT_GAME"].back(), "message"),
+            "The server restarted during the match; it is cancelled and your entry fee is returned.");
+  processes.clear();
+
+  EXPECT_EQ(SumOfReference("match:1", {a->player.account, b->player.account}), 0);
+  EXPECT_EQ(servertest::DirectScalar(dir.path(), "SELECT COUNT(*) FROM ledger WHERE reference = 'match:1'"), "4")
+      << "two fees and two refunds, each once";
+  EXPECT_EQ(servertest::DirectScalar(dir.path(), "SELECT COUNT(*) FROM (SELECT account_id, kind FROM ledger "
+                                                 "GROUP BY account_id, kind HAVING SUM(amount) < 0) AS negative"),
+            "0");
+  std::unique_ptr<MatchJournal> journal = servertest::OpenTestJournal(dir.path());
+  EXPECT_EQ(journal->Find(1)->status, match_status::kCancelled);
 }
 
 }  // namespace
