@@ -25,6 +25,8 @@ void BenchConn::OnTcp(beast::error_code ec) {
     return;
   }
   beast::get_lowest_layer(ws_).expires_never();
+  // As every real client does: a seat's small frames must not wait for the previous one's ack.
+  beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ec);
   ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
   ws_.async_handshake("127.0.0.1:" + std::to_string(port_), "/socket.io/?EIO=4&transport=websocket",
                       [self = shared_from_this()](beast::error_code e) { self->OnHandshake(e); });

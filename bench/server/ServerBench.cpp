@@ -12,6 +12,8 @@
 //   bench_server [--matches N] [--seconds S] [--threads T]
 //   bench_server --relay-server      (internal: our transport's relay, run as a child process)
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +54,9 @@ struct Options {
   int matches = 200;  // half two-seat, half four-seat
   int seconds = 10;
   int threads = 4;
+  int many = 10000;    // concurrent two-seat matches of the many-matches run (0: none)
+  int thinkMs = 2000;  // a seat's mean think time before each roll in that run
+  int serverCpu = 0;   // the one processor of the one-core row (the last one unless told)
 };
 
 // ---- Child processes ---------------------------------------------------------------------------
@@ -63,7 +68,7 @@ struct Child {
 
 // Starts `argv` with its stderr in `logFile`, and waits for "listening on HOST:PORT" on stdout.
 std::optional<Child> Spawn(const std::vector<std::string>& argv, const std::string& logFile,
-                           const std::vector<std::string>& env = {}) {
+                           const std::vector<std::string>& env = {}, int cpu = -1) {
   int out[2];
   if (::pipe(out) != 0) return std::nullopt;
   pid_t pid = ::fork();
@@ -73,6 +78,12 @@ std::optional<Child> Spawn(const std::vector<std::string>& argv, const std::stri
     if (log >= 0) ::dup2(log, 2);
     ::close(out[0]);
     for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    if (cpu >= 0) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      CPU_SET(cpu, &set);
+      ::sched_setaffinity(0, sizeof set, &set);
+    }
     std::vector<char*> raw;
     for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
     raw.push_back(nullptr);
@@ -135,6 +146,20 @@ ProcStats Sample(pid_t pid) {
   return s;
 }
 
+// Moves every thread of `pid` onto processor `cpu`, or onto every processor with -1.
+void Pin(pid_t pid, int cpu) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
+  for (long c = 0; c < cpus; ++c) {
+    if (cpu < 0 || c == cpu) CPU_SET(static_cast<int>(c), &set);
+  }
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    ::sched_setaffinity(static_cast<pid_t>(std::stol(task.path().filename().string())), sizeof set, &set);
+  }
+}
+
 // ---- Shared measurement -------------------------------------------------------------------------
 
 std::atomic<bool> gMeasuring{false};
@@ -180,8 +205,9 @@ bool WaitFor(Done done, std::chrono::seconds timeout) {
   return true;
 }
 
-Figures Measure(pid_t server, const Options& o, Workers& workers, int connections, double idleRssKiB) {
-  std::this_thread::sleep_for(1s);  // warm-up
+Figures Measure(pid_t server, const Options& o, Workers& workers, int connections, double idleRssKiB,
+                std::chrono::milliseconds warmUp = 1s) {
+  std::this_thread::sleep_for(warmUp);
   Figures f;
   f.connections = connections;
   const ProcStats loaded = Sample(server);
@@ -243,6 +269,7 @@ struct RefSeat {
   int rolledDie = 0;
   int lastDice = 0;
   unsigned pick = 0;
+  unsigned thinks = 0;
 };
 
 struct RefTable {
@@ -254,6 +281,25 @@ struct RefTable {
 };
 
 std::atomic<int> gRegistered{0}, gEntered{0};
+// The many-matches run: a seat thinks before each roll (as a person would), and every move is
+// counted when sent and when its own echo (or a refusal) comes back.
+int gThinkMs = 0;
+std::atomic<bool> gPlaying{true};
+std::atomic<long> gMovesSent{0}, gMovesEchoed{0}, gMovesRefused{0};
+
+// Runs `then` on the seat's worker after the think time (at once without one); the delay is
+// spread over half to one and a half times the think time so the seats do not move in step.
+template <class Then>
+void AfterThinking(RefSeat& s, Then then) {
+  if (gThinkMs <= 0) return then();
+  auto timer = std::make_shared<boost::asio::steady_timer>(s.table->worker->io);
+  const int spread = gThinkMs / 2 + static_cast<int>((s.thinks * 7919u + static_cast<unsigned>(s.index) * 104729u) %
+                                                      static_cast<unsigned>(std::max(1, gThinkMs)));
+  timer->expires_after(std::chrono::milliseconds(spread));
+  timer->async_wait([timer, then](boost::system::error_code ec) {
+    if (!ec && gPlaying) then();
+  });
+}
 
 net::Json Req(std::initializer_list<std::pair<std::string_view, std::string>> fields) { return net::Request(fields); }
 
@@ -318,7 +364,10 @@ void OnRefEvent(RefSeat& s, const std::string& name, const net::Json& p) {
     const int die = name == "REQ_NEXT_TURN" ? p["dicenumber"].get<int>() : std::stoi(TextOf(p, "dice"));
     if (holder == s.userid && s.rolledFor != turn) {
       s.rolledFor = turn;
-      s.conn->Emit("REQ_ROLL_DICE", Req({{"roomid", t.roomId}, {"roller", s.userid}, {"dice", std::to_string(die)}}));
+      ++s.thinks;
+      AfterThinking(s, [&s, &t, die] {
+        s.conn->Emit("REQ_ROLL_DICE", Req({{"roomid", t.roomId}, {"roller", s.userid}, {"dice", std::to_string(die)}}));
+      });
     }
   } else if (name == "REQ_ROLL_DICE_RESULT" && p.contains("roller") && s.boardReady) {
     const int seat = SeatIndexOf(s, TextOf(p, "roller"));
@@ -333,11 +382,15 @@ void OnRefEvent(RefSeat& s, const std::string& name, const net::Json& p) {
     } else if (TextOf(p, "roller") == s.userid) {
       rules::WireMove wire = rules::ToWire(s.board, legal[static_cast<int>(s.pick++ % legal.size())]);
       t.moveSentAt = Clock::now();
+      ++gMovesSent;
       s.conn->Emit("REQ_MOVE_TOKEN", Req({{"roomid", t.roomId}, {"mover", s.userid}, {"path", std::to_string(wire.index)},
                                           {"status", std::string(rules::WireMoveStatus(wire.kind))}}));
     }
+  } else if (name == "REQ_MOVE_TOKEN_RESULT" && !p.contains("mover")) {
+    if (++gMovesRefused <= 3) std::cerr << "bench: a move was refused: " << p.dump() << "\n";
   } else if (name == "REQ_MOVE_TOKEN_RESULT" && p.contains("mover") && s.boardReady) {
     if (gMeasuring) t.worker->latenciesMs.push_back(Since(t.moveSentAt));
+    if (TextOf(p, "mover") == s.userid) ++gMovesEchoed;
     const int seat = SeatIndexOf(s, TextOf(p, "mover"));
     auto kind = rules::ParseWireMoveStatus(TextOf(p, "status"));
     if (seat < 0 || !kind) return;
@@ -431,13 +484,104 @@ class SignUpBurst {
   std::thread thread_;
 };
 
+// The bench tables: `matches` tables of `seatsOf(m)` seats, spread over the workers.
+std::vector<std::unique_ptr<RefTable>> MakeTables(int matches, int (*seatsOf)(int), Workers& workers, int& connections) {
+  std::vector<std::unique_ptr<RefTable>> tables;
+  for (int m = 0; m < matches; ++m) {
+    auto t = std::make_unique<RefTable>();
+    t->worker = workers.list[m % workers.list.size()].get();
+    t->seats.resize(seatsOf(m));
+    for (int i = 0; i < seatsOf(m); ++i) {
+      RefSeat& s = t->seats[i];
+      s.table = t.get();
+      s.index = i;
+      s.name = "bench" + std::to_string(connections);
+      s.phone = "031" + std::to_string(10000000 + connections);
+      ++connections;
+    }
+    tables.push_back(std::move(t));
+  }
+  return tables;
+}
+
+// Connects every seat and signs it up, `batch` tables at a time (so the listen queue never
+// overflows), then starts a match at every table. The seats go to `ports` in turn (one server
+// process each), and the sign-ups are credited in `database` (SQLite in `data` when empty).
+// False when that does not finish in time.
+bool SeatEveryone(const std::vector<std::unique_ptr<RefTable>>& tables, const std::vector<std::uint16_t>& ports,
+                  const std::filesystem::path& data, const std::string& database, int connections,
+                  std::size_t batch) {
+  gRegistered = 0;
+  gEntered = 0;
+  int posted = 0;
+  std::size_t seatNumber = 0;
+  for (std::size_t first = 0; first < tables.size(); first += batch) {
+    // At most one batch waits for its sign-ups at a time.
+    WaitFor([&] { return gRegistered.load() >= posted - static_cast<int>(batch) * 2; }, 120s);
+    for (std::size_t i = first; i < std::min(tables.size(), first + batch); ++i) {
+      RefTable* tp = tables[i].get();
+      posted += static_cast<int>(tp->seats.size());
+      std::vector<std::uint16_t> seatPorts;
+      for (std::size_t k = 0; k < tp->seats.size(); ++k) seatPorts.push_back(ports[seatNumber++ % ports.size()]);
+      boost::asio::post(tp->worker->io, [tp, seatPorts] {
+        for (RefSeat& s : tp->seats) {
+          RefSeat* sp = &s;
+          s.conn = std::make_shared<bench::BenchConn>(
+              tp->worker->io, seatPorts[static_cast<std::size_t>(s.index)], [sp](const std::string& n, const net::Json& p) { OnRefEvent(*sp, n, p); },
+              [sp] {
+                sp->conn->Emit("REQ_REGISTER", Req({{"username", sp->name}, {"loginMode", "phone"}, {"google_id", ""},
+                                                    {"userphone", sp->phone}, {"referral", ""}, {"useremail", ""},
+                                                    {"userphoto", ""}, {"device_token", "bench"}, {"userState", "Punjab"},
+                                                    {"password", "secret123"}}));
+              });
+          s.conn->Start();
+        }
+      });
+    }
+  }
+  if (!WaitFor([&] { return gRegistered.load() == connections; }, 600s) || !Credit(data, database, tables)) {
+    std::cerr << "bench: registration failed (" << gRegistered.load() << " of " << connections << ")\n";
+    return false;
+  }
+  for (auto& t : tables) boost::asio::post(t->worker->io, [tp = t.get()] { CreateRoom(*tp); });
+  if (!WaitFor([&] { return gEntered.load() >= static_cast<int>(tables.size()); }, 300s)) {
+    std::cerr << "bench: only " << gEntered.load() << " matches started\n";
+    return false;
+  }
+  return true;
+}
+
+void CloseTables(const std::vector<std::unique_ptr<RefTable>>& tables) {
+  for (auto& t : tables) {
+    boost::asio::post(t->worker->io, [tp = t.get()] {
+      for (RefSeat& s : tp->seats) s.conn->Close();
+    });
+  }
+  std::this_thread::sleep_for(300ms);
+}
+
+// The server's config for a run; `cheapPasswords` sets Argon2id to its least cost (a run of
+// thousands of seats measures the referee, not the sign-ups).
+void WriteConfig(const std::filesystem::path& tmp, bool cheapPasswords) {
+  // Every bench seat and sign-up comes from one address, so the address limits are opened (the
+  // burst measures the hashing, not the limits that would stop it).
+  std::ofstream(tmp / "config.json") << R"({
+    "limits": {"registrations_per_connection": 1000000, "registrations_per_address": 1000000,
+               "address_unsigned_per_second": 100000, "address_unsigned_burst": 1000000})"
+                                     << (cheapPasswords ? R"(,
+    "password_hash": {"opslimit": 1, "memlimit": 8192, "workers": 4, "queue": 100000})"
+                                                        : "")
+                                     << "}";
+}
+
 struct RefereeFigures {
-  Figures quiet, burst;
+  Figures quiet, oneCore, burst;
   double signUpsPerSecond = 0;
 };
 
 // Where the referee runs: `processes` ludo-server processes on one data folder, on SQLite or, with
-// `database` (and `redis` for more than one), on PostgreSQL. Only the default run has a burst.
+// `database` (and `redis` for more than one), on PostgreSQL. Only the default run has the one-core
+// and sign-up-burst rows.
 struct Deployment {
   std::string name = "referee";
   int processes = 1;
@@ -445,17 +589,12 @@ struct Deployment {
 };
 
 RefereeFigures RunReferee(const Options& o, const std::filesystem::path& tmp, const Deployment& d = {}) {
-  gRegistered = 0;
-  gEntered = 0;
   const std::filesystem::path data = tmp / d.name;
   std::filesystem::create_directories(data);
   std::ofstream(data / "match.json") << R"({"events_per_second": 10000, "event_burst": 100000})";
-  // The default password cost; every bench seat and sign-up comes from one address, so the
-  // address limits are opened (the burst measures the hashing, not the limits that would stop it).
-  std::ofstream(tmp / "config.json") << R"({
-    "limits": {"registrations_per_connection": 1000000, "registrations_per_address": 1000000,
-               "address_unsigned_per_second": 100000, "address_unsigned_burst": 1000000}})";
+  WriteConfig(tmp, false);  // the default password cost
   std::vector<Child> children;
+  std::vector<std::uint16_t> ports;
   for (int i = 0; i < d.processes; ++i) {
     std::vector<std::string> argv = {LUDO_BINARY_DIR "/ludo-server", "--port", "0", "--data", data.string(),
                                      "--config", (tmp / "config.json").string()};
@@ -464,6 +603,7 @@ RefereeFigures RunReferee(const Options& o, const std::filesystem::path& tmp, co
     auto started = Spawn(argv, (tmp / (d.name + "-" + std::to_string(i) + ".log")).string());
     if (!started) break;
     children.push_back(*started);
+    ports.push_back(started->port);
   }
   if (children.size() != static_cast<std::size_t>(d.processes)) {
     for (const Child& c : children) Stop(c);
@@ -475,64 +615,22 @@ RefereeFigures RunReferee(const Options& o, const std::filesystem::path& tmp, co
   RefereeFigures f;
   {
     Workers workers(o.threads);
-    std::vector<std::unique_ptr<RefTable>> tables;
     int connections = 0;
-    for (int m = 0; m < o.matches; ++m) {
-      auto t = std::make_unique<RefTable>();
-      t->worker = workers.list[m % workers.list.size()].get();
-      t->seats.resize(SeatsOf(m));
-      for (int i = 0; i < SeatsOf(m); ++i) {
-        RefSeat& s = t->seats[i];
-        s.table = t.get();
-        s.index = i;
-        s.name = "bench" + std::to_string(connections);
-        s.phone = "031" + std::to_string(10000000 + connections);
-        ++connections;
-      }
-      tables.push_back(std::move(t));
-    }
-    int seatNumber = 0;
-    for (auto& t : tables) {
-      std::vector<std::uint16_t> ports;
-      for (std::size_t i = 0; i < t->seats.size(); ++i) ports.push_back(children[seatNumber++ % children.size()].port);
-      boost::asio::post(t->worker->io, [tp = t.get(), ports] {
-        for (RefSeat& s : tp->seats) {
-          RefSeat* sp = &s;
-          s.conn = std::make_shared<bench::BenchConn>(
-              tp->worker->io, ports[static_cast<std::size_t>(s.index)], [sp](const std::string& n, const net::Json& p) { OnRefEvent(*sp, n, p); },
-              [sp] {
-                sp->conn->Emit("REQ_REGISTER", Req({{"username", sp->name}, {"loginMode", "phone"}, {"google_id", ""},
-                                                    {"userphone", sp->phone}, {"referral", ""}, {"useremail", ""},
-                                                    {"userphoto", ""}, {"device_token", "bench"}, {"userState", "Punjab"},
-                                                    {"password", "secret123"}}));
-              });
-          s.conn->Start();
-        }
-      });
-    }
-    if (!WaitFor([&] { return gRegistered.load() == connections; }, 120s) || !Credit(data, d.database, tables)) {
-      std::cerr << "bench: registration failed (" << gRegistered.load() << " of " << connections << ")\n";
-    } else {
-      for (auto& t : tables) boost::asio::post(t->worker->io, [tp = t.get()] { CreateRoom(*tp); });
-      if (WaitFor([&] { return gEntered.load() >= o.matches; }, 60s)) {
-        f.quiet = Measure(child->pid, o, workers, connections, idle);
-      }
-      if (f.quiet.ok && d.name == "referee") {
+    auto tables = MakeTables(o.matches, SeatsOf, workers, connections);
+    if (SeatEveryone(tables, ports, data, d.database, connections, tables.size())) {
+      f.quiet = Measure(child->pid, o, workers, connections, idle);
+      if (d.name == "referee") {
+        Pin(child->pid, o.serverCpu);
+        f.oneCore = Measure(child->pid, o, workers, connections, idle);
+        Pin(child->pid, -1);
         SignUpBurst burst(child->port, 4);
         const long before = burst.SignUps();
         const auto t0 = Clock::now();
         f.burst = Measure(child->pid, o, workers, connections, idle);
         f.signUpsPerSecond = (burst.SignUps() - before) / std::chrono::duration<double>(Clock::now() - t0).count();
-      } else {
-        std::cerr << "bench: only " << gEntered.load() << " matches started\n";
       }
     }
-    for (auto& t : tables) {
-      boost::asio::post(t->worker->io, [tp = t.get()] {
-        for (RefSeat& s : tp->seats) s.conn->Close();
-      });
-    }
-    std::this_thread::sleep_for(300ms);
+    CloseTables(tables);
   }
   for (auto it = children.rbegin(); it != children.rend(); ++it) Stop(*it);
   return f;
@@ -544,6 +642,58 @@ std::string ReadLine(const std::filesystem::path& file) {
   std::string line;
   std::getline(in, line);
   return line;
+}
+
+// Many concurrent two-seat matches at a person's pace on one server process.
+struct ManyFigures {
+  Figures f;
+  int matches = 0;
+  long sent = 0, echoed = 0, refused = 0, failedConnections = 0;
+  double thinkMs = 0;
+};
+
+int TwoSeats(int) { return 2; }
+
+ManyFigures RunMany(const Options& o, int matches, const std::filesystem::path& tmp) {
+  const std::filesystem::path data = tmp / "many";
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "match.json") << R"({"events_per_second": 10000, "event_burst": 100000})";
+  WriteConfig(tmp, true);
+  ManyFigures m;
+  m.matches = matches;
+  m.thinkMs = o.thinkMs;
+  auto child = Spawn({LUDO_BINARY_DIR "/ludo-server", "--port", "0", "--data", data.string(),
+                      "--config", (tmp / "config.json").string()},
+                     (tmp / "ludo-server-many.log").string());
+  if (!child) return m;
+  const double idle = Sample(child->pid).rssKiB;
+  {
+    Workers workers(std::max(o.threads, 8));  // twenty thousand seats need more than the default four
+    int connections = 0;
+    auto tables = MakeTables(matches, TwoSeats, workers, connections);
+    gThinkMs = o.thinkMs;
+    gPlaying = true;
+    if (SeatEveryone(tables, {child->port}, data, "", connections, 250)) {
+      Options window = o;
+      window.matches = matches;
+      gMovesSent = gMovesEchoed = gMovesRefused = 0;
+      // The matches all start at once; a few think times spread their turns out before measuring.
+      m.f = Measure(child->pid, window, workers, connections, idle, std::chrono::milliseconds(3 * o.thinkMs + 1000));
+      gPlaying = false;  // no new rolls; the moves in flight come back
+      WaitFor([&] { return gMovesEchoed.load() + gMovesRefused.load() >= gMovesSent.load(); }, 10s);
+      std::this_thread::sleep_for(200ms);
+      m.sent = gMovesSent.load();
+      m.echoed = gMovesEchoed.load();
+      m.refused = gMovesRefused.load();
+    }
+    for (auto& t : tables) {
+      for (RefSeat& s : t->seats) m.failedConnections += s.conn && s.conn->Failed() ? 1 : 0;
+    }
+    gThinkMs = 0;
+    CloseTables(tables);
+  }
+  Stop(*child);
+  return m;
 }
 
 // ---- The relay workload -------------------------------------------------------------------------
@@ -679,7 +829,21 @@ int main(int argc, char** argv) {
     if (key == "--matches") o.matches = std::max(2, value);
     else if (key == "--seconds") o.seconds = std::max(1, value);
     else if (key == "--threads") o.threads = std::max(1, value);
+    else if (key == "--many") o.many = std::max(0, value);
+    else if (key == "--think-ms") o.thinkMs = std::max(0, value);
+    else if (key == "--cpu") o.serverCpu = std::max(0, value);
   }
+  if (o.serverCpu == 0) o.serverCpu = static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)) - 1;
+  // Thousands of connections need thousands of descriptors: the soft limit goes up to the hard
+  // one for this process and the server it starts (the system's limits stay as they are). Both
+  // ends of every connection live on this machine, each in its own process.
+  rlimit files{};
+  ::getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = files.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &files);
+  constexpr long kSpareFiles = 64;  // the server's database, logs, listener, epoll and pipes
+  const int fitting = static_cast<int>(std::max(0L, (static_cast<long>(files.rlim_cur) - kSpareFiles) / 2));
+  const int many = std::min(o.many, fitting);
   net::SetLogSink([](net::LogLevel level, std::string_view line) {
     if (level == net::LogLevel::Error) std::cerr << line << "\n";
   });
@@ -708,6 +872,8 @@ int main(int argc, char** argv) {
     }
     std::system((servicesScript + " stop " + services.string()).c_str());
   }
+  ManyFigures crowd;
+  if (many > 0) crowd = RunMany(o, many, tmp);
   Figures ours, node;
   if (auto child = Spawn({SelfPath(), "--relay-server"}, (tmp / "relay.log").string())) {
     ours = RunRelay(o, *child);
@@ -733,11 +899,12 @@ int main(int argc, char** argv) {
   std::printf("%-28s %10s %10s %10s %10s %12s %12s\n", "", "turns/s", "echo p50", "echo p99", "KiB/conn",
               "%core/match", "cpu us/turn");
   Print("ludo-server (referee)", referee.quiet);
+  Print("ludo-server, one core", referee.oneCore);
   Print("ludo-server, sign-up burst", referee.burst);
-  Print("our transport (relay)", ours);
-  Print("node socket.io (relay)", node);
   Print("referee, PostgreSQL, 1 proc", onePostgres.quiet);
   Print("referee, PostgreSQL, 3 procs", threeProcesses.quiet);
+  Print("our transport (relay)", ours);
+  Print("node socket.io (relay)", node);
   PrintRatio("ratio burst / quiet", referee.burst, referee.quiet);
   PrintRatio("ratio 3 procs / 1 proc", threeProcesses.quiet, onePostgres.quiet);
   PrintRatio("ratio referee / node", referee.quiet, node);
@@ -748,5 +915,18 @@ int main(int argc, char** argv) {
               " includes the Argon2id memory of the hashing workers; with three processes the seats are\n"
               " spread over them, one of them referees every match and its processor and memory are shown)\n",
               referee.signUpsPerSecond);
+  std::printf("(the one-core row is the same run with every thread of ludo-server on processor %d; targets:\n"
+              " <= 50 cpu us/turn and >= 10000 turns/s there)\n", o.serverCpu);
+  if (many > 0) {
+    std::printf("\nmany matches: %d concurrent two-seat matches (%d connections) on one ludo-server, a seat thinking\n"
+                " %.0f ms on average before each roll; file limit %lu (%d matches fit; asked for %d)\n",
+                crowd.matches, crowd.matches * 2, crowd.thinkMs, static_cast<unsigned long>(files.rlim_cur), fitting,
+                o.many);
+    Print("ludo-server, many matches", crowd.f);
+    std::printf("moves sent %ld, echoed to their mover %ld, refused %ld, lost %ld; connections failed %ld\n"
+                "(target: p99 echo <= 20 ms and no lost move)\n",
+                crowd.sent, crowd.echoed, crowd.refused, crowd.sent - crowd.echoed - crowd.refused,
+                crowd.failedConnections);
+  }
   return 0;
 }

@@ -49,14 +49,14 @@ struct LoopbackListener::Impl {
   bool closing = false;
 
   void Accept();
-  void OnAccept(error_code ec, transport::StrandSocket socket);
+  void OnAccept(error_code ec, transport::IoSocket socket);
   void CloseAll();
   std::size_t OpenSessions();
 };
 
 class LoopbackListener::Impl::Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(Impl& impl, transport::StrandSocket socket)
+  Session(Impl& impl, transport::IoSocket socket)
       : impl_(impl), stream_(std::move(socket)), replyTimer_(impl.ioc.get_executor()) {}
 
   void Run() {
@@ -157,11 +157,11 @@ class LoopbackListener::Impl::Session : public std::enable_shared_from_this<Sess
 };
 
 void LoopbackListener::Impl::Accept() {
-  acceptor.async_accept(asio::make_strand(ioc),
-                        [this](error_code ec, transport::StrandSocket socket) { OnAccept(ec, std::move(socket)); });
+  acceptor.async_accept(ioc.get_executor(),
+                        [this](error_code ec, transport::IoSocket socket) { OnAccept(ec, std::move(socket)); });
 }
 
-void LoopbackListener::Impl::OnAccept(error_code ec, transport::StrandSocket socket) {
+void LoopbackListener::Impl::OnAccept(error_code ec, transport::IoSocket socket) {
   if (closing || ec == asio::error::operation_aborted) return;
   if (!ec) {
     transport::SetCloseOnExec(socket.native_handle());

@@ -87,43 +87,28 @@ std::uint16_t SocketIOServer::Port() const { return impl_->port; }
 bool SocketIOServer::Tls() const { return impl_->tls.has_value(); }
 
 void SocketIOServer::Emit(ConnectionId to, std::string_view event, const Json& payload) {
-  auto frame = std::make_shared<const std::string>(socketio::EncodeEvent(event, &payload));
-  asio::post(impl_->ioc, [core = impl_.get(), to, frame] { core->SendTo(to, frame, "Emit"); });
+  impl_->Queue({.id = to, .frame = std::make_shared<const std::string>(socketio::EncodeEvent(event, &payload))});
 }
 
 void SocketIOServer::Emit(ConnectionId to, std::string_view event) {
-  auto frame = std::make_shared<const std::string>(socketio::EncodeEvent(event, nullptr));
-  asio::post(impl_->ioc, [core = impl_.get(), to, frame] { core->SendTo(to, frame, "Emit"); });
+  impl_->Queue({.id = to, .frame = std::make_shared<const std::string>(socketio::EncodeEvent(event, nullptr))});
 }
 
 void SocketIOServer::Ack(ConnectionId to, std::uint64_t ackId, const Json& args) {
-  auto frame = std::make_shared<const std::string>(socketio::EncodeAck(ackId, args));
-  asio::post(impl_->ioc, [core = impl_.get(), to, frame] { core->SendTo(to, frame, "Ack"); });
+  impl_->Queue({.id = to, .frame = std::make_shared<const std::string>(socketio::EncodeAck(ackId, args)), .what = "Ack"});
 }
 
 void SocketIOServer::EmitToGroup(std::string_view group, std::string_view event, const Json& payload,
                                  std::optional<ConnectionId> except) {
-  auto frame = std::make_shared<const std::string>(socketio::EncodeEvent(event, &payload));
-  asio::post(impl_->ioc, [core = impl_.get(), group = std::string(group), frame, except] {
-    std::vector<ConnectionId> members;
-    {
-      std::lock_guard lock(core->mutex);
-      auto found = core->groups.find(group);
-      if (found != core->groups.end()) members.assign(found->second.begin(), found->second.end());
-    }
-    for (ConnectionId id : members) {
-      if (id != except) core->SendTo(id, frame, "Emit");
-    }
-  });
+  impl_->Queue({.to = server::ServerCore::Outgoing::To::Group,
+                .group = std::string(group),
+                .except = except,
+                .frame = std::make_shared<const std::string>(socketio::EncodeEvent(event, &payload))});
 }
 
 void SocketIOServer::EmitToAll(std::string_view event, const Json& payload) {
-  auto frame = std::make_shared<const std::string>(socketio::EncodeEvent(event, &payload));
-  asio::post(impl_->ioc, [core = impl_.get(), frame] {
-    for (auto& [id, connection] : core->connections) {
-      if (connection->IsJoined()) connection->Send(frame);
-    }
-  });
+  impl_->Queue({.to = server::ServerCore::Outgoing::To::All,
+                .frame = std::make_shared<const std::string>(socketio::EncodeEvent(event, &payload))});
 }
 
 void SocketIOServer::Join(ConnectionId id, std::string_view group) {

@@ -2,11 +2,12 @@
 // arguments and counts "count" events. Prints one JSON line:
 //   {"rttMeanUs":..,"rttP50Us":..,"rttP99Us":..,"eventsPerSecond":..}
 //
-//   node bench_client.js <url> <round trips> <one-way events>
+//   node bench_client.js <url> <round trips> <one-way events> [warm-up round trips]
 "use strict";
 const { io } = require("socket.io-client");
 
 const [url, trips, events] = [process.argv[2], Number(process.argv[3] || 2000), Number(process.argv[4] || 50000)];
+const warmUp = Number(process.argv[5] || 200);
 const socket = io(url, { transports: ["websocket"], reconnection: false });
 const payload = { userid: "12", points: "100.5", room: "R1", dice: "6" };
 
@@ -40,7 +41,7 @@ async function oneWay() {
 }
 
 socket.on("connect", async () => {
-  for (let i = 0; i < 200; i += 1) {  // warm-up
+  for (let i = 0; i < warmUp; i += 1) {
     await new Promise((resolve) => {
       socket.once("bench", resolve);
       socket.emit("bench", payload);

@@ -7,8 +7,8 @@
 namespace net::server {
 
 // Starts an HTTP session on an accepted plain TCP connection; it keeps itself alive while it runs.
-void ServePlainConnection(ServerCore& core, transport::StrandSocket socket);
+void ServePlainConnection(ServerCore& core, transport::IoSocket socket);
 // The same behind a TLS server handshake with `tls` (which must outlive the session).
-void ServeTlsConnection(ServerCore& core, transport::StrandSocket socket, transport::ssl::context& tls);
+void ServeTlsConnection(ServerCore& core, transport::IoSocket socket, transport::ssl::context& tls);
 
 }  // namespace net::server

@@ -10,11 +10,11 @@ namespace net::server {
 namespace http = transport::http;
 using transport::error_code;
 
-void ServePlainConnection(ServerCore& core, transport::StrandSocket socket) {
+void ServePlainConnection(ServerCore& core, transport::IoSocket socket) {
   std::make_shared<HttpSession>(core, transport::MakePlainStream(std::move(socket)))->Run();
 }
 
-void ServeTlsConnection(ServerCore& core, transport::StrandSocket socket, transport::ssl::context& tls) {
+void ServeTlsConnection(ServerCore& core, transport::IoSocket socket, transport::ssl::context& tls) {
   std::make_shared<HttpSession>(core, transport::MakeTlsStream(std::move(socket), tls))->Run();
 }
 

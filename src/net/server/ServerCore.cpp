@@ -46,12 +46,12 @@ void ServerCore::PostToOwner(std::function<void()> job) {
 }
 
 void ServerCore::StartAccepting() {
-  acceptor.async_accept(asio::make_strand(ioc), [this](error_code ec, StrandSocket socket) {
+  acceptor.async_accept(ioc.get_executor(), [this](error_code ec, IoSocket socket) {
     OnAccept(ec, std::move(socket));
   });
 }
 
-void ServerCore::OnAccept(error_code ec, StrandSocket socket) {
+void ServerCore::OnAccept(error_code ec, IoSocket socket) {
   if (stopped || !acceptor.is_open()) return;
   if (ec) {
     LogWarning("[NET] Accept failed: " + ec.message());
@@ -138,6 +138,54 @@ void ServerCore::SendTo(ConnectionId id, std::shared_ptr<const std::string> fram
     return;
   }
   found->second->Send(std::move(frame));
+}
+
+void ServerCore::Queue(Outgoing out) {
+  bool direct = false, first = false;
+  {
+    std::lock_guard lock(outgoingMutex_);
+    // Nothing waits ahead of it on the I/O thread itself: no reordering is possible.
+    direct = outgoing_.empty() && out.to == Outgoing::To::One && ioc.get_executor().running_in_this_thread();
+    if (!direct) {
+      first = outgoing_.empty();
+      outgoing_.push_back(std::move(out));
+    }
+  }
+  if (direct) return Deliver(out);
+  if (first) asio::post(ioc, [this] { SendQueued(); });
+}
+
+void ServerCore::SendQueued() {
+  {
+    std::lock_guard lock(outgoingMutex_);
+    sending_.swap(outgoing_);
+  }
+  for (const Outgoing& out : sending_) Deliver(out);
+  sending_.clear();
+}
+
+void ServerCore::Deliver(const Outgoing& out) {
+  switch (out.to) {
+    case Outgoing::To::One:
+      return SendTo(out.id, out.frame, out.what);
+    case Outgoing::To::Group: {
+      std::vector<ConnectionId> members;
+      {
+        std::lock_guard lock(mutex);
+        auto found = groups.find(out.group);
+        if (found != groups.end()) members.assign(found->second.begin(), found->second.end());
+      }
+      for (ConnectionId id : members) {
+        if (id != out.except) SendTo(id, out.frame, out.what);
+      }
+      return;
+    }
+    case Outgoing::To::All:
+      for (auto& [id, connection] : connections) {
+        if (connection->IsJoined()) connection->Send(out.frame);
+      }
+      return;
+  }
 }
 
 void ServerCore::CloseAll() {

@@ -8,7 +8,9 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "net/SocketIOServer.h"
 #include "net/transport/Asio.h"
@@ -71,8 +73,29 @@ struct ServerCore {
   void SendTo(ConnectionId id, std::shared_ptr<const std::string> frame, const char* what);
   void CloseAll();
 
+  // --- Any thread ---
+  // One frame for a connection, a group or everyone. Frames from other threads wait in one
+  // ordered list that a single job on the I/O thread sends; a burst of emits (a broadcast, a
+  // handler's answers) costs one hand-over instead of one per frame. On the I/O thread, with
+  // nothing waiting, the frame goes straight to its connection.
+  struct Outgoing {
+    enum class To { One, Group, All } to = To::One;
+    ConnectionId id = 0;
+    std::string group = {};
+    std::optional<ConnectionId> except = {};
+    std::shared_ptr<const std::string> frame = {};
+    const char* what = "Emit";
+  };
+  void Queue(Outgoing out);
+
  private:
-  void OnAccept(transport::error_code ec, transport::StrandSocket socket);
+  void OnAccept(transport::error_code ec, transport::IoSocket socket);
+  void Deliver(const Outgoing& out);
+  void SendQueued();
+
+  std::mutex outgoingMutex_;
+  std::vector<Outgoing> outgoing_;
+  std::vector<Outgoing> sending_;  // I/O thread only
 };
 
 }  // namespace net::server

@@ -10,7 +10,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/system/error_code.hpp>
 
 namespace net::transport {
@@ -20,12 +19,12 @@ namespace ssl = boost::asio::ssl;
 using tcp = boost::asio::ip::tcp;
 using error_code = boost::system::error_code;
 
-// Every connection runs on a strand of its I/O context. Streams name this concrete executor rather
-// than the type-erased any_io_executor: that keeps each Beast operation's instantiation small.
-using Strand = asio::strand<asio::io_context::executor_type>;
-using StrandSocket = tcp::socket::rebind_executor<Strand>::other;
-// Timers, resolver and acceptor run on the I/O context's own executor, named for the same reason.
+// Every I/O context here is run by exactly one thread, its implicit strand: connections, timers,
+// resolver and acceptor all use the context's own executor (a strand per connection would only
+// add a queue and a lock to every completion). Streams name this concrete executor rather than
+// the type-erased any_io_executor: that keeps each Beast operation's instantiation small.
 using IoExecutor = asio::io_context::executor_type;
+using IoSocket = tcp::socket::rebind_executor<IoExecutor>::other;
 using Timer = asio::steady_timer::rebind_executor<IoExecutor>::other;
 using Resolver = tcp::resolver::rebind_executor<IoExecutor>::other;
 using Acceptor = tcp::acceptor::rebind_executor<IoExecutor>::other;

@@ -17,7 +17,7 @@ namespace beast = boost::beast;
 namespace http = boost::beast::http;
 namespace websocket = boost::beast::websocket;
 
-using TcpStream = beast::basic_stream<tcp, Strand>;
+using TcpStream = beast::basic_stream<tcp, IoExecutor>;
 using TlsStream = beast::ssl_stream<TcpStream>;
 // The HTTP request a websocket upgrade answers.
 using UpgradeRequest = http::request<http::string_body>;

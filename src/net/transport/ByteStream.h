@@ -47,10 +47,10 @@ using ErrorHandler = AnyHandler<void(error_code)>;
 
 // Meets Asio's AsyncReadStream and AsyncWriteStream and Beast's websocket teardown, so
 // websocket::stream and the HTTP algorithms run over it. All operations run on the connection's
-// strand. Movable; a moved-from stream must not be used.
+// I/O context (run by one thread). Movable; a moved-from stream must not be used.
 class ByteStream {
  public:
-  using executor_type = Strand;
+  using executor_type = IoExecutor;
 
   class Impl {
    public:
@@ -141,10 +141,10 @@ class ForwardingStream : public ByteStream::Impl {
 };
 
 // A plain stream: not yet connected on `executor`, or over an accepted socket.
-ByteStream MakePlainStream(Strand executor);
-ByteStream MakePlainStream(StrandSocket socket);
+ByteStream MakePlainStream(IoExecutor executor);
+ByteStream MakePlainStream(IoSocket socket);
 // A TLS stream with `tls` (which must outlive it), in the same two forms.
-ByteStream MakeTlsStream(Strand executor, ssl::context& tls);
-ByteStream MakeTlsStream(StrandSocket socket, ssl::context& tls);
+ByteStream MakeTlsStream(IoExecutor executor, ssl::context& tls);
+ByteStream MakeTlsStream(IoSocket socket, ssl::context& tls);
 
 }  // namespace net::transport

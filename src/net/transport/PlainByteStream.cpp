@@ -21,11 +21,11 @@ class PlainByteStream final : public ForwardingStream<TcpStream> {
 
 }  // namespace
 
-ByteStream MakePlainStream(Strand executor) {
+ByteStream MakePlainStream(IoExecutor executor) {
   return ByteStream(std::make_unique<PlainByteStream>(TcpStream(std::move(executor))));
 }
 
-ByteStream MakePlainStream(StrandSocket socket) {
+ByteStream MakePlainStream(IoSocket socket) {
   return ByteStream(std::make_unique<PlainByteStream>(TcpStream(std::move(socket))));
 }
 

@@ -28,11 +28,11 @@ class TlsByteStream final : public ForwardingStream<TlsStream> {
 
 }  // namespace
 
-ByteStream MakeTlsStream(Strand executor, ssl::context& tls) {
+ByteStream MakeTlsStream(IoExecutor executor, ssl::context& tls) {
   return ByteStream(std::make_unique<TlsByteStream>(TlsStream(std::move(executor), tls)));
 }
 
-ByteStream MakeTlsStream(StrandSocket socket, ssl::context& tls) {
+ByteStream MakeTlsStream(IoSocket socket, ssl::context& tls) {
   return ByteStream(std::make_unique<TlsByteStream>(TlsStream(TcpStream(std::move(socket)), tls)));
 }
 

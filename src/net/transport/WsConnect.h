@@ -24,7 +24,7 @@ struct WsConnectTarget {
 // HTTP status and the start of the body).
 using ConnectDone = std::function<void(error_code ec, std::string detail)>;
 
-// TCP connect (TCP_NODELAY, close-on-exec), then the websocket upgrade, on a new strand of `ioc`.
+// TCP connect (TCP_NODELAY, close-on-exec), then the websocket upgrade, on `ioc` (run by one thread).
 // The pipe is returned at once so that the caller can Abort() the attempt; `done` runs once on the
 // I/O thread. Start() the pipe only after `done` reported success.
 std::shared_ptr<Pipe> ConnectPlainWebsocket(asio::io_context& ioc, const tcp::resolver::results_type& endpoints,

@@ -7,7 +7,7 @@ namespace net::transport {
 
 std::shared_ptr<Pipe> ConnectPlainWebsocket(asio::io_context& ioc, const tcp::resolver::results_type& endpoints,
                                             WsConnectTarget target, ConnectDone done) {
-  auto pipe = std::make_shared<WsPipe>(MakePlainStream(asio::make_strand(ioc)));
+  auto pipe = std::make_shared<WsPipe>(MakePlainStream(ioc.get_executor()));
   pipe->AsyncConnect(endpoints, std::move(target), std::move(done));
   return pipe;
 }
@@ -15,7 +15,7 @@ std::shared_ptr<Pipe> ConnectPlainWebsocket(asio::io_context& ioc, const tcp::re
 std::shared_ptr<Pipe> ConnectTlsWebsocket(asio::io_context& ioc, ssl::context& tls,
                                           const tcp::resolver::results_type& endpoints, WsConnectTarget target,
                                           ConnectDone done) {
-  auto pipe = std::make_shared<WsPipe>(MakeTlsStream(asio::make_strand(ioc), tls));
+  auto pipe = std::make_shared<WsPipe>(MakeTlsStream(ioc.get_executor(), tls));
   pipe->AsyncConnect(endpoints, std::move(target), std::move(done));
   return pipe;
 }
