@@ -12,6 +12,7 @@
 #include "lobby/UIPopup.h"
 #include "lobby/kit/Pieces.h"
 #include "lobby/kit/WidgetSpecs.h"
+#include "profile/SettingController.h"
 
 namespace scenes {
 namespace {
@@ -372,6 +373,15 @@ void BuildPopups(GameObject* root, MenuManager* menu) {
     kit::BuiltModal m = Popup(root, spec.name, spec.title, wired->close);
     menu->*wired->field = m.root;
     GameObject* body = m.body->gameObject();
+    if (spec.name == "SettingPanel") {
+      SettingController::Build(m, menu, [h, rulesFromSettings] {
+        if (!h) return;
+        *rulesFromSettings = true;
+        h->On_GameRules();
+        h->On_HowToPlay();
+      });
+      continue;
+    }
     Line(body, "Line", spec.line);
     std::vector<JumpSpec> jumps = spec.jumps;
     if (spec.name == "SettingPanel")
