@@ -6,6 +6,7 @@
 #include "engine/SceneManager.h"
 #include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
+#include "profile/SettingController2.h"
 #include "scenes/ConnectionStatusView.h"
 #include "scenes/MenuScenePanels.h"
 #include "scenes/MenuSceneWidgets.h"
@@ -46,6 +47,7 @@ void BuildMenuScene() {
   GameObject* panels = menu.menu()->gameObject();
   // The panels this scene fills, each by its own builder, under the navigator.
   menu.menu()->MultiplayerModePanel = MultiplayerModeSettings::Build(panels).root;
+  SettingController2::Build(menu.menu()->allScreens[13].get());
   BuildConnectionStatus(camera);
 }
 
