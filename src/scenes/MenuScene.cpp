@@ -6,6 +6,7 @@
 #include "engine/SceneManager.h"
 #include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
+#include "profile/AccountScreen.h"
 #include "profile/SettingController2.h"
 #include "scenes/ConnectionStatusView.h"
 #include "scenes/MenuScenePanels.h"
@@ -48,6 +49,7 @@ void BuildMenuScene() {
   // The panels this scene fills, each by its own builder, under the navigator.
   menu.menu()->MultiplayerModePanel = MultiplayerModeSettings::Build(panels).root;
   SettingController2::Build(menu.menu()->allScreens[13].get());
+  AccountScreen::Build(menu.menu()->allScreens[1].get(), menu.menu());
   BuildConnectionStatus(camera);
 }
 
