@@ -7,6 +7,7 @@
 #include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
 #include "profile/AccountScreen.h"
+#include "profile/EditProfileScreen.h"
 #include "profile/SettingController2.h"
 #include "scenes/ConnectionStatusView.h"
 #include "scenes/MenuScenePanels.h"
@@ -50,6 +51,7 @@ void BuildMenuScene() {
   menu.menu()->MultiplayerModePanel = MultiplayerModeSettings::Build(panels).root;
   SettingController2::Build(menu.menu()->allScreens[13].get());
   AccountScreen::Build(menu.menu()->allScreens[1].get(), menu.menu());
+  EditProfileScreen::Build(menu.menu()->allScreens[14].get(), menu.menu());
   BuildConnectionStatus(camera);
 }
 
