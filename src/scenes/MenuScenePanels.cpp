@@ -12,6 +12,7 @@
 #include "lobby/UIPopup.h"
 #include "lobby/kit/Pieces.h"
 #include "lobby/kit/WidgetSpecs.h"
+#include "profile/MyProfileManager.h"
 #include "profile/SettingController.h"
 
 namespace scenes {
@@ -380,6 +381,10 @@ void BuildPopups(GameObject* root, MenuManager* menu) {
         h->On_GameRules();
         h->On_HowToPlay();
       });
+      continue;
+    }
+    if (spec.name == "MYProfilePanel") {
+      MyProfileManager::Build(m, menu);
       continue;
     }
     Line(body, "Line", spec.line);
