@@ -12,6 +12,7 @@
 #include "scenes/ConnectionStatusView.h"
 #include "scenes/MenuScenePanels.h"
 #include "scenes/MenuSceneWidgets.h"
+#include "scenes/RegionCheckPanel.h"
 
 namespace scenes {
 namespace {
@@ -53,6 +54,7 @@ void BuildMenuScene() {
   AccountScreen::Build(menu.menu()->allScreens[1].get(), menu.menu());
   EditProfileScreen::Build(menu.menu()->allScreens[14].get(), menu.menu());
   BuildConnectionStatus(camera);
+  BuildRegionCheck(camera);
 }
 
 void RegisterMenuScene() { engine::SceneManager::Register("MenuScene", BuildMenuScene); }
