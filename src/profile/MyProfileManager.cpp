@@ -9,6 +9,7 @@
 #include "lobby/kit/Ask.h"
 #include "lobby/kit/WidgetSpecs.h"
 #include "profile/ProfileText.h"
+#include "profile/RefillModal.h"
 
 UpiAnswer ReadUpiAnswer(kit::AnswerReader& r) {
   UpiAnswer a;
@@ -28,8 +29,11 @@ std::string GameHistoryUrl(const std::string& websiteUrl, const std::string& use
   return site + "/gamehistory/" + userId;
 }
 
-BuiltMyProfile MyProfileManager::Build(const kit::BuiltModal& modal, MenuManager* menu) {
+BuiltMyProfile MyProfileManager::Build(MenuManager* menu) {
   BuiltMyProfile b;
+  if (!menu || !menu->MYProfilePanel) return b;
+  const kit::BuiltModal modal = RefillModal(menu->MYProfilePanel.get());
+  if (!modal.body) return b;
   engine::GameObject* body = modal.body->gameObject();
   auto* screen = modal.root->AddComponent<MyProfileManager>();
   screen->menu = menu;

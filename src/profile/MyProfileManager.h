@@ -33,8 +33,8 @@ struct BuiltMyProfile {
 
 class MyProfileManager : public kit::Screen {
  public:
-  // Fills the popup `modal` (built by the menu).
-  static BuiltMyProfile Build(const kit::BuiltModal& modal, MenuManager* menu);
+  // Fills the navigator's my-profile popup (its stand-in content goes).
+  static BuiltMyProfile Build(MenuManager* menu);
   void OnShow() override;
 
   void Send_UPI_ID();

@@ -15,6 +15,7 @@
 #include "lobby/kit/Ask.h"
 #include "lobby/kit/WidgetSpecs.h"
 #include "net/Json.h"
+#include "profile/RefillModal.h"
 #include "profile/SignOut.h"
 
 namespace {
@@ -88,9 +89,11 @@ std::string ReferralShareText(int referBonus, const std::string& code, const std
          std::to_string(referBonus) + " Rupees, Your referral code is " + code + " Download App Now :-" + mainDomain;
 }
 
-BuiltSettings SettingController::Build(const kit::BuiltModal& modal, MenuManager* menu,
-                                       std::function<void()> gameRules) {
+BuiltSettings SettingController::Build(MenuManager* menu) {
   BuiltSettings b;
+  if (!menu || !menu->SettingPanel) return b;
+  const kit::BuiltModal modal = RefillModal(menu->SettingPanel.get());
+  if (!modal.body) return b;
   GameObject* body = modal.body->gameObject();
   auto* screen = modal.root->AddComponent<SettingController>();
   screen->menu = menu;
@@ -131,7 +134,18 @@ BuiltSettings SettingController::Build(const kit::BuiltModal& modal, MenuManager
   b.privacy = Button(pages, "Privacy", "PRIVACY", kit::Style::Neutral, bind(&SettingController::On_PrivacyPolicy));
   GameObject* rules = Row(body, "RulesRow");
   b.faq = Button(rules, "Faq", "FAQ", kit::Style::Neutral, bind(&SettingController::On_Click_FAQ));
-  b.gameRules = Button(rules, "GameRules", "GAME RULES", kit::Style::Neutral, std::move(gameRules));
+  b.gameRules = Button(rules, "GameRules", "GAME RULES", kit::Style::Neutral, [m, self = Handle<SettingController>(screen)] {
+    if (!m || !self) return;
+    self->rulesOpen_ = true;
+    m->On_GameRules();
+    m->On_HowToPlay();
+  });
+  if (menu->HowToPlayPanel)
+    if (GameObject* close = menu->HowToPlayPanel->child("Popup/Close"))
+      if (auto* button = close->GetComponent<engine::Button>())
+        button->AddOnClick([m, self = Handle<SettingController>(screen)] {
+          if (m && self && std::exchange(self->rulesOpen_, false)) m->Off_GameRules();
+        });
   GameObject* refer = Row(body, "ReferRow");
   b.lbRefer = kit::MakeLabel(refer, {.name = "lbRefer", .style = kit::TextStyle::Body, .fontSize = 34,
                                      .width = kButtonWidth});

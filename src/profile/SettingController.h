@@ -49,9 +49,9 @@ struct BuiltSettings {
 
 class SettingController : public kit::Screen {
  public:
-  // Fills the settings popup `modal` (built by the menu) under the navigator `menu`; gameRules opens
-  // the rules from here (the menu brings the settings back after them).
-  static BuiltSettings Build(const kit::BuiltModal& modal, MenuManager* menu, std::function<void()> gameRules);
+  // Fills the navigator's settings popup (its stand-in content goes). The rules open from here, and
+  // the settings come back when they close.
+  static BuiltSettings Build(MenuManager* menu);
 
   void Start() override;
   void OnShow() override;
@@ -83,4 +83,5 @@ class SettingController : public kit::Screen {
   void AddJackpotRows(const JackpotScores& scores);
   static engine::Routine AskJackpots(engine::Handle<SettingController> self);
   engine::RoutineHandle jackpots_;
+  bool rulesOpen_ = false;
 };

@@ -8,6 +8,8 @@
 #include "lobby/MultiplayerModeSettings.h"
 #include "profile/AccountScreen.h"
 #include "profile/EditProfileScreen.h"
+#include "profile/MyProfileManager.h"
+#include "profile/SettingController.h"
 #include "profile/SettingController2.h"
 #include "scenes/ConnectionStatusView.h"
 #include "scenes/MenuScenePanels.h"
@@ -53,6 +55,8 @@ void BuildMenuScene() {
   SettingController2::Build(menu.menu()->allScreens[13].get());
   AccountScreen::Build(menu.menu()->allScreens[1].get(), menu.menu());
   EditProfileScreen::Build(menu.menu()->allScreens[14].get(), menu.menu());
+  SettingController::Build(menu.menu());
+  MyProfileManager::Build(menu.menu());
   BuildConnectionStatus(camera);
   BuildRegionCheck(camera);
 }

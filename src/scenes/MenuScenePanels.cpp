@@ -12,8 +12,6 @@
 #include "lobby/UIPopup.h"
 #include "lobby/kit/Pieces.h"
 #include "lobby/kit/WidgetSpecs.h"
-#include "profile/MyProfileManager.h"
-#include "profile/SettingController.h"
 
 namespace scenes {
 namespace {
@@ -374,19 +372,6 @@ void BuildPopups(GameObject* root, MenuManager* menu) {
     kit::BuiltModal m = Popup(root, spec.name, spec.title, wired->close);
     menu->*wired->field = m.root;
     GameObject* body = m.body->gameObject();
-    if (spec.name == "SettingPanel") {
-      SettingController::Build(m, menu, [h, rulesFromSettings] {
-        if (!h) return;
-        *rulesFromSettings = true;
-        h->On_GameRules();
-        h->On_HowToPlay();
-      });
-      continue;
-    }
-    if (spec.name == "MYProfilePanel") {
-      MyProfileManager::Build(m, menu);
-      continue;
-    }
     Line(body, "Line", spec.line);
     std::vector<JumpSpec> jumps = spec.jumps;
     if (spec.name == "SettingPanel")
