@@ -61,9 +61,10 @@ void UserProfiler::ShowPlayer(const UserDetail& user, std::shared_ptr<engine::Im
 
 void UserProfiler::ShowComputerPlayer(const std::string& name) {
   if (built.Username) built.Username->text = name;
-  if (built.ID) built.ID->text = "Computer player";
-  for (auto* label : {&built.Points, &built.Level, &built.statistics})
+  for (auto* label : {&built.ID, &built.Points, &built.Level})
     if (*label) (*label)->text.clear();
+  // In the line the seats' own fallback uses too ("Info").
+  if (built.statistics) built.statistics->text = "Computer player";
   if (built.Photo) built.Photo->image.reset();
 }
 
