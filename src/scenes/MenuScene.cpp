@@ -4,6 +4,7 @@
 #include "appstate/GameManager.h"
 #include "board/BotModeSetting.h"
 #include "engine/SceneManager.h"
+#include "glue/FirebaseNotificationManager.h"
 #include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
 #include "profile/AccountScreen.h"
@@ -59,6 +60,7 @@ void BuildMenuScene() {
   MyProfileManager::Build(menu.menu());
   BuildConnectionStatus(camera);
   BuildRegionCheck(camera);
+  FirebaseNotificationManager::Ensure();
 }
 
 void RegisterMenuScene() { engine::SceneManager::Register("MenuScene", BuildMenuScene); }
