@@ -16,6 +16,7 @@ BuiltEditProfile EditProfileScreen::Build(engine::GameObject* panel, MenuManager
   if (!panel) return b;
   if (engine::GameObject* line = panel->child("Line")) engine::GameObject::Destroy(line);
   auto* screen = panel->AddComponent<EditProfileScreen>();
+  b.screen = screen;
   screen->menu = menu;
   const kit::Theme& t = kit::theme();
   InstallDesktopImagePicker();
