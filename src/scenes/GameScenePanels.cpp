@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
+#include "profile/UserProfiler.h"
 #include "scenes/GameScene.h"
 #include "scenes/GameSceneLooks.h"
 #include "scenes/MenuSceneWidgets.h"
@@ -170,6 +171,7 @@ void BuildPanels(GameObject* camera) {
   AddLabel(Node("Name", profile, 0, 150), "", 44, ui::kGold, true);
   AddLabel(Node("Info", profile, 0, 40), "", 32, ui::kWhite, false, false, 680);
   MakeButton(profile, "Close", "button_blue", "CLOSE", 0, -180, 280, 90, 34);
+  UserProfiler::Build(profile);
 
   // Disconnected panel.
   GameObject* lost = Modal(camera, "DisconnectedPanel", 800, 420);

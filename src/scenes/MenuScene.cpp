@@ -4,11 +4,18 @@
 #include "appstate/GameManager.h"
 #include "board/BotModeSetting.h"
 #include "engine/SceneManager.h"
+#include "glue/FirebaseNotificationManager.h"
 #include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
+#include "profile/AccountScreen.h"
+#include "profile/EditProfileScreen.h"
+#include "profile/MyProfileManager.h"
+#include "profile/SettingController.h"
+#include "profile/SettingController2.h"
 #include "scenes/ConnectionStatusView.h"
 #include "scenes/MenuScenePanels.h"
 #include "scenes/MenuSceneWidgets.h"
+#include "scenes/RegionCheckPanel.h"
 
 namespace scenes {
 namespace {
@@ -46,7 +53,14 @@ void BuildMenuScene() {
   GameObject* panels = menu.menu()->gameObject();
   // The panels this scene fills, each by its own builder, under the navigator.
   menu.menu()->MultiplayerModePanel = MultiplayerModeSettings::Build(panels).root;
+  SettingController2::Build(menu.menu()->allScreens[13].get());
+  AccountScreen::Build(menu.menu()->allScreens[1].get(), menu.menu());
+  EditProfileScreen::Build(menu.menu()->allScreens[14].get(), menu.menu());
+  SettingController::Build(menu.menu());
+  MyProfileManager::Build(menu.menu());
   BuildConnectionStatus(camera);
+  BuildRegionCheck(camera);
+  FirebaseNotificationManager::Ensure();
 }
 
 void RegisterMenuScene() { engine::SceneManager::Register("MenuScene", BuildMenuScene); }

@@ -1,0 +1,169 @@
+// The profile tab, the edit-profile screen, the my-profile popup and the identity check's state
+// view in the whole menu, headless.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../lobby/MenuFixture.h"
+#include "engine/Image.h"
+#include "profile/AccountScreen.h"
+#include "profile/EditProfileScreen.h"
+#include "profile/ImagePicker.h"
+#include "profile/KycStatusView.h"
+#include "profile/MyProfileManager.h"
+#include "profile/ProfileText.h"
+
+namespace {
+
+class ProfileScreensTest : public MenuTest {
+ protected:
+  void BuildAll() {
+    PastTheSplash();
+    account = AccountScreen::Build(menu()->allScreens[1].get(), menu());
+    edit = EditProfileScreen::Build(menu()->allScreens[14].get(), menu());
+    mine = MyProfileManager::Build(menu());
+    Frame();
+  }
+  std::filesystem::path File(const std::string& name, const std::string& bytes) {
+    std::filesystem::path p = std::filesystem::temp_directory_path() /
+                              ("ludo-profile-" + std::to_string(::getpid()) + "-" + name);
+    std::ofstream(p, std::ios::binary) << bytes;
+    files.push_back(p);
+    return p;
+  }
+  void TearDown() override {
+    for (const auto& p : files) std::filesystem::remove(p);
+    MenuTest::TearDown();
+  }
+
+  BuiltAccount account;
+  BuiltEditProfile edit;
+  BuiltMyProfile mine;
+  std::vector<std::filesystem::path> files;
+};
+
+TEST_F(ProfileScreensTest, TheProfileTabShowsTheServersRecord) {
+  gm->UserName = "Ayesha";
+  gm->UserPhone = "3001234567";
+  gm->Level = 4;
+  gm->Online_Multiplayer = {12, 5};
+  gm->Friend_Multiplayer = {3, 1};
+  gm->TokensCaptued = {20, 9};
+  gm->WonStreaks = {2, 4};
+  BuildAll();
+  menu()->SwitchScreen(1);
+  Frame();
+  EXPECT_EQ(account.UserName->text, "Ayesha");
+  EXPECT_EQ(account.UserMobile->text, "+923001234567") << "the deployment's prefix, +92 by default";
+  std::map<std::string, std::string> shown;
+  for (const kit::BuiltListRow& row : account.statistics) shown[row.text->text] = row.value->text;
+  EXPECT_EQ(shown["Level"], "4");
+  EXPECT_EQ(shown["Games played"], "15");
+  EXPECT_EQ(shown["Games won"], "6");
+  EXPECT_EQ(shown["Pawns captured / lost"], "20 / 9");
+  EXPECT_EQ(shown["Win streak / best"], "2 / 4");
+  ASSERT_TRUE(Tap(account.editProfile));
+  EXPECT_TRUE(On(menu()->allScreens[14]));
+}
+
+TEST_F(ProfileScreensTest, TheIdentityCheckStateView) {
+  BuildAll();
+  struct Case {
+    const char* status;
+    const char* text;
+    bool enabled;
+    const char* action;
+  };
+  for (const Case& c : std::vector<Case>{{"1", "VERIFIED", false, "VERIFY NOW"},
+                                         {"0", "PENDING", false, "VERIFY NOW"},
+                                         {"\"2\"", "REJECTED", true, "GO TO KYC"},
+                                         {"-1", "NOT VERIFIED", true, "VERIFY NOW"},
+                                         {"", "NOT VERIFIED", true, "VERIFY NOW"}}) {
+    SCOPED_TRACE(c.status);
+    gm->KYCStatus = c.status;
+    menu()->SwitchScreen(0);
+    Frame();
+    menu()->SwitchScreen(1);
+    Frame();
+    EXPECT_EQ(account.kyc.status->text, c.text);
+    EXPECT_EQ(account.kyc.action->isEnabled, c.enabled);
+    EXPECT_FLOAT_EQ(account.kyc.action->alpha(), c.enabled ? 1.0f : 140.0f / 255.0f);
+    EXPECT_EQ(account.kyc.action->gameObject()->child("Label")->GetComponent<engine::Label>()->text, c.action);
+  }
+}
+
+TEST_F(ProfileScreensTest, ANameEditIsCheckedBeforeItIsSent) {
+  gm->UserName = "Old name";
+  BuildAll();
+  menu()->SwitchScreen(14);
+  Frame();
+  EXPECT_EQ(edit.userNameInputField->value, "Old name");
+  struct Case {
+    std::string typed;
+    std::string message;
+    std::string name;  // UserName afterwards
+  };
+  for (const Case& c : std::vector<Case>{{"   ", "Please enter a valid input.", "Old name"},
+                                         {std::string(21, 'x'), "The name may have at most 20 letters.", "Old name"},
+                                         {"  Bilal Khan ", "Profile updated.", "Bilal Khan"},
+                                         {"\xD8\xB9\xD9\x84\xDB\x8C", "Profile updated.", "\xD8\xB9\xD9\x84\xDB\x8C"}}) {
+    SCOPED_TRACE(c.typed);
+    edit.userNameInputField->SetValue(c.typed);
+    ASSERT_TRUE(Tap(edit.save));
+    EXPECT_EQ(Message(), c.message);
+    EXPECT_EQ(gm->UserName, c.name);
+  }
+}
+
+TEST_F(ProfileScreensTest, AnAvatarThatIsNotAPictureOrTooLargeIsRefusedBeforeUpload) {
+  gm->UserName = "Ayesha";
+  BuildAll();
+  const std::vector<uint8_t> png = engine::EncodePNG(engine::MakeImage(4, 4, 200, 10, 10));
+  std::string big(5u * 1024 * 1024 + 1, 'x');
+  struct Case {
+    std::filesystem::path path;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {std::filesystem::temp_directory_path() / "ludo-profile-no-such-file.png", "Image selection cancelled."},
+           {std::filesystem::path(), "Image selection cancelled."},
+           {File("text.png", "not a picture at all"), "Please choose a PNG or JPEG picture."},
+           {File("big.png", big), "The picture is larger than 5 MB."},
+       }) {
+    SCOPED_TRACE(c.path.string());
+    EXPECT_EQ(AvatarFileProblem(c.path), c.message);
+  }
+  EXPECT_EQ(AvatarFileProblem(File("good.png", std::string(png.begin(), png.end()))), "");
+  // Through the screen's typed path: refused with the message, the avatar unchanged.
+  menu()->SwitchScreen(14);
+  Frame();
+  if (edit.picturePath && edit.picturePath->gameObject()->activeInHierarchy()) {
+    edit.picturePath->SetValue(File("text2.png", "plain text").string());
+    ASSERT_TRUE(Tap(edit.usePicture));
+    EXPECT_EQ(Message(), "Please choose a PNG or JPEG picture.");
+    EXPECT_FALSE(gm->AvatarImage);
+  }
+}
+
+TEST_F(ProfileScreensTest, TheUpiFormRefusesEmptyFields) {
+  BuildAll();
+  menu()->On_MyProfile();
+  Step(0.5f);
+  ASSERT_TRUE(Tap(mine.sendUpi));
+  EXPECT_EQ(Message(), "Please Input Your UPI ID.");
+  mine.inputUPI->SetValue("ayesha@bank");
+  ASSERT_TRUE(Tap(mine.sendUpi));
+  EXPECT_EQ(Message(), "Please Input Your UPI Name.");
+}
+
+TEST(ProfileTextTest, GameHistoryAddressAndNumbers) {
+  EXPECT_EQ(GameHistoryUrl("  \"https://ludo.example.pk/\"  ", "42"), "https://ludo.example.pk/gamehistory/42");
+  EXPECT_EQ(GameHistoryUrl("https://ludo.example.pk", "42"), "https://ludo.example.pk/gamehistory/42");
+  EXPECT_EQ(FormatN0(1234567.4), "1,234,567");
+  EXPECT_EQ(FormatN0(999), "999");
+  EXPECT_EQ(FormatN0(-1000), "-1,000");
+  EXPECT_EQ(PhonePrefix(), "+92");
+}
+
+}  // namespace
