@@ -18,6 +18,7 @@
 #include "server/Wallet.h"
 #include "server/console/Operators.h"
 #include "server/match/Replay.h"
+#include "server/match/PostgresJournal.h"
 #include "server/match/SqliteJournal.h"
 
 namespace server {
@@ -261,11 +262,19 @@ int ReplayCommand(AdminEnv& env) {
   if (env.words.size() != 2) return 2;
   const std::optional<std::int64_t> id = Number(env.words[1]);
   if (!id) return 2;
-  auto journal = match::SqliteJournal::Open(DatabasePath(env.data));
-  if (!journal) return Refused(env, Status::Refuse(journal.reason()));
-  const std::optional<match::MatchRecord> record = journal.value()->Find(*id);
+  std::unique_ptr<match::MatchJournal> journal;
+  if (!env.config.database.empty()) {
+    auto opened = match::PostgresJournal::OpenForReading(env.config.database);
+    if (!opened) return Refused(env, Status::Refuse(opened.reason()));
+    journal = std::move(opened.value());
+  } else {
+    auto opened = match::SqliteJournal::Open(DatabasePath(env.data));
+    if (!opened) return Refused(env, Status::Refuse(opened.reason()));
+    journal = std::move(opened.value());
+  }
+  const std::optional<match::MatchRecord> record = journal->Find(*id);
   if (!record) return Refused(env, Status::Refuse("no match " + env.words[1]));
-  const std::vector<match::MatchEvent> events = journal.value()->Events(*id);
+  const std::vector<match::MatchEvent> events = journal->Events(*id);
   if (env.opts.count("--json")) env.out << match::DiceRecordJson(*record, events).dump(1) << "\n";
   else env.out << match::DiceRecordText(*record, events);
   return 0;

@@ -56,13 +56,21 @@ CREATE INDEX jackpot_editions_status ON jackpot_editions(status);
 constexpr const char* kTakeMatchesLock = "SELECT pg_try_advisory_lock(73182019, hashtext(current_schema()))";
 constexpr const char* kTakeSchemaLock = "SELECT pg_advisory_xact_lock(7318201946)";
 
+// The dice's server seed (revealed at the match's end) and its commitment; the client seeds go
+// with the seats.
+constexpr std::string_view kVersion2 = R"sql(
+ALTER TABLE matches ADD COLUMN server_seed TEXT NOT NULL DEFAULT '';
+ALTER TABLE matches ADD COLUMN commitment TEXT NOT NULL DEFAULT '';
+)sql";
+
 constexpr std::size_t kMaxPendingEvents = 200000;
 
-const char* kMatchColumns = "id, room_id, kind, source, rules, entry, seats, status, detail, created_ms";
+const char* kMatchColumns = "id, room_id, kind, source, rules, entry, seats, status, detail, created_ms, server_seed, commitment";
 
 std::string SeatsJson(const std::vector<SeatRecord>& seats) {
   net::Json list = net::Json::array();
-  for (const SeatRecord& s : seats) list.push_back({{"account", s.account}, {"userid", s.userid}, {"name", s.name}});
+  for (const SeatRecord& s : seats)
+    list.push_back({{"account", s.account}, {"userid", s.userid}, {"name", s.name}, {"client_seed", s.clientSeed}});
   return list.dump();
 }
 
@@ -71,7 +79,7 @@ std::vector<SeatRecord> SeatsFrom(const std::string& text) {
   net::Json list;
   if (!net::TryParse(text, list) || !list.is_array()) return seats;
   for (const net::Json& s : list) {
-    seats.push_back({s.value("account", AccountId{0}), s.value("userid", ""), s.value("name", "")});
+    seats.push_back({s.value("account", AccountId{0}), s.value("userid", ""), s.value("name", ""), s.value("client_seed", "")});
   }
   return seats;
 }
@@ -88,6 +96,8 @@ MatchRecord ReadMatch(const PgRows& q, int row) {
   r.status = q.Text(row, 7);
   r.detail = q.Text(row, 8);
   r.createdMs = q.Int(row, 9);
+  r.serverSeed = q.Text(row, 10);
+  r.commitment = q.Text(row, 11);
   return r;
 }
 
@@ -135,6 +145,18 @@ Result<std::unique_ptr<PostgresJournal>> PostgresJournal::Open(const std::string
   }
 }
 
+Result<std::unique_ptr<PostgresJournal>> PostgresJournal::OpenForReading(const std::string& conninfo) {
+  try {
+    auto db = std::make_unique<PgConnection>(conninfo);
+    PgRows v = db->Query("SELECT version FROM match_schema_version");
+    if (v.Count() == 0 || v.Int(0, 0) != kSchemaVersion)
+      return Status::Refuse("the match tables are missing or of another server version");
+    return std::unique_ptr<PostgresJournal>(new PostgresJournal(std::move(db)));
+  } catch (const StoreError& e) {
+    return Status::Refuse(std::string("match journal: ") + e.what());
+  }
+}
+
 PostgresJournal::PostgresJournal(std::unique_ptr<PgConnection> db) : db_(std::move(db)) {}
 
 PostgresJournal::~PostgresJournal() { Flush(); }
@@ -153,6 +175,10 @@ void PostgresJournal::Migrate() {
       db_->Exec(kVersion1);
       db_->Exec("UPDATE match_schema_version SET version = 1");
     }
+    if (version < 2) {
+      db_->Exec(kVersion2);
+      db_->Exec("UPDATE match_schema_version SET version = 2");
+    }
     db_->Exec("COMMIT");
   } catch (...) {
     try {
@@ -167,9 +193,10 @@ std::int64_t PostgresJournal::Open(const MatchRecord& record) {
   PgArgs args;
   args.Arg(record.roomId).Arg(record.kind).Arg(record.source).Arg(record.rules).Arg(record.entry);
   args.Arg(SeatsJson(record.seats)).Arg(record.status).Arg(record.detail).Arg(record.createdMs);
+  args.Arg(record.serverSeed).Arg(record.commitment);
   const std::int64_t id =
-      db_->Query("INSERT INTO matches (room_id, kind, source, rules, entry, seats, status, detail, created_ms) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+      db_->Query("INSERT INTO matches (room_id, kind, source, rules, entry, seats, status, detail, created_ms, "
+                 "server_seed, commitment) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
                  args)
           .Int(0, 0);
   nextSeq_[id] = 0;

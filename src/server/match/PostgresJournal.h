@@ -26,11 +26,14 @@ namespace server::match {
 
 class PostgresJournal final : public MatchJournal {
  public:
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
 
   // Connects with `conninfo` (the store's database) on a connection of its own, takes the
   // matches' lock and creates the tables.
   static Result<std::unique_ptr<PostgresJournal>> Open(const std::string& conninfo);
+  // Opens the match tables for reading only (the operator's commands), beside the process that
+  // serves the matches: takes no lock and migrates nothing; refuses tables of another version.
+  static Result<std::unique_ptr<PostgresJournal>> OpenForReading(const std::string& conninfo);
   ~PostgresJournal() override;
 
   std::int64_t Open(const MatchRecord& record) override;
