@@ -115,13 +115,10 @@ LudoPawnController* LudoPathController::MoveFirstMovablePawn(bool onlyLocalSeat)
     gm->Pawnmoved = true;
     const int steps = round->MoveSteps;
     round->NotifyMove({pawn->turnId, pawn->pawnIndex, steps, false});
-    pawn->Move();
+    const rules::MoveOutcome outcome = round->PlayMove(pawn->turnId, pawn->pawnIndex, steps);
+    pawn->Move(outcome);
     std::erase(Pawns, pawn);
     CheckPawns();
-    if (LudoPlayerController* seat = pawn->Seat()) {
-      seat->Score += steps;
-      seat->RefreshScore();
-    }
     return pawn;
   }
   return nullptr;
@@ -175,14 +172,13 @@ void LudoPathController::OnFinalPath(LudoPawnController* arrived) {
     auto& home = owner->PawnsCompleted;
     if (std::find(home.begin(), home.end(), pawn) == home.end()) home.push_back(pawn);
   }
+  // The home points and the extra roll are the round's rules (MoveOutcome); here the finish.
   LudoPlayerController* seat = first->Seat();
-  if (seat) seat->Score += gm->HomePoint;
-  for (LudoPawnController* pawn : done)
-    if (LudoPlayerController* s = pawn->Seat()) s->RefreshScore();
+  const bool pawnsOut = seat && (!seat->PawnsMoved.empty() || !seat->PawnsStatic.empty());
   if (gm->_GameMode == GameMode::quick) {
     round->OnRank(first->turnId);
-  } else if (seat && (!seat->PawnsMoved.empty() || !seat->PawnsStatic.empty())) {
-    round->MoveSteps = 6;
+  } else if (pawnsOut) {
+    // Play goes on for the seat.
   } else if (gm->_Wifi == WIFI::vsComputer) {
     round->OnRank(first->turnId);
   } else if (gm->_Wifi == WIFI::offline) {

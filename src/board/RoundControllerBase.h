@@ -9,6 +9,8 @@
 
 #include "appstate/Records.h"
 #include "engine/Singleton.h"
+#include "rules/MatchState.h"
+#include "rules/MoveRules.h"
 #include "rules/RandomSource.h"
 
 class LudoPlayerController;
@@ -98,6 +100,22 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
   // The seat at TurnId, or nullptr when TurnId is not a seat.
   LudoPlayerController* TurnSeat() const;
 
+  // ---- The match on the rules core
+  // The round holds the match as the rules core keeps it; every move of a pawn is checked and
+  // applied here, and the pawn only plays out the outcome it is given. The board is read into the
+  // match once before the first move, and again after pawns were placed outside the moves (the
+  // server's positions after a reconnection, a test laying out a position).
+  const rules::MatchState& Match();
+  // Seat `seat` plays pawn `pawn` (its number among the seat's four) with die `die`: checked and
+  // applied on the match. The walk's steps show on the seat's score at once; the capture's and
+  // arrival's points when the pawn lands (ShowMatchScores). A refusal is logged and the board
+  // read again; the outcome is then the one the core gives for the board as it stands.
+  rules::MoveOutcome PlayMove(int seat, int pawn, int die);
+  // Each seat shows the match's score and capture counts.
+  void ShowMatchScores();
+  // Pawns were placed outside the moves: the match is read from the board before the next move.
+  void BoardPlacedOutsideMoves() { matchRead_ = false; }
+
   // Claims the per-scene singleton; a later controller destroys its own object.
   void Awake() override;
 
@@ -105,5 +123,9 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
   RoundControllerBase();
 
  private:
+  void ReadMatchFromBoard();
+
   std::unique_ptr<rules::RandomSource> random_;
+  rules::MatchState match_;
+  bool matchRead_ = false;
 };

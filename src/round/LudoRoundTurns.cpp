@@ -83,6 +83,7 @@ void LudoRoundController::UpdatePawnPositions(int playerIndex, const std::vector
   if (playerIndex < 0 || playerIndex >= static_cast<int>(PlayerControllers.size())) return;
   GameManager& gm = *GameManager::Instance();
   LudoPlayerController* s = PlayerControllers[playerIndex];
+  BoardPlacedOutsideMoves();
   const int h = static_cast<int>(s->PawnsCompleted.size());
   const int newlyHome = static_cast<int>(completed.size()) - h;
   for (int k = 0; k < newlyHome && !s->PawnsMoved.empty(); ++k) {
