@@ -148,8 +148,6 @@ class GameManager : public engine::Singleton<GameManager> {
   // ---- Flags of a running match
   bool EndGame = false;
   bool giveUp = false;
-  bool timercheck = false;
-  bool Pawnmoved = false;
   int Timer = 0;
   bool isBot = false;
   int BotMoves1 = 0, BotMoves2 = 0, BotMoves3 = 0;

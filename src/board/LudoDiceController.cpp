@@ -216,7 +216,7 @@ void LudoDiceController::Settle(int v) {
   v = settled.value;
   engine::Log("FINAL DICE = " + std::to_string(v));
   value = v;
-  round->MoveSteps = v;
+  round->DieRolled(v);
   LudoPlayerController* seat = round->TurnSeat();
   if (seat) seat->MoveSteps = v;
   if (engine::Sprite* face = valueSprite()) face->spriteName = "Dice" + std::to_string(v);

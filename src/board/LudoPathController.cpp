@@ -103,7 +103,7 @@ LudoPawnController* LudoPathController::MoveFirstMovablePawn(bool onlyLocalSeat)
   GameManager* gm = GameManager::Instance();
   RoundControllerBase* round = Round();
   if (!gm || !round) return nullptr;
-  if (gm->Pawnmoved || Pawns.empty() || round->MoveSteps == 0) return nullptr;
+  if (round->PawnMoved() || Pawns.empty() || round->MoveSteps == 0) return nullptr;
   for (LudoPawnController* pawn : Pawns) {
     if (pawn->turnId != round->TurnId) continue;
     if (!pawn->IsMovePossible()) continue;
@@ -112,7 +112,7 @@ LudoPawnController* LudoPathController::MoveFirstMovablePawn(bool onlyLocalSeat)
     pawn->transform().localScale = pawn->tokenScale;
     pawn->transform().SetWorldPosition(Position());
     pawn->transform().depth = 3;
-    gm->Pawnmoved = true;
+    round->PawnChosen();
     const int steps = round->MoveSteps;
     round->NotifyMove({pawn->turnId, pawn->pawnIndex, steps, false});
     const rules::MoveOutcome outcome = round->PlayMove(pawn->turnId, pawn->pawnIndex, steps);
@@ -128,7 +128,7 @@ void LudoPathController::OnClick() {
   GameManager* gm = GameManager::Instance();
   RoundControllerBase* round = Round();
   if (!gm || !round) return;
-  if (gm->Pawnmoved || Pawns.empty() || round->MoveSteps == 0) return;
+  if (round->PawnMoved() || Pawns.empty() || round->MoveSteps == 0) return;
   const bool online = IsOnlineWifi(gm->_Wifi);
   if (online && std::none_of(Pawns.begin(), Pawns.end(), [](auto* p) { return p->turnId == 0; })) return;
   if (online) {

@@ -182,7 +182,7 @@ void LudoPawnController::StartMove() {
   GameManager* gm = GameManager::Instance();
   RoundControllerBase* round = Round();
   if (!gm || !round) return;
-  if (gm->Pawnmoved || !isMinePawn || round->TurnId != turnId || round->MoveSteps != 6) return;
+  if (round->PawnMoved() || !isMinePawn || round->TurnId != turnId || round->MoveSteps != 6) return;
   LudoPlayerController* seat = Seat();
   if (!seat || std::find(seat->PawnsStatic.begin(), seat->PawnsStatic.end(), this) == seat->PawnsStatic.end())
     return;
@@ -195,7 +195,7 @@ void LudoPawnController::StartMove() {
     return;
   }
   // One move per roll: a second tap during the slide out of the yard must not start another pawn.
-  gm->Pawnmoved = true;
+  round->PawnChosen();
   LeaveYardSteps();
 }
 
@@ -204,7 +204,7 @@ void LudoPawnController::OnlineStartMove() {
   LudoPlayerController* seat = Seat();
   if (!round || !seat || round->TurnId != turnId || round->MoveSteps != 6) return;
   if (std::find(seat->PawnsStatic.begin(), seat->PawnsStatic.end(), this) == seat->PawnsStatic.end()) return;
-  if (GameManager* gm = GameManager::Instance()) gm->Pawnmoved = true;
+  round->PawnChosen();
   LeaveYardSteps();
 }
 
@@ -239,7 +239,7 @@ void LudoPawnController::Move(const rules::MoveOutcome& outcome) {
   GameManager* gm = GameManager::Instance();
   RoundControllerBase* round = Round();
   if (!gm || !round) return;
-  engine::Log(std::string("Move called-->") + BoolText(gm->Pawnmoved));
+  engine::Log(std::string("Move called-->") + BoolText(round->PawnMoved()));
   outcome_ = outcome;
   moveSteps = round->MoveSteps;
   round->TurnOff();

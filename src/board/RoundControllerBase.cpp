@@ -33,6 +33,22 @@ void RoundControllerBase::PlaySound(std::string_view clip) {
   player->PlayOneShot(std::string(clip));
 }
 
+// ---- The turn
+
+void RoundControllerBase::DieRolled(int value) {
+  MoveSteps = value;
+  if (phase_ == TurnPhase::Roll) phase_ = TurnPhase::Move;
+}
+
+int RoundControllerBase::PassTurn(int turnDice) {
+  if (!matchRead_) ReadMatchFromBoard();
+  if (TurnId >= 0 && TurnId < match_.seatCount) match_.turnSeat = static_cast<std::int8_t>(TurnId);
+  const int next = rules::NextTurnSeat(match_, turnDice);
+  rules::EndTurn(match_, turnDice);
+  match_.turnSeat = static_cast<std::int8_t>(next);
+  return next;
+}
+
 // ---- The match on the rules core
 
 void RoundControllerBase::ReadMatchFromBoard() {

@@ -100,6 +100,25 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
   // The seat at TurnId, or nullptr when TurnId is not a seat.
   LudoPlayerController* TurnSeat() const;
 
+  // ---- The turn
+  // Where the current turn stands: its roll is awaited, a pawn may be chosen for the roll, or the
+  // roll's pawn is chosen and its move plays out (one move per roll: a second choice does nothing).
+  enum class TurnPhase : std::uint8_t { Roll, Move, PlayedOut };
+  TurnPhase Phase() const { return phase_; }
+  bool PawnMoved() const { return phase_ == TurnPhase::PlayedOut; }
+  // Reports of the pieces: a seat took the turn (its roll is awaited); the turn seat's die settled
+  // on `value` (the round's MoveSteps); a pawn was chosen for the roll.
+  void TurnTaken() { phase_ = TurnPhase::Roll; }
+  void DieRolled(int value);
+  void PawnChosen() { phase_ = TurnPhase::PlayedOut; }
+  // A seat's turn clock ran out: while its lost chance shows (three seconds) a turn whose die has
+  // not rolled ends at once, and no second chance is lost. A server's turn message ends it early.
+  bool ClockLapsed() const { return clockLapsed_; }
+  void SetClockLapsed(bool lapsed) { clockLapsed_ = lapsed; }
+  // The turn of the seat at TurnId ended with `turnDice` (above 5 keeps the turn): the match hands
+  // it on by its turn order; returns the seat index that plays next.
+  int PassTurn(int turnDice);
+
   // ---- The match on the rules core
   // The round holds the match as the rules core keeps it; every move of a pawn is checked and
   // applied here, and the pawn only plays out the outcome it is given. The board is read into the
@@ -128,4 +147,6 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
   std::unique_ptr<rules::RandomSource> random_;
   rules::MatchState match_;
   bool matchRead_ = false;
+  TurnPhase phase_ = TurnPhase::Roll;
+  bool clockLapsed_ = false;
 };

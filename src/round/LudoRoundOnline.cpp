@@ -207,7 +207,7 @@ bool LudoRoundController::LocalMayRoll() const {
 bool LudoRoundController::LocalMayMove() const {
   GameManager& gm = *GameManager::Instance();
   if (!IsOnlineWifi(gm._Wifi)) return true;
-  if (!LocalHoldsTurn() || moveSent_ || gm.Pawnmoved || PawnWalking()) return false;
+  if (!LocalHoldsTurn() || moveSent_ || PawnMoved() || PawnWalking()) return false;
   // The move follows the roll: this board has sent it or shown the server's, and settled the value.
   const LudoDiceController* die = PlayerControllers[0]->DiceController;
   return (rollSent_ || rollSeen_) && die->isRolled;
@@ -262,7 +262,7 @@ void LudoRoundController::BeginAnnouncement(const std::string& logLine) {
   engine::Log(logLine);
   StopTurnTimer();
   if (!alreadyPlayedTimer && !gm.EndGame) PlayTimer();
-  gm.timercheck = false;
+  SetClockLapsed(false);
   HideLoader();
   rollSeen_ = false;
   moveSent_ = false;

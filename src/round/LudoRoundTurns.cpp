@@ -7,7 +7,6 @@
 #include "board/LudoPawnController.h"
 #include "board/LudoPlayerController.h"
 #include "board/MatchRules.h"
-#include "board/MatchSnapshot.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -41,8 +40,7 @@ void LudoRoundController::OnNext_Turn() {
   }
   // Same seat on a value above 5; otherwise the next seat in seat order. A pass-and-play match
   // plays on for every place and passes over the seats that have finished.
-  rules::MatchState state = SnapshotMatch(*this);
-  TurnId = rules::NextTurnSeat(state, MoveSteps);
+  TurnId = PassTurn(MoveSteps);
   PlayerControllers[TurnId]->TurnOn();
   MoveSteps = 0;
 }
