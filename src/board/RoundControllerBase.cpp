@@ -1,6 +1,8 @@
 // RoundControllerBase: shared turn state, randomness and sounds of the round.
 #include "board/RoundControllerBase.h"
 
+#include <algorithm>
+
 #include "appstate/GameManager.h"
 #include "board/LudoPlayerController.h"
 #include "board/MatchSnapshot.h"
@@ -86,6 +88,20 @@ rules::MoveOutcome RoundControllerBase::PlayMove(int seat, int pawn, int die) {
     mover->RefreshScore();
   }
   return outcome;
+}
+
+const rules::MatchState& RoundControllerBase::MatchForTurn() {
+  if (!matchRead_ || match_.Over()) ReadMatchFromBoard();
+  const int seats = std::min<int>(match_.seatCount, static_cast<int>(PlayerControllers.size()));
+  for (int s = 0; s < seats; ++s) {
+    const LudoPlayerController* seat = PlayerControllers[s];
+    rules::SeatState& state = match_.seats[s];
+    state.computer = seat->isAUTO || seat->isComputer;
+    state.missedTurns = static_cast<std::int8_t>(std::clamp(seat->timeChance, 0, 3));
+    state.out = seat->timeChance >= 3;
+  }
+  match_.turnSeat = static_cast<std::int8_t>(std::clamp(TurnId, 0, std::max(0, match_.seatCount - 1)));
+  return match_;
 }
 
 void RoundControllerBase::ShowMatchScores() {

@@ -9,6 +9,7 @@
 
 #include "appstate/Records.h"
 #include "engine/Singleton.h"
+#include "rules/BotDicePlan.h"
 #include "rules/MatchState.h"
 #include "rules/MoveRules.h"
 #include "rules/RandomSource.h"
@@ -134,6 +135,16 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
   void ShowMatchScores();
   // Pawns were placed outside the moves: the match is read from the board before the next move.
   void BoardPlacedOutsideMoves() { matchRead_ = false; }
+  // The match as the computer player plans on it at the turn of the seat at TurnId: who plays each
+  // seat (a computer, or a person on automatic play) and the seats' lost turns are taken as the
+  // seats show them now. Online the board plays on past the core's end of the match until the
+  // server ends it; the match is then read from the board again.
+  const rules::MatchState& MatchForTurn();
+
+  // ---- The computer player's dice plan
+  // The planned die values of the turn (empty entries kNoPlannedValue); the computer player plans
+  // them at each turn, a computer die takes them up.
+  rules::DicePlanQueue& DicePlan() { return dicePlan_; }
 
   // Claims the per-scene singleton; a later controller destroys its own object.
   void Awake() override;
@@ -148,5 +159,6 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
   rules::MatchState match_;
   bool matchRead_ = false;
   TurnPhase phase_ = TurnPhase::Roll;
+  rules::DicePlanQueue dicePlan_;
   bool clockLapsed_ = false;
 };

@@ -274,7 +274,7 @@ TEST_F(Pieces, ComputerDiceFollowThePlanOnlyInAFreeMatchAgainstTheComputer) {
     int fours = 0;
     const int n = 600;
     for (int i = 0; i < n; ++i) {
-      gm.BotMoves1 = 4;
+      MatchHarness::round()->DicePlan().botMoves[0] = 4;
       die->Dice_RandomValue();
       if (die->value == 4) ++fours;
     }
