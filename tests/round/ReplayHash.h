@@ -19,7 +19,8 @@ struct Fnv {
   }
 };
 
-// The match a seed plays: seat count, mode, opponents and strength vary with the seed.
+// The match a seed plays: seat count (two to four; the five- and six-seat boards cost far more
+// frames and are played by the consistency test), mode, opponents and strength vary with the seed.
 inline MatchOptions OptionsFor(std::uint32_t seed) {
   static constexpr WIFI kWifi[] = {WIFI::offline, WIFI::vsComputer, WIFI::vsComputer, WIFI::vsComputer};
   static constexpr GameMode kMode[] = {GameMode::classic, GameMode::arrow, GameMode::quick, GameMode::classic,
@@ -28,14 +29,15 @@ inline MatchOptions OptionsFor(std::uint32_t seed) {
   MatchOptions o;
   o.wifi = kWifi[seed % 4];
   o.mode = kMode[(seed / 4) % 5];
-  o.players = 2 + static_cast<int>((seed / 20) % 5);
+  o.players = 2 + static_cast<int>((seed / 20) % 3);
   o.botMode = kBot[(seed / 100) % 3];
   o.seed = seed;
   return o;
 }
 
-// Plays the match of `seed` to its result (at most `maxSeconds` of game time) and hashes it.
-inline std::uint64_t MatchHash(std::uint32_t seed, float maxSeconds = 20000) {
+// Plays the match of `seed` to its result (at most `maxSeconds` of game time, in frames of
+// 1/`framesPerSecond` s) and hashes it.
+inline std::uint64_t MatchHash(std::uint32_t seed, float maxSeconds = 20000, int framesPerSecond = 60) {
   MatchOptions o = OptionsFor(seed);
   MatchHarness h(o);
   MatchHarness::gm().joinedRoomPlayTime = 100000;  // no clock end: the match ends on the board
@@ -54,7 +56,13 @@ inline std::uint64_t MatchHash(std::uint32_t seed, float maxSeconds = 20000) {
     f.Add(seat);
     f.Add(dice);
   };
-  f.Add(h.RunUntilOver(maxSeconds));
+  const float dt = 1.0f / static_cast<float>(framesPerSecond);
+  const int frames = static_cast<int>(maxSeconds * static_cast<float>(framesPerSecond));
+  for (int i = 0; i < frames && !r->matchOver(); ++i) {
+    if (h.driveHumans) h.DriveHumans();
+    engine::Engine::Get().Tick(dt);
+  }
+  f.Add(r->matchOver());
   for (LudoPlayerController* s : r->PlayerControllers) {
     f.Add(s->Score);
     f.Add(s->captured_opponent);
