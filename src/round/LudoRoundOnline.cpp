@@ -153,12 +153,12 @@ void LudoRoundController::Roll_Event() {
   request.Add("roomid", gm.RoomID).Add("roller", turnuser).Add("dice", diceNumber);
   Emit("REQ_ROLL_DICE", request);
   rollEvent += 1;
-  turnProtocol_.rollSent = true;
+  turnProtocol_.RollSent();
 }
 
 bool LudoRoundController::LocalHoldsTurn() const {
   GameManager& gm = *GameManager::Instance();
-  if (matchOver_ || gm.EndGame || turnProtocol_.turnGone || turnProtocol_.awaiting()) return false;
+  if (matchOver_ || gm.EndGame || turnProtocol_.turnGone() || turnProtocol_.awaiting()) return false;
   if (!socket || !socket->IsConnected() || !isConnected) return false;
   if (TurnId != 0 || turnuser.empty() || turnuser != gm.UserID || PlayerControllers.empty()) return false;
   const LudoDiceController* die = PlayerControllers[0]->DiceController;
@@ -170,16 +170,16 @@ bool LudoRoundController::LocalHoldsTurn() const {
 
 bool LudoRoundController::LocalMayRoll() const {
   if (!IsOnlineWifi(GameManager::Instance()->_Wifi)) return true;
-  return LocalHoldsTurn() && !turnProtocol_.rollSent && !turnProtocol_.rollSeen;
+  return LocalHoldsTurn() && !turnProtocol_.rollSent() && !turnProtocol_.rollSeen();
 }
 
 bool LudoRoundController::LocalMayMove() const {
   GameManager& gm = *GameManager::Instance();
   if (!IsOnlineWifi(gm._Wifi)) return true;
-  if (!LocalHoldsTurn() || turnProtocol_.moveSent || PawnMoved() || PawnWalking()) return false;
+  if (!LocalHoldsTurn() || turnProtocol_.moveSent() || PawnMoved() || PawnWalking()) return false;
   // The move follows the roll: this board has sent it or shown the server's, and settled the value.
   const LudoDiceController* die = PlayerControllers[0]->DiceController;
-  return (turnProtocol_.rollSent || turnProtocol_.rollSeen) && die->isRolled;
+  return (turnProtocol_.rollSent() || turnProtocol_.rollSeen()) && die->isRolled;
 }
 
 void LudoRoundController::Move_StartToken_Event(int tokenIndex) {
@@ -194,7 +194,7 @@ void LudoRoundController::Move_StartToken_Event(int tokenIndex) {
     engine::Log("[TURN] move not sent: the local user may not move now");
     return;
   }
-  turnProtocol_.moveSent = true;
+  turnProtocol_.MoveSent();
   JsonRequest request;
   request.Add("roomid", gm.RoomID).Add("mover", turnuser).Add("path", tokenIndex).Add("status", "startmove");
   Emit("REQ_MOVE_TOKEN", request);
@@ -211,7 +211,7 @@ void LudoRoundController::Move_Token_Event(int tokenIndex) {
     engine::Log("[TURN] move not sent: the local user may not move now");
     return;
   }
-  turnProtocol_.moveSent = true;
+  turnProtocol_.MoveSent();
   JsonRequest request;
   request.Add("roomid", gm.RoomID).Add("mover", turnuser).Add("path", tokenIndex).Add("status", "pathmove");
   Emit("REQ_MOVE_TOKEN", request);
@@ -370,7 +370,7 @@ void LudoRoundController::OnGetRollDiceResult(const net::Json& evt) {
   // The server speaks: the local fall-back counts its silence from here.
   StartTurnTimer();
   TurnId = i;
-  turnProtocol_.rollSeen = true;
+  turnProtocol_.RollShown();
   LudoPlayerController* seat = PlayerControllers[i];
   if (!seat->DiceController) return;
   seat->DiceController->value = r.dice;
@@ -384,13 +384,13 @@ void LudoRoundController::OnGetMoveTokenResult(const net::Json& evt) {
     engine::LogWarning("[TURN] move of " + m.mover + " ignored: not seated here.");
     return;
   }
-  if (m.mover != turnuser || !turnProtocol_.rollSeen) {
+  if (m.mover != turnuser || !turnProtocol_.rollSeen()) {
     engine::LogWarning("[TURN] move of " + m.mover + " ignored: " +
                        (m.mover != turnuser ? turnuser + " holds the turn." : std::string("no roll shown yet.")));
     return;
   }
   StartTurnTimer();
-  turnProtocol_.rollSeen = false;
+  turnProtocol_.MoveShown();
   LudoPlayerController* seat = PlayerControllers[i];
   if (m.startMove()) {
     if (m.path >= static_cast<int>(seat->PawnsStatic.size())) {
@@ -477,13 +477,13 @@ void LudoRoundController::OnRequestRefused(std::string_view event, const std::st
                         reason == "the match is not running" || reason.starts_with("not seated");
   if (turnOver) {
     // The server has moved on: this board waits for its next turn message.
-    turnProtocol_.turnGone = true;
+    turnProtocol_.TurnGone();
   } else if (event == "REQ_MOVE_TOKEN") {
-    turnProtocol_.moveSent = false;
+    turnProtocol_.MoveRefused();
   } else if (event == "REQ_ROLL_DICE" && reason != "already rolled") {
     // The roll did not happen: the die shows its tappable face again, nothing is lit.
-    turnProtocol_.rollSent = false;
-    if (!turnProtocol_.rollSeen && !PlayerControllers.empty()) {
+    turnProtocol_.RollRefused();
+    if (!turnProtocol_.rollSeen() && !PlayerControllers.empty()) {
       LudoPlayerController* mine = PlayerControllers[0];
       mine->OnDisable_PawnHighlight();
       if (LudoDiceController* die = mine->DiceController; die && die->isTurn) {

@@ -42,10 +42,10 @@ bool OnlineTurnProtocol::NamesAnotherTurn(std::optional<int> turn) const {
 }
 
 void OnlineTurnProtocol::NewTurn() {
-  rollSeen = false;
-  moveSent = false;
-  rollSent = false;
-  turnGone = false;
+  rollSeen_ = false;
+  moveSent_ = false;
+  rollSent_ = false;
+  turnGone_ = false;
   awaiting_ = false;
 }
 

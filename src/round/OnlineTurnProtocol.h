@@ -38,10 +38,22 @@ class OnlineTurnProtocol {
   // ---- This turn's requests of the local user
   // A turn announcement was taken up: a new turn, nothing sent or shown yet.
   void NewTurn();
-  bool rollSeen = false;   // the roll of the turn has been shown (a move echo before it is out of order)
-  bool rollSent = false;   // the local user's roll of this turn has been sent
-  bool moveSent = false;   // the local user's move of this turn has been sent
-  bool turnGone = false;   // the server said the turn is no longer the local user's (a refusal)
+  // The roll of the turn has been shown (a move echo before it is out of order) / its move echo
+  // was taken up.
+  void RollShown() { rollSeen_ = true; }
+  void MoveShown() { rollSeen_ = false; }
+  bool rollSeen() const { return rollSeen_; }
+  // The local user's roll / move of this turn has been sent (a second tap sends nothing).
+  void RollSent() { rollSent_ = true; }
+  void MoveSent() { moveSent_ = true; }
+  bool rollSent() const { return rollSent_; }
+  bool moveSent() const { return moveSent_; }
+  // The server refused: the turn is no longer the local user's; the move, or the roll, did not
+  // happen and may be sent again.
+  void TurnGone() { turnGone_ = true; }
+  void MoveRefused() { moveSent_ = false; }
+  void RollRefused() { rollSent_ = false; }
+  bool turnGone() const { return turnGone_; }
 
   // ---- The server's turn messages, in the order they came
   using Handler = std::function<void(const net::Json&)>;
@@ -67,6 +79,7 @@ class OnlineTurnProtocol {
   static void Run(const Message& message);
 
   bool awaiting_ = false;
+  bool rollSeen_ = false, rollSent_ = false, moveSent_ = false, turnGone_ = false;
   // Asks sent on this connection with no answer yet, and how many of those answers describe a turn
   // this board has already taken up from the holder's roll.
   int asksOutstanding_ = 0;
