@@ -30,7 +30,7 @@ std::string BotIntel::ModeStr() const {
 rules::BotProgress BotIntel::Progress() const {
   RoundControllerBase* round = RoundControllerBase::Instance();
   if (!round || round->playerCount < 2) return {};
-  const rules::MatchState& state = round->MatchForTurn();
+  const rules::MatchState state = round->MatchForTurn();
   return rules::GameProgress(state, state.turnSeat);
 }
 
@@ -45,7 +45,7 @@ void BotIntel::GetSteps() {
   for (LudoPawnController* p : Pawns)
     if (p) p->IntelBotmove = false;
   if (round->playerCount < 2 || round->TurnId < 0) return;
-  const rules::MatchState& state = round->MatchForTurn();
+  const rules::MatchState state = round->MatchForTurn();
   const rules::BotMode mode = rules::ParseBotMode(gm->BotMode);
   lastPlan = rules::GetSteps(state, round->TurnId, mode, memory, round->Random());
   if (!lastPlan.HasPlan()) return;

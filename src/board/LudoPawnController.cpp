@@ -20,6 +20,12 @@ namespace {
 
 const char* BoolText(bool b) { return b ? "True" : "False"; }
 
+// Whether the outcome itself keeps the turn, whatever the die: the core's TurnDiceAfter for a die
+// that would not.
+bool EarnsExtraRoll(const rules::MoveOutcome& outcome) {
+  return rules::TurnDiceAfter(1, &outcome) != rules::TurnDiceAfter(1, nullptr);
+}
+
 void Vibrate() {
   if (GameManager* gm = GameManager::Instance()) gm->Vibrating();
 }
@@ -283,7 +289,9 @@ void LudoPawnController::ArriveOn(LudoPathController* square) {
     if (LudoPawnController* victim = Victim()) Capture(victim, square);
   }
   PlaceOn(square);
-  round->MoveSteps = outcome_.turnDice;
+  // The move itself earned another roll (a capture, an arrival with pawns still out): the turn
+  // goes on with the value the core gives. Otherwise the roll's value stands as the round has it.
+  if (EarnsExtraRoll(outcome_)) round->MoveSteps = outcome_.turnDice;
   round->ShowMatchScores();
   if (outcome_.arrivedHome) {
     round->PlaySound(clips::token_finish);

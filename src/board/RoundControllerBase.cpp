@@ -90,8 +90,8 @@ rules::MoveOutcome RoundControllerBase::PlayMove(int seat, int pawn, int die) {
   return outcome;
 }
 
-const rules::MatchState& RoundControllerBase::MatchForTurn() {
-  if (!matchRead_ || match_.Over()) ReadMatchFromBoard();
+rules::MatchState RoundControllerBase::MatchForTurn() {
+  if (!matchRead_) ReadMatchFromBoard();
   const int seats = std::min<int>(match_.seatCount, static_cast<int>(PlayerControllers.size()));
   for (int s = 0; s < seats; ++s) {
     const LudoPlayerController* seat = PlayerControllers[s];
@@ -101,7 +101,9 @@ const rules::MatchState& RoundControllerBase::MatchForTurn() {
     state.out = seat->timeChance >= 3;
   }
   match_.turnSeat = static_cast<std::int8_t>(std::clamp(TurnId, 0, std::max(0, match_.seatCount - 1)));
-  return match_;
+  rules::MatchState plan = match_;
+  plan.end = rules::EndReason::None;
+  return plan;
 }
 
 void RoundControllerBase::ShowMatchScores() {

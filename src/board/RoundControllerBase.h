@@ -137,9 +137,9 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
   void BoardPlacedOutsideMoves() { matchRead_ = false; }
   // The match as the computer player plans on it at the turn of the seat at TurnId: who plays each
   // seat (a computer, or a person on automatic play) and the seats' lost turns are taken as the
-  // seats show them now. Online the board plays on past the core's end of the match until the
-  // server ends it; the match is then read from the board again.
-  const rules::MatchState& MatchForTurn();
+  // seats show them now. The board plays on past the core's end of the match until the round (or
+  // online the server) ends it, so the plan is made as on a running match.
+  rules::MatchState MatchForTurn();
 
   // ---- The computer player's dice plan
   // The planned die values of the turn (empty entries kNoPlannedValue); the computer player plans
