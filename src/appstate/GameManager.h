@@ -148,11 +148,8 @@ class GameManager : public engine::Singleton<GameManager> {
   // ---- Flags of a running match
   bool EndGame = false;
   bool giveUp = false;
-  bool timercheck = false;
-  bool Pawnmoved = false;
   int Timer = 0;
   bool isBot = false;
-  int BotMoves1 = 0, BotMoves2 = 0, BotMoves3 = 0;
   // Step counts a planned computer roll must avoid; 100 means none.
   int NotAllowedsteps1 = 100, NotAllowedsteps2 = 100, NotAllowedsteps3 = 100, NotAllowedsteps4 = 100;
   bool KYC = false;  // the image picker is picking a document photo, not an avatar

@@ -1,4 +1,4 @@
-// BotIntel: the rules core's plan applied to the scene's pawns and the app state's dice queue.
+// BotIntel: the rules core's plan on the round's match, applied to the scene's pawns and the round's dice plan.
 #include "board/BotIntel.h"
 
 #include <cstdio>
@@ -8,7 +8,6 @@
 #include "board/LudoPawnController.h"
 #include "board/MatchRules.h"
 #include "board/LudoPlayerController.h"
-#include "board/MatchSnapshot.h"
 #include "board/RoundControllerBase.h"
 #include "engine/Log.h"
 #include "rules/BotMoveChoice.h"
@@ -33,7 +32,7 @@ std::string BotIntel::ModeStr() const {
 rules::BotProgress BotIntel::Progress() const {
   RoundControllerBase* round = RoundControllerBase::Instance();
   if (!round || round->playerCount < 2) return {};
-  rules::MatchState state = SnapshotMatch(*round);
+  const rules::MatchState state = round->MatchForTurn();
   return rules::GameProgress(state, state.turnSeat);
 }
 
@@ -44,11 +43,11 @@ void BotIntel::GetSteps() {
   GameManager* gm = GameManager::Instance();
   RoundControllerBase* round = RoundControllerBase::Instance();
   if (!gm || !round) return;
-  gm->BotMoves1 = gm->BotMoves2 = gm->BotMoves3 = rules::kNoPlannedValue;
+  round->DicePlan().Clear();
   for (LudoPawnController* p : Pawns)
     if (p) p->IntelBotmove = false;
   if (round->playerCount < 2 || round->TurnId < 0) return;
-  rules::MatchState state = SnapshotMatch(*round);
+  const rules::MatchState state = round->MatchForTurn();
   const rules::BotMode mode = rules::ParseBotMode(gm->BotMode);
   lastPlan = rules::GetSteps(state, round->TurnId, mode, memory, round->Random());
   if (!lastPlan.HasPlan()) return;
@@ -61,7 +60,7 @@ void BotIntel::GetSteps() {
   if (!seat) return;
   for (LudoPawnController* p : seat->AllPawns())
     if (p->pawnIndex == lastPlan.pawn) p->IntelBotmove = true;
-  gm->BotMoves1 = lastPlan.value;
+  round->DicePlan().botMoves[0] = lastPlan.value;
 }
 
 void BotIntel::ChooseWithDie(int die) {

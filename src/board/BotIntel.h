@@ -10,7 +10,7 @@
 class LudoPawnController;
 
 // One per game scene (a per-scene singleton). The plan itself is the rules core's (rules::GetSteps)
-// on the scene's match; this component writes it where the pieces read it: BotMoves1 (app state)
+// on the round's match; this component writes it where the pieces read it: the round's dice plan
 // and the chosen pawn's IntelBotmove.
 class BotIntel : public engine::Singleton<BotIntel> {
  public:
@@ -22,7 +22,7 @@ class BotIntel : public engine::Singleton<BotIntel> {
   rules::BotPlan lastPlan;
 
   // Makes the plan for the seat taking the turn (the round's TurnId). Only a computer seat plans;
-  // at another seat's turn the plan is empty (BotMoves1..3 = 100, no pawn marked).
+  // at another seat's turn the plan is empty (the round's dice plan empty, no pawn marked).
   void GetSteps();
   // Wherever the dice are fair (the dice plan does not steer them), the Hard computer player
   // decides once its die is known: the pawn the rules core's ChooseHardMove picks for the turn

@@ -116,7 +116,7 @@ void LudoDiceController::Dice_Roll() {
   GameManager* gm = GameManager::Instance();
   if (isBotDice && !isRolled && round && gm) {
     CancelInvoke();
-    rules::DelayRange range = rules::BotRollDelay(rules::ParseBotMode(gm->BotMode), gm->BotMoves1);
+    rules::DelayRange range = rules::BotRollDelay(rules::ParseBotMode(gm->BotMode), round->DicePlan().First());
     float delay = round->RandomRange(static_cast<float>(range.min), static_cast<float>(range.max));
     Invoke([h = engine::Handle<LudoDiceController>(this)] {
       if (h) h->Rool();
@@ -154,8 +154,7 @@ void LudoDiceController::Rool() {
 int LudoDiceController::DrawComputerValue() {
   GameManager* gm = GameManager::Instance();
   rules::RandomSource& r = Round()->Random();
-  rules::DicePlanQueue queue;
-  queue.botMoves = {gm->BotMoves1, gm->BotMoves2, gm->BotMoves3};
+  rules::DicePlanQueue& queue = Round()->DicePlan();
   queue.notAllowedSteps = {gm->NotAllowedsteps1, gm->NotAllowedsteps2, gm->NotAllowedsteps3, gm->NotAllowedsteps4};
   const rules::BotMode mode = rules::ParseBotMode(gm->BotMode);
   const std::string modeName(rules::BotModeName(mode));
@@ -176,9 +175,6 @@ int LudoDiceController::DrawComputerValue() {
       engine::Log("[BOT] random dice = " + std::to_string(v) + " mode=" + modeName + " gp=" +
                   TwoDecimals(static_cast<float>(progress.gameProgress)));
   }
-  gm->BotMoves1 = queue.botMoves[0];
-  gm->BotMoves2 = queue.botMoves[1];
-  gm->BotMoves3 = queue.botMoves[2];
   if (!IsFace(v)) v = r.UniformInt(1, 6);
   return v;
 }
@@ -216,7 +212,7 @@ void LudoDiceController::Settle(int v) {
   v = settled.value;
   engine::Log("FINAL DICE = " + std::to_string(v));
   value = v;
-  round->MoveSteps = v;
+  round->DieRolled(v);
   LudoPlayerController* seat = round->TurnSeat();
   if (seat) seat->MoveSteps = v;
   if (engine::Sprite* face = valueSprite()) face->spriteName = "Dice" + std::to_string(v);

@@ -103,7 +103,7 @@ LudoPawnController* LudoPathController::MoveFirstMovablePawn(bool onlyLocalSeat)
   GameManager* gm = GameManager::Instance();
   RoundControllerBase* round = Round();
   if (!gm || !round) return nullptr;
-  if (gm->Pawnmoved || Pawns.empty() || round->MoveSteps == 0) return nullptr;
+  if (round->PawnMoved() || Pawns.empty() || round->MoveSteps == 0) return nullptr;
   for (LudoPawnController* pawn : Pawns) {
     if (pawn->turnId != round->TurnId) continue;
     if (!pawn->IsMovePossible()) continue;
@@ -112,16 +112,13 @@ LudoPawnController* LudoPathController::MoveFirstMovablePawn(bool onlyLocalSeat)
     pawn->transform().localScale = pawn->tokenScale;
     pawn->transform().SetWorldPosition(Position());
     pawn->transform().depth = 3;
-    gm->Pawnmoved = true;
+    round->PawnChosen();
     const int steps = round->MoveSteps;
     round->NotifyMove({pawn->turnId, pawn->pawnIndex, steps, false});
-    pawn->Move();
+    const rules::MoveOutcome outcome = round->PlayMove(pawn->turnId, pawn->pawnIndex, steps);
+    pawn->Move(outcome);
     std::erase(Pawns, pawn);
     CheckPawns();
-    if (LudoPlayerController* seat = pawn->Seat()) {
-      seat->Score += steps;
-      seat->RefreshScore();
-    }
     return pawn;
   }
   return nullptr;
@@ -131,7 +128,7 @@ void LudoPathController::OnClick() {
   GameManager* gm = GameManager::Instance();
   RoundControllerBase* round = Round();
   if (!gm || !round) return;
-  if (gm->Pawnmoved || Pawns.empty() || round->MoveSteps == 0) return;
+  if (round->PawnMoved() || Pawns.empty() || round->MoveSteps == 0) return;
   const bool online = IsOnlineWifi(gm->_Wifi);
   if (online && std::none_of(Pawns.begin(), Pawns.end(), [](auto* p) { return p->turnId == 0; })) return;
   if (online) {
@@ -175,14 +172,13 @@ void LudoPathController::OnFinalPath(LudoPawnController* arrived) {
     auto& home = owner->PawnsCompleted;
     if (std::find(home.begin(), home.end(), pawn) == home.end()) home.push_back(pawn);
   }
+  // The home points and the extra roll are the round's rules (MoveOutcome); here the finish.
   LudoPlayerController* seat = first->Seat();
-  if (seat) seat->Score += gm->HomePoint;
-  for (LudoPawnController* pawn : done)
-    if (LudoPlayerController* s = pawn->Seat()) s->RefreshScore();
+  const bool pawnsOut = seat && (!seat->PawnsMoved.empty() || !seat->PawnsStatic.empty());
   if (gm->_GameMode == GameMode::quick) {
     round->OnRank(first->turnId);
-  } else if (seat && (!seat->PawnsMoved.empty() || !seat->PawnsStatic.empty())) {
-    round->MoveSteps = 6;
+  } else if (pawnsOut) {
+    // Play goes on for the seat.
   } else if (gm->_Wifi == WIFI::vsComputer) {
     round->OnRank(first->turnId);
   } else if (gm->_Wifi == WIFI::offline) {

@@ -32,7 +32,8 @@ class LudoPathController : public engine::Component {
   // Plays a move the server reported: the first pawn of the turn seat that can move, no seat-0
   // test, nothing sent.
   void OnlineClick();
-  // A pawn has just arrived on this square, which is the last of its route: scoring and ranking.
+  // A pawn has just arrived on this square, which is the last of its route: the seat's lists and
+  // the finish (ranking). Its points come from the round's rules, not from here.
   void OnFinalPath();
   // The same, told which pawn arrived (a quick-mode route ends on a shared loop square, where only
   // that pawn is done).

@@ -20,6 +20,12 @@ namespace {
 
 const char* BoolText(bool b) { return b ? "True" : "False"; }
 
+// Whether the outcome itself keeps the turn, whatever the die: the core's TurnDiceAfter for a die
+// that would not.
+bool EarnsExtraRoll(const rules::MoveOutcome& outcome) {
+  return rules::TurnDiceAfter(1, &outcome) != rules::TurnDiceAfter(1, nullptr);
+}
+
 void Vibrate() {
   if (GameManager* gm = GameManager::Instance()) gm->Vibrating();
 }
@@ -182,7 +188,7 @@ void LudoPawnController::StartMove() {
   GameManager* gm = GameManager::Instance();
   RoundControllerBase* round = Round();
   if (!gm || !round) return;
-  if (gm->Pawnmoved || !isMinePawn || round->TurnId != turnId || round->MoveSteps != 6) return;
+  if (round->PawnMoved() || !isMinePawn || round->TurnId != turnId || round->MoveSteps != 6) return;
   LudoPlayerController* seat = Seat();
   if (!seat || std::find(seat->PawnsStatic.begin(), seat->PawnsStatic.end(), this) == seat->PawnsStatic.end())
     return;
@@ -195,7 +201,7 @@ void LudoPawnController::StartMove() {
     return;
   }
   // One move per roll: a second tap during the slide out of the yard must not start another pawn.
-  gm->Pawnmoved = true;
+  round->PawnChosen();
   LeaveYardSteps();
 }
 
@@ -204,13 +210,14 @@ void LudoPawnController::OnlineStartMove() {
   LudoPlayerController* seat = Seat();
   if (!round || !seat || round->TurnId != turnId || round->MoveSteps != 6) return;
   if (std::find(seat->PawnsStatic.begin(), seat->PawnsStatic.end(), this) == seat->PawnsStatic.end()) return;
-  if (GameManager* gm = GameManager::Instance()) gm->Pawnmoved = true;
+  round->PawnChosen();
   LeaveYardSteps();
 }
 
 void LudoPawnController::LeaveYardSteps() {
   RoundControllerBase* round = Round();
   round->NotifyMove({turnId, pawnIndex, round->MoveSteps, true});
+  outcome_ = round->PlayMove(turnId, pawnIndex, round->MoveSteps);
   round->PlaySound(clips::token_start);
   Vibrate();
   transform().localScale = tokenScale;
@@ -234,11 +241,12 @@ engine::Routine LudoPawnController::LeaveYard(engine::Handle<LudoPawnController>
 
 // ---- The walk
 
-void LudoPawnController::Move() {
+void LudoPawnController::Move(const rules::MoveOutcome& outcome) {
   GameManager* gm = GameManager::Instance();
   RoundControllerBase* round = Round();
   if (!gm || !round) return;
-  engine::Log(std::string("Move called-->") + BoolText(gm->Pawnmoved));
+  engine::Log(std::string("Move called-->") + BoolText(round->PawnMoved()));
+  outcome_ = outcome;
   moveSteps = round->MoveSteps;
   round->TurnOff();
   StartRoutine(OnMove(engine::Handle<LudoPawnController>(this), moveSteps));
@@ -273,20 +281,19 @@ engine::Routine LudoPawnController::OnMove(engine::Handle<LudoPawnController> se
 
 void LudoPawnController::ArriveOn(LudoPathController* square) {
   RoundControllerBase* round = Round();
-  GameManager* gm = GameManager::Instance();
-  if (square->IsStarPos) {
+  if (outcome_.safeLanding) {
     round->PlaySound(clips::star_path);
-  } else if (square->Pawns.size() == 1) {
+  } else if (outcome_.landedOnLone) {
     if (LudoPlayerController* seat = Seat()) seat->SetQuickModeMarker(false);
     Vibrate();
-    LudoPawnController* other = square->Pawns.front();
-    if (other->turnId != turnId) Capture(other, square);
+    if (LudoPawnController* victim = Victim()) Capture(victim, square);
   }
   PlaceOn(square);
-  const bool lastSquare = square == real_paths.back();
-  const bool quick = gm && gm->_GameMode == GameMode::quick;
-  // A quick-mode route stops short of the home column: its last square counts as home.
-  if (lastSquare && (square->IsHomeSquare() || quick)) {
+  // The move itself earned another roll (a capture, an arrival with pawns still out): the turn
+  // goes on with the value the core gives. Otherwise the roll's value stands as the round has it.
+  if (EarnsExtraRoll(outcome_)) round->MoveSteps = outcome_.turnDice;
+  round->ShowMatchScores();
+  if (outcome_.arrivedHome) {
     round->PlaySound(clips::token_finish);
     Vibrate();
     if (particle_arrive) {
@@ -304,18 +311,26 @@ void LudoPawnController::ArriveOn(LudoPathController* square) {
 
 // ---- Capture
 
+LudoPawnController* LudoPawnController::Victim() const {
+  const rules::Capture& c = outcome_.capture;
+  RoundControllerBase* round = Round();
+  if (c.seat < 0 || !round || c.seat >= static_cast<int>(round->PlayerControllers.size())) return nullptr;
+  for (LudoPawnController* pawn : round->PlayerControllers[c.seat]->AllPawns())
+    if (pawn->pawnIndex == c.pawn) return pawn;
+  return nullptr;
+}
+
+// Plays out the capture the round's rules decided: the victim slides back (to its yard in a
+// jackpot match), the effect shows; the scores come from the match.
 void LudoPawnController::Capture(LudoPawnController* victim, LudoPathController* square) {
   RoundControllerBase* round = Round();
   GameManager* gm = GameManager::Instance();
-  LudoPlayerController* mover = Seat();
   LudoPlayerController* loser = victim->Seat();
   round->PlaySound(clips::token_cut);
   Vibrate();
-  if (mover) mover->captured_opponent += 1;
 
   victim->transform().localScale = tokenScale_init;
   victim->transform().rotation = 0;
-  const int walked = victim->currentPath;
   victim->currentPath = 0;
   victim->Init_Paths();
   const bool jackpot = gm && gm->_Wifi == WIFI::jackpot;
@@ -337,11 +352,6 @@ void LudoPawnController::Capture(LudoPawnController* victim, LudoPathController*
     start->CheckPawns();
     victim->SetTapEnabled(false);
   }
-  if (mover) {
-    mover->Score += gm ? gm->KillPoint : 0;
-    mover->RefreshScore();
-  }
-  round->MoveSteps = 6;
 
   if (engine::GameObject* fx = captureEffect_.get()) {
     fx->SetActive(true);
@@ -355,11 +365,6 @@ void LudoPawnController::Capture(LudoPawnController* victim, LudoPathController*
     loser->PawnsStatic.push_back(victim);
   }
   std::erase(square->Pawns, victim);
-  if (loser) {
-    loser->captured_mine += 1;
-    loser->Score -= walked;
-    loser->RefreshScore();
-  }
 }
 
 // ---- Instant placement
@@ -367,12 +372,14 @@ void LudoPawnController::Capture(LudoPawnController* victim, LudoPathController*
 void LudoPawnController::DirectMove() {
   engine::Log(std::to_string(currentPath));
   if (currentPath < 0 || currentPath >= static_cast<int>(real_paths.size())) return;
+  if (RoundControllerBase* round = Round()) round->BoardPlacedOutsideMoves();
   PlaceOn(real_paths[currentPath]);
 }
 
 void LudoPawnController::DirectMove_Completed() {
   if (real_paths.empty()) return;
   currentPath = static_cast<int>(real_paths.size()) - 1;
+  if (RoundControllerBase* round = Round()) round->BoardPlacedOutsideMoves();
   LudoPathController* square = real_paths.back();
   PlaceOn(square);
   if (square->IsHomeSquare()) square->OnFinalPath(this);

@@ -8,6 +8,7 @@
 #include "engine/Prefab.h"
 #include "engine/Routine.h"
 #include "engine/Transform.h"
+#include "rules/MoveRules.h"
 
 class LudoPathController;
 class LudoPlayerController;
@@ -51,8 +52,9 @@ class LudoPawnController : public engine::Component {
   void Init_Paths();
   // currentPath + the round's MoveSteps stays inside real_paths.
   bool IsMovePossible() const;
-  // Carries out the current roll (called by the square's tap handlers).
-  void Move();
+  // Plays out the current roll's walk and what the round's rules said it does: the capture, the
+  // arrival home (called by the square's tap handlers once the round applied the move).
+  void Move(const rules::MoveOutcome& outcome);
   // Puts the pawn on its start square at once (match start outside jackpot mode).
   void InitStartMove();
   // Leaves the yard (tap on the pawn, the seat's move routines).
@@ -89,6 +91,7 @@ class LudoPawnController : public engine::Component {
   RoundControllerBase* Round() const;
   void Capture(LudoPawnController* victim, LudoPathController* square);
   void ArriveOn(LudoPathController* square);
+  LudoPawnController* Victim() const;
   void PlaceOn(LudoPathController* square);
   // Starts a slide to a world position over `seconds` (the pawn's position tween).
   void SlideTo(engine::Vec3 world, float seconds);
@@ -96,6 +99,8 @@ class LudoPawnController : public engine::Component {
   void SetTapEnabled(bool on);
   void LeaveYardSteps();
 
+  // What the move being played out does, as the round's rules applied it.
+  rules::MoveOutcome outcome_;
   bool walking_ = false;
   bool animPlaying_ = false;
   float animClock_ = 0;

@@ -74,12 +74,12 @@ void LudoPlayerController::StopClockSound() {
 void LudoPlayerController::LostChance() {
   GameManager* gm = GameManager::Instance();
   RoundControllerBase* round = Round();
-  if (!gm || !round || gm->timercheck) return;
+  if (!gm || !round || round->ClockLapsed()) return;
   timeChance = std::min(3, timeChance + 1);
   if (TurnId == 0) engine::Log("TimeChance : >>>>>  " + std::to_string(timeChance));
   StartRoutine(TimerCheck(engine::Handle<LudoPlayerController>(this)));
   round->Initialize_Dices();
-  gm->timercheck = true;
+  round->SetClockLapsed(true);
 }
 
 void LudoPlayerController::ShowChanceMark(int chance) {
@@ -104,7 +104,7 @@ engine::Routine LudoPlayerController::TimerCheck(engine::Handle<LudoPlayerContro
   if (panel) panel->SetActive(false);
   GameManager* gm = GameManager::Instance();
   if (!gm) co_return;
-  gm->timercheck = false;
+  if (RoundControllerBase* round = self->Round()) round->SetClockLapsed(false);
   // Three lost chances give the match up, unless it has ended meanwhile.
   if (self->timeChance == 3 && self->nickName() == gm->UserName && !gm->EndGame) {
     engine::Log("---- Leave Game ----");
@@ -137,8 +137,8 @@ bool LudoPlayerController::AnyMovableOnTrack() const {
 engine::Routine LudoPlayerController::CheckingMove(engine::Handle<LudoPlayerController> self, int serial) {
   co_await engine::WaitSeconds(0.2f);
   if (!self || self->turnSerial_ != serial) co_return;
-  GameManager* gm = GameManager::Instance();
-  if (gm && gm->Pawnmoved) co_return;  // the automatic move got there first
+  RoundControllerBase* round = self->Round();
+  if (round && round->PawnMoved()) co_return;  // the automatic move got there first
   const int steps = self->MoveSteps;
   auto& moved = self->PawnsMoved;
   auto& yard = self->PawnsStatic;
@@ -183,8 +183,7 @@ engine::Routine LudoPlayerController::CheckBoard(engine::Handle<LudoPlayerContro
   const float wait = round ? round->RandomRange(0.05f, 0.1f) : 0.05f;
   co_await engine::WaitSeconds(wait);
   if (!self || self->turnSerial_ != serial) co_return;
-  GameManager* gm = GameManager::Instance();
-  if (gm && gm->Pawnmoved) co_return;
+  if (RoundControllerBase* now = self->Round(); now && now->PawnMoved()) co_return;
   engine::Log("Check tokens after waiting time passed   " + std::to_string(self->MoveSteps));
   self->ChooseAutoMove();
 }

@@ -183,7 +183,7 @@ void LudoPlayerController::TurnOn() {
     DiceController->isRolled = false;
     DiceController->OnEnable_DiceInit();
   }
-  if (gm) gm->Pawnmoved = false;
+  if (round) round->TurnTaken();
 }
 
 engine::Routine LudoPlayerController::ClearCheckedLater(engine::Handle<LudoPlayerController> self, int serial,
@@ -222,8 +222,9 @@ void LudoPlayerController::Dice_Init() {
 
 bool LudoPlayerController::isCheckInit() const {
   GameManager* gm = GameManager::Instance();
-  if (!DiceController || !gm) return false;
-  return !DiceController->isRolled && DiceController->isTurn && (gm->timercheck || gm->EndGame);
+  RoundControllerBase* round = Round();
+  if (!DiceController || !gm || !round) return false;
+  return !DiceController->isRolled && DiceController->isTurn && (round->ClockLapsed() || gm->EndGame);
 }
 
 // ---- Out, pause

@@ -1,10 +1,15 @@
 // RoundControllerBase: shared turn state, randomness and sounds of the round.
 #include "board/RoundControllerBase.h"
 
+#include <algorithm>
+
 #include "appstate/GameManager.h"
+#include "board/LudoPlayerController.h"
+#include "board/MatchSnapshot.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 
 RoundControllerBase::RoundControllerBase()
     : random_(std::make_unique<rules::SeededRandom>(static_cast<std::uint32_t>(engine::EpochMillis()))) {}
@@ -28,4 +33,87 @@ void RoundControllerBase::PlaySound(std::string_view clip) {
   auto* player = gameObject()->GetComponent<engine::AudioSource>();
   if (!player) player = gameObject()->AddComponent<engine::AudioSource>();
   player->PlayOneShot(std::string(clip));
+}
+
+// ---- The turn
+
+void RoundControllerBase::DieRolled(int value) {
+  MoveSteps = value;
+  if (phase_ == TurnPhase::Roll) phase_ = TurnPhase::Move;
+}
+
+int RoundControllerBase::PassTurn(int turnDice) {
+  if (!matchRead_) ReadMatchFromBoard();
+  if (TurnId >= 0 && TurnId < match_.seatCount) match_.turnSeat = static_cast<std::int8_t>(TurnId);
+  const int next = rules::NextTurnSeat(match_, turnDice);
+  rules::EndTurn(match_, turnDice);
+  match_.turnSeat = static_cast<std::int8_t>(next);
+  return next;
+}
+
+// ---- The match on the rules core
+
+void RoundControllerBase::ReadMatchFromBoard() {
+  match_ = SnapshotMatch(*this);
+  matchRead_ = true;
+}
+
+const rules::MatchState& RoundControllerBase::Match() {
+  if (!matchRead_) ReadMatchFromBoard();
+  return match_;
+}
+
+rules::MoveOutcome RoundControllerBase::PlayMove(int seat, int pawn, int die) {
+  if (!matchRead_) ReadMatchFromBoard();
+  const rules::Move move{static_cast<std::int8_t>(seat), static_cast<std::int8_t>(pawn)};
+  // The turn order is still the round's TurnId; the match follows it.
+  if (seat >= 0 && seat < match_.seatCount) match_.turnSeat = static_cast<std::int8_t>(seat);
+  rules::MoveRefusal refusal = rules::ValidateMove(match_, move, die);
+  if (refusal != rules::MoveRefusal::None) {
+    engine::LogWarning("[TURN] move refused by the rules (" + std::string(rules::RefusalText(refusal)) +
+                       "); the board is read again");
+    ReadMatchFromBoard();
+    if (seat >= 0 && seat < match_.seatCount) match_.turnSeat = static_cast<std::int8_t>(seat);
+    refusal = rules::ValidateMove(match_, move, die);
+    if (refusal != rules::MoveRefusal::None) {
+      rules::MoveOutcome none;
+      none.turnDice = die;
+      return none;
+    }
+  }
+  const rules::MoveOutcome outcome = rules::ApplyMove(match_, move, die);
+  if (!outcome.leftYard && seat < static_cast<int>(PlayerControllers.size())) {
+    LudoPlayerController* mover = PlayerControllers[seat];
+    mover->Score = match_.seats[seat].score - (outcome.scoreGained - die);
+    mover->RefreshScore();
+  }
+  return outcome;
+}
+
+rules::MatchState RoundControllerBase::MatchForTurn() {
+  if (!matchRead_) ReadMatchFromBoard();
+  const int seats = std::min<int>(match_.seatCount, static_cast<int>(PlayerControllers.size()));
+  for (int s = 0; s < seats; ++s) {
+    const LudoPlayerController* seat = PlayerControllers[s];
+    rules::SeatState& state = match_.seats[s];
+    state.computer = seat->isAUTO || seat->isComputer;
+    state.missedTurns = static_cast<std::int8_t>(std::clamp(seat->timeChance, 0, 3));
+    state.out = seat->timeChance >= 3;
+  }
+  match_.turnSeat = static_cast<std::int8_t>(std::clamp(TurnId, 0, std::max(0, match_.seatCount - 1)));
+  rules::MatchState plan = match_;
+  plan.end = rules::EndReason::None;
+  return plan;
+}
+
+void RoundControllerBase::ShowMatchScores() {
+  if (!matchRead_) return;
+  for (int s = 0; s < match_.seatCount && s < static_cast<int>(PlayerControllers.size()); ++s) {
+    LudoPlayerController* seat = PlayerControllers[s];
+    const rules::SeatState& state = match_.seats[s];
+    seat->Score = state.score;
+    seat->captured_opponent = state.capturedOpponent;
+    seat->captured_mine = state.capturedMine;
+    seat->RefreshScore();
+  }
 }

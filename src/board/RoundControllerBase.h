@@ -9,6 +9,9 @@
 
 #include "appstate/Records.h"
 #include "engine/Singleton.h"
+#include "rules/BotDicePlan.h"
+#include "rules/MatchState.h"
+#include "rules/MoveRules.h"
 #include "rules/RandomSource.h"
 
 class LudoPlayerController;
@@ -98,6 +101,51 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
   // The seat at TurnId, or nullptr when TurnId is not a seat.
   LudoPlayerController* TurnSeat() const;
 
+  // ---- The turn
+  // Where the current turn stands: its roll is awaited, a pawn may be chosen for the roll, or the
+  // roll's pawn is chosen and its move plays out (one move per roll: a second choice does nothing).
+  enum class TurnPhase : std::uint8_t { Roll, Move, PlayedOut };
+  TurnPhase Phase() const { return phase_; }
+  bool PawnMoved() const { return phase_ == TurnPhase::PlayedOut; }
+  // Reports of the pieces: a seat took the turn (its roll is awaited); the turn seat's die settled
+  // on `value` (the round's MoveSteps); a pawn was chosen for the roll.
+  void TurnTaken() { phase_ = TurnPhase::Roll; }
+  void DieRolled(int value);
+  void PawnChosen() { phase_ = TurnPhase::PlayedOut; }
+  // A seat's turn clock ran out: while its lost chance shows (three seconds) a turn whose die has
+  // not rolled ends at once, and no second chance is lost. A server's turn message ends it early.
+  bool ClockLapsed() const { return clockLapsed_; }
+  void SetClockLapsed(bool lapsed) { clockLapsed_ = lapsed; }
+  // The turn of the seat at TurnId ended with `turnDice` (above 5 keeps the turn): the match hands
+  // it on by its turn order; returns the seat index that plays next.
+  int PassTurn(int turnDice);
+
+  // ---- The match on the rules core
+  // The round holds the match as the rules core keeps it; every move of a pawn is checked and
+  // applied here, and the pawn only plays out the outcome it is given. The board is read into the
+  // match once before the first move, and again after pawns were placed outside the moves (the
+  // server's positions after a reconnection, a test laying out a position).
+  const rules::MatchState& Match();
+  // Seat `seat` plays pawn `pawn` (its number among the seat's four) with die `die`: checked and
+  // applied on the match. The walk's steps show on the seat's score at once; the capture's and
+  // arrival's points when the pawn lands (ShowMatchScores). A refusal is logged and the board
+  // read again; the outcome is then the one the core gives for the board as it stands.
+  rules::MoveOutcome PlayMove(int seat, int pawn, int die);
+  // Each seat shows the match's score and capture counts.
+  void ShowMatchScores();
+  // Pawns were placed outside the moves: the match is read from the board before the next move.
+  void BoardPlacedOutsideMoves() { matchRead_ = false; }
+  // The match as the computer player plans on it at the turn of the seat at TurnId: who plays each
+  // seat (a computer, or a person on automatic play) and the seats' lost turns are taken as the
+  // seats show them now. The board plays on past the core's end of the match until the round (or
+  // online the server) ends it, so the plan is made as on a running match.
+  rules::MatchState MatchForTurn();
+
+  // ---- The computer player's dice plan
+  // The planned die values of the turn (empty entries kNoPlannedValue); the computer player plans
+  // them at each turn, a computer die takes them up.
+  rules::DicePlanQueue& DicePlan() { return dicePlan_; }
+
   // Claims the per-scene singleton; a later controller destroys its own object.
   void Awake() override;
 
@@ -105,5 +153,12 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
   RoundControllerBase();
 
  private:
+  void ReadMatchFromBoard();
+
   std::unique_ptr<rules::RandomSource> random_;
+  rules::MatchState match_;
+  bool matchRead_ = false;
+  TurnPhase phase_ = TurnPhase::Roll;
+  rules::DicePlanQueue dicePlan_;
+  bool clockLapsed_ = false;
 };

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "engine/Prefab.h"
 #include "engine/Routine.h"
 #include "net/Json.h"
+#include "round/OnlineTurnProtocol.h"
 
 namespace engine {
 class GameObject;
@@ -267,38 +267,13 @@ class LudoRoundController : public RoundControllerBase {
                                          int path, std::string mover, std::string reconnecter);
   static engine::Routine GraceEnd(engine::Handle<LudoRoundController> self, double until);
   engine::RoutineHandle reconnectCountdown_, graceEnd_;
-  // The roll of the current turn has been shown (a move echo before it is out of order); the
-  // local user's move of this turn has been sent (a second tap sends nothing).
-  bool rollSeen_ = false;
-  bool moveSent_ = false;
-  // The local user's roll of this turn has been sent; the server said this turn is no longer the
-  // local user's (a refusal): until the next announcement a tap sends nothing.
-  bool rollSent_ = false;
-  bool turnGone_ = false;
-  // The server's count of the turn this board gave out last, and of the last one it played out
-  // (when the server sends counts): an answer naming a turn already played out here is stale.
-  std::optional<int> givenTurn_, endedTurn_;
-  // This board has played its turn out and asked for the next holder, with no answer yet.
-  bool awaitingTurn_ = false;
-  // Turn-holder requests sent on this connection with no answer yet, and how many of those
-  // answers describe a turn this board has already taken up from the holder's roll (dropped
-  // when they come: the board asks again when that turn ends).
-  int asksOutstanding_ = 0;
-  int staleAnswers_ = 0;
-
-  // The server's turn messages in the order they came, while the board is busy.
+  // This board's side of the online turn messages (asks, stale answers, turn counts, the local
+  // user's requests of the turn, the messages waiting for the board).
+  OnlineTurnProtocol turnProtocol_;
   using MessageHandler = void (LudoRoundController::*)(const net::Json&);
-  struct PendingMessage {
-    const char* event;
-    MessageHandler handler;
-    net::Json payload;
-    double since;
-  };
-  std::deque<PendingMessage> pendingMessages_;
   // Runs the handler now when nothing waits and the board is not busy, else queues it.
   void TakeTurnMessage(const char* event, MessageHandler handler, const net::Json& payload);
   void DrainTurnMessages();
-  void RunTurnMessage(const PendingMessage& message);
   // The requests in flight on a lost connection will get no answer.
   void ForgetAsks();
   // REQ_RESUME for the local user, logging `logLine` once sent.

@@ -83,48 +83,20 @@ bool LudoRoundController::BoardBusy() const {
 }
 
 void LudoRoundController::TakeTurnMessage(const char* event, MessageHandler handler, const net::Json& payload) {
-  PendingMessage message{event, handler, payload, engine::Time::unscaledTime()};
-  if (pendingMessages_.empty() && !BoardBusy()) return RunTurnMessage(message);
-  pendingMessages_.push_back(std::move(message));
+  // The protocol lives in this controller: the bound handler never outlives it.
+  auto run = [this, handler](const net::Json& p) { (this->*handler)(p); };
+  turnProtocol_.Take(event, run, payload, BoardBusy(), engine::Time::unscaledTime());
 }
 
 void LudoRoundController::DrainTurnMessages() {
-  while (!pendingMessages_.empty()) {
-    if (matchOver_) {
-      pendingMessages_.clear();
-      return;
-    }
-    const bool overdue = engine::Time::unscaledTime() - pendingMessages_.front().since >= turnMessageWaitLimit;
-    if (BoardBusy() && !overdue) return;
-    if (overdue && BoardBusy())
-      engine::LogWarning(std::string("[TURN] ") + pendingMessages_.front().event + " waited " +
-                         std::to_string(static_cast<int>(turnMessageWaitLimit)) + "s for the board: taken up now");
-    PendingMessage message = std::move(pendingMessages_.front());
-    pendingMessages_.pop_front();
-    RunTurnMessage(message);
-  }
-}
-
-// Guarded like the socket's own dispatch: a malformed message is logged and changes nothing.
-void LudoRoundController::RunTurnMessage(const PendingMessage& message) {
-  try {
-    (this->*message.handler)(message.payload);
-  } catch (const net::PayloadError& e) {
-    engine::LogWarning(std::string("[NET] Handler for ") + message.event + " failed: " + e.what());
-  } catch (const nlohmann::json::exception& e) {
-    engine::LogWarning(std::string("[NET] Handler for ") + message.event + " failed: " + e.what());
-  } catch (const std::exception& e) {
-    engine::LogError(std::string("[NET] Handler for ") + message.event + " failed: " + e.what());
-  }
+  if (!turnProtocol_.MessagesWait()) return;
+  turnProtocol_.Drain([this] { return BoardBusy(); }, [this] { return matchOver_; }, engine::Time::unscaledTime(),
+                      turnMessageWaitLimit);
 }
 
 void LudoRoundController::Update() { DrainTurnMessages(); }
 
-void LudoRoundController::ForgetAsks() {
-  asksOutstanding_ = 0;
-  staleAnswers_ = 0;
-  endedTurn_.reset();
-}
+void LudoRoundController::ForgetAsks() { turnProtocol_.ForgetAsks(); }
 
 void LudoRoundController::DisableEvents() {
   if (socket)
@@ -165,8 +137,7 @@ void LudoRoundController::SetTurnUser() {
         .Add("turnuser", turnuser);
   }
   Emit("REQ_TURNUSER", request);
-  if (socket && socket->IsConnected()) ++asksOutstanding_;
-  awaitingTurn_ = true;
+  turnProtocol_.Asked(socket && socket->IsConnected());
 }
 
 void LudoRoundController::Roll_Event() {
@@ -182,35 +153,33 @@ void LudoRoundController::Roll_Event() {
   request.Add("roomid", gm.RoomID).Add("roller", turnuser).Add("dice", diceNumber);
   Emit("REQ_ROLL_DICE", request);
   rollEvent += 1;
-  rollSent_ = true;
+  turnProtocol_.RollSent();
 }
 
 bool LudoRoundController::LocalHoldsTurn() const {
   GameManager& gm = *GameManager::Instance();
-  if (matchOver_ || gm.EndGame || turnGone_ || awaitingTurn_) return false;
+  if (matchOver_ || gm.EndGame || turnProtocol_.turnGone() || turnProtocol_.awaiting()) return false;
   if (!socket || !socket->IsConnected() || !isConnected) return false;
   if (TurnId != 0 || turnuser.empty() || turnuser != gm.UserID || PlayerControllers.empty()) return false;
   const LudoDiceController* die = PlayerControllers[0]->DiceController;
   if (!die || !die->isTurn) return false;
   // A message about turns waits for this board (it plays a move out): the turn may be over. Only
   // the echo of the local user's own roll may wait while the local user moves.
-  return std::all_of(pendingMessages_.begin(), pendingMessages_.end(), [](const PendingMessage& m) {
-    return std::string_view(m.event) == "REQ_ROLL_DICE_RESULT";
-  });
+  return turnProtocol_.OnlyRollEchoesWait();
 }
 
 bool LudoRoundController::LocalMayRoll() const {
   if (!IsOnlineWifi(GameManager::Instance()->_Wifi)) return true;
-  return LocalHoldsTurn() && !rollSent_ && !rollSeen_;
+  return LocalHoldsTurn() && !turnProtocol_.rollSent() && !turnProtocol_.rollSeen();
 }
 
 bool LudoRoundController::LocalMayMove() const {
   GameManager& gm = *GameManager::Instance();
   if (!IsOnlineWifi(gm._Wifi)) return true;
-  if (!LocalHoldsTurn() || moveSent_ || gm.Pawnmoved || PawnWalking()) return false;
+  if (!LocalHoldsTurn() || turnProtocol_.moveSent() || PawnMoved() || PawnWalking()) return false;
   // The move follows the roll: this board has sent it or shown the server's, and settled the value.
   const LudoDiceController* die = PlayerControllers[0]->DiceController;
-  return (rollSent_ || rollSeen_) && die->isRolled;
+  return (turnProtocol_.rollSent() || turnProtocol_.rollSeen()) && die->isRolled;
 }
 
 void LudoRoundController::Move_StartToken_Event(int tokenIndex) {
@@ -225,7 +194,7 @@ void LudoRoundController::Move_StartToken_Event(int tokenIndex) {
     engine::Log("[TURN] move not sent: the local user may not move now");
     return;
   }
-  moveSent_ = true;
+  turnProtocol_.MoveSent();
   JsonRequest request;
   request.Add("roomid", gm.RoomID).Add("mover", turnuser).Add("path", tokenIndex).Add("status", "startmove");
   Emit("REQ_MOVE_TOKEN", request);
@@ -242,7 +211,7 @@ void LudoRoundController::Move_Token_Event(int tokenIndex) {
     engine::Log("[TURN] move not sent: the local user may not move now");
     return;
   }
-  moveSent_ = true;
+  turnProtocol_.MoveSent();
   JsonRequest request;
   request.Add("roomid", gm.RoomID).Add("mover", turnuser).Add("path", tokenIndex).Add("status", "pathmove");
   Emit("REQ_MOVE_TOKEN", request);
@@ -262,13 +231,9 @@ void LudoRoundController::BeginAnnouncement(const std::string& logLine) {
   engine::Log(logLine);
   StopTurnTimer();
   if (!alreadyPlayedTimer && !gm.EndGame) PlayTimer();
-  gm.timercheck = false;
+  SetClockLapsed(false);
   HideLoader();
-  rollSeen_ = false;
-  moveSent_ = false;
-  rollSent_ = false;
-  turnGone_ = false;
-  awaitingTurn_ = false;
+  turnProtocol_.NewTurn();
 }
 
 bool LudoRoundController::PawnWalking() const {
@@ -297,7 +262,7 @@ bool LudoRoundController::HolderMidTurn() const {
 //   would offer a roll or a move the server no longer takes. The server's push of the next turn
 //   follows.
 bool LudoRoundController::AnnouncementIsStale(const std::string& holder, int dice, std::optional<int> turn) {
-  if (turn && endedTurn_ && *turn == *endedTurn_ && awaitingTurn_) {
+  if (turnProtocol_.NamesTurnPlayedOut(turn)) {
     engine::Log("[TURN] answer names turn " + std::to_string(*turn) + ", played out here: waiting for the next");
     return true;
   }
@@ -305,7 +270,7 @@ bool LudoRoundController::AnnouncementIsStale(const std::string& holder, int dic
     engine::Log("[TURN] announcement while a move plays out here: asking again when it has");
     return true;
   }
-  const bool anotherTurn = turn && givenTurn_ && *turn != *givenTurn_;
+  const bool anotherTurn = turnProtocol_.NamesAnotherTurn(turn);
   if (holder == turnuser && dice == diceNumber && HolderMidTurn() && !anotherTurn) {
     engine::Log("[TURN] announcement of the turn under way here: kept as it is");
     StartTurnTimer();
@@ -339,17 +304,16 @@ void LudoRoundController::ReleaseOtherSeats(const std::string& holder) {
 }
 
 void LudoRoundController::OnGetTurnUser(const net::Json& evt) {
-  if (asksOutstanding_ > 0) --asksOutstanding_;
+  turnProtocol_.AnswerCame();
   // A refused request (the match is over, or not this room's) names no holder.
   if (evt.is_object() && evt.contains("result") && evt["result"] != "success") {
     engine::Log("[TURN] REQ_TURNUSER refused: " + Global::PrintJsonObject(evt));
-    if (staleAnswers_ > 0) --staleAnswers_;
+    turnProtocol_.DropStaleAnswer();
     return;
   }
   // Read whole before anything changes: a malformed announcement leaves the board as it is.
   online::TurnAnnouncement a = online::ReadTurnUserResult(evt);
-  if (staleAnswers_ > 0) {
-    --staleAnswers_;
+  if (turnProtocol_.DropStaleAnswer()) {
     engine::Log("[TURN] answer for a turn this board took up from the roll: dropped");
     if (onTurnAnswer) onTurnAnswer(evt, false);
     return;
@@ -358,7 +322,7 @@ void LudoRoundController::OnGetTurnUser(const net::Json& evt) {
   if (onTurnAnswer) onTurnAnswer(evt, !stale);
   if (stale) return;
   BeginAnnouncement("OnGetTurnUser received: " + Global::PrintJsonObject(evt));
-  givenTurn_ = a.turn;
+  turnProtocol_.Given(a.turn);
   turnuser = a.turnuser;
   diceNumber = a.dice;
   ApplySeatReports(a.allusers);
@@ -371,7 +335,7 @@ void LudoRoundController::OnGetNextTurn(const net::Json& evt) {
   online::NextTurn n = online::ReadNextTurn(evt);
   if (AnnouncementIsStale(n.turnuser, n.dice)) return;
   BeginAnnouncement("OnGetNextTurn received: " + Global::PrintJsonObject(evt));
-  givenTurn_ = n.turn;
+  turnProtocol_.Given(n.turn);
   turnuser = n.turnuser;
   diceNumber = n.dice;
   ReleaseOtherSeats(turnuser);
@@ -391,10 +355,10 @@ void LudoRoundController::OnGetRollDiceResult(const net::Json& evt) {
   // after a six). The answers still to come describe this turn or an earlier one; the board asks
   // again when this turn ends. Otherwise only the turn holder rolls: a roll for anyone else is out
   // of order and would steal the turn.
-  if (awaitingTurn_ && !PawnWalking()) {
-    staleAnswers_ = asksOutstanding_;
+  if (turnProtocol_.awaiting() && !PawnWalking()) {
+    turnProtocol_.RollBeforeAnswer();
     BeginAnnouncement("[TURN] roll of " + r.roller + " before this board's answer: the roller holds the turn");
-    givenTurn_.reset();
+    turnProtocol_.Given(std::nullopt);
     turnuser = r.roller;
     diceNumber = r.dice;
     ReleaseOtherSeats(turnuser);
@@ -406,7 +370,7 @@ void LudoRoundController::OnGetRollDiceResult(const net::Json& evt) {
   // The server speaks: the local fall-back counts its silence from here.
   StartTurnTimer();
   TurnId = i;
-  rollSeen_ = true;
+  turnProtocol_.RollShown();
   LudoPlayerController* seat = PlayerControllers[i];
   if (!seat->DiceController) return;
   seat->DiceController->value = r.dice;
@@ -420,13 +384,13 @@ void LudoRoundController::OnGetMoveTokenResult(const net::Json& evt) {
     engine::LogWarning("[TURN] move of " + m.mover + " ignored: not seated here.");
     return;
   }
-  if (m.mover != turnuser || !rollSeen_) {
+  if (m.mover != turnuser || !turnProtocol_.rollSeen()) {
     engine::LogWarning("[TURN] move of " + m.mover + " ignored: " +
                        (m.mover != turnuser ? turnuser + " holds the turn." : std::string("no roll shown yet.")));
     return;
   }
   StartTurnTimer();
-  rollSeen_ = false;
+  turnProtocol_.MoveShown();
   LudoPlayerController* seat = PlayerControllers[i];
   if (m.startMove()) {
     if (m.path >= static_cast<int>(seat->PawnsStatic.size())) {
@@ -513,13 +477,13 @@ void LudoRoundController::OnRequestRefused(std::string_view event, const std::st
                         reason == "the match is not running" || reason.starts_with("not seated");
   if (turnOver) {
     // The server has moved on: this board waits for its next turn message.
-    turnGone_ = true;
+    turnProtocol_.TurnGone();
   } else if (event == "REQ_MOVE_TOKEN") {
-    moveSent_ = false;
+    turnProtocol_.MoveRefused();
   } else if (event == "REQ_ROLL_DICE" && reason != "already rolled") {
     // The roll did not happen: the die shows its tappable face again, nothing is lit.
-    rollSent_ = false;
-    if (!rollSeen_ && !PlayerControllers.empty()) {
+    turnProtocol_.RollRefused();
+    if (!turnProtocol_.rollSeen() && !PlayerControllers.empty()) {
       LudoPlayerController* mine = PlayerControllers[0];
       mine->OnDisable_PawnHighlight();
       if (LudoDiceController* die = mine->DiceController; die && die->isTurn) {

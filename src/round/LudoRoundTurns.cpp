@@ -7,7 +7,6 @@
 #include "board/LudoPawnController.h"
 #include "board/LudoPlayerController.h"
 #include "board/MatchRules.h"
-#include "board/MatchSnapshot.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -22,7 +21,7 @@ void LudoRoundController::OnNext_Turn() {
     // After the end no seat asks for another turn (the server has closed the match).
     if (matchOver_ || gm.EndGame) return;
     // The turn given out last has been played out on this board.
-    endedTurn_ = givenTurn_;
+    turnProtocol_.PlayedOut();
     if (TurnId == -1) TurnId = firstTurnId;
     if (TurnId < 0 || TurnId >= static_cast<int>(PlayerControllers.size())) {
       engine::LogWarning("Invalid TurnId detected in OnNext_Turn. Resetting to 0.");
@@ -41,8 +40,7 @@ void LudoRoundController::OnNext_Turn() {
   }
   // Same seat on a value above 5; otherwise the next seat in seat order. A pass-and-play match
   // plays on for every place and passes over the seats that have finished.
-  rules::MatchState state = SnapshotMatch(*this);
-  TurnId = rules::NextTurnSeat(state, MoveSteps);
+  TurnId = PassTurn(MoveSteps);
   PlayerControllers[TurnId]->TurnOn();
   MoveSteps = 0;
 }
@@ -83,6 +81,7 @@ void LudoRoundController::UpdatePawnPositions(int playerIndex, const std::vector
   if (playerIndex < 0 || playerIndex >= static_cast<int>(PlayerControllers.size())) return;
   GameManager& gm = *GameManager::Instance();
   LudoPlayerController* s = PlayerControllers[playerIndex];
+  BoardPlacedOutsideMoves();
   const int h = static_cast<int>(s->PawnsCompleted.size());
   const int newlyHome = static_cast<int>(completed.size()) - h;
   for (int k = 0; k < newlyHome && !s->PawnsMoved.empty(); ++k) {

@@ -36,8 +36,8 @@ class Pieces : public ::testing::Test {
   }
   static void Roll(int seat, int value) {
     MatchHarness::round()->TurnId = seat;
+    MatchHarness::round()->TurnTaken();
     MatchHarness::round()->MoveSteps = value;
-    MatchHarness::gm().Pawnmoved = false;
   }
   static bool Near(engine::Vec3 a, engine::Vec3 b) { return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f; }
 
@@ -121,7 +121,7 @@ TEST_F(Pieces, TapsThatMustNotMove) {
   Roll(1, 3);
   theirs->CurrentSquare()->OnClick();
   EXPECT_EQ(theirs->currentPath, 5);
-  EXPECT_FALSE(MatchHarness::gm().Pawnmoved);
+  EXPECT_FALSE(MatchHarness::round()->PawnMoved());
 }
 
 TEST_F(Pieces, ArrivingHomeWithPawnsStillOutGivesAnotherRoll) {
@@ -275,7 +275,7 @@ TEST_F(Pieces, ComputerDiceFollowThePlanOnlyInAFreeMatchAgainstTheComputer) {
     int fours = 0;
     const int n = 600;
     for (int i = 0; i < n; ++i) {
-      gm.BotMoves1 = 4;
+      MatchHarness::round()->DicePlan().botMoves[0] = 4;
       die->Dice_RandomValue();
       if (die->value == 4) ++fours;
     }

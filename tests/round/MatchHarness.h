@@ -100,7 +100,7 @@ class MatchHarness {
       if (engine::Button* tap = die->tapTarget()) tap->Click();
       return;
     }
-    if (!die->isRolled || gm().Pawnmoved) return;
+    if (!die->isRolled || round()->PawnMoved()) return;
     std::vector<LudoPawnController*> lit;
     for (LudoPawnController* p : s->AllPawns())
       if (p->Highlight() && p->Highlight()->activeSelf()) lit.push_back(p);

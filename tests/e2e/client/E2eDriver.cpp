@@ -258,7 +258,7 @@ void Driver::PlayLocalSeat(LudoRoundController& round) {
     thinkUntil_ = -1;
     return;
   }
-  if (!die->isRolled || gm.Pawnmoved) return;
+  if (!die->isRolled || round.PawnMoved()) return;
   std::vector<LudoPawnController*> lit;
   for (LudoPawnController* p : me->AllPawns())
     if (p->Highlight() && p->Highlight()->activeSelf()) lit.push_back(p);
