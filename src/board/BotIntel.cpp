@@ -70,7 +70,7 @@ void BotIntel::ChooseWithDie(int die) {
   if (round->playerCount < 2 || round->TurnId < 0 || die < 1 || die > 6) return;
   LudoPlayerController* seat = round->TurnSeat();
   if (!seat || !seat->isComputer) return;
-  const rules::MatchState state = SnapshotMatch(*round);
+  const rules::MatchState state = round->MatchForTurn();
   const std::optional<rules::Move> move = rules::ChooseHardMove(state, round->TurnId, die);
   if (!move) return;
   for (LudoPawnController* p : seat->AllPawns()) p->IntelBotmove = p->pawnIndex == move->pawn;
