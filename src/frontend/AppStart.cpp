@@ -16,6 +16,7 @@
 #include "engine/Time.h"
 #include "round/LudoRoundController.h"
 #include "scenes/GameScene.h"
+#include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
 #include "scenes/MenuScene.h"
 
@@ -47,7 +48,15 @@ bool backPressed = false;
 void ScriptMenu(const LaunchOptions& o) {
   engine::GameObject* o2 = engine::GameObject::Find(scenes::kModePanelPath);
   auto* panel = o2 ? o2->GetComponent<MultiplayerModeSettings>() : nullptr;
-  if (!panel || !panel->started() || scriptedPanel.get() == panel) return;
+  if (!panel || scriptedPanel.get() == panel) return;
+  // Choices on the command line open the mode panel, as the home screen's buttons do.
+  if ((o.playGiven || o.modeGiven || o.seatsGiven || !o.names.empty()) && !o2->activeInHierarchy())
+    if (MenuManager* menu = MenuManager::Instance()) {
+      menu->On_Home();
+      menu->On_MultiplayerModes();
+      return;
+    }
+  if (!panel->started()) return;
   scriptedPanel = engine::Handle<MultiplayerModeSettings>(panel);
   if (o.playGiven) scenes::ChooseWayOfPlay(o.play == "offline" ? WIFI::offline : WIFI::vsComputer);
   auto press = [&](const std::string& path) {

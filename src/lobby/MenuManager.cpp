@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "lobby/ExitPanelManager.h"
+#include "lobby/LoginManager.h"
 #include "lobby/kit/WidgetSpecs.h"
 
 namespace {
@@ -89,4 +90,59 @@ void MenuManager::On_Panel(engine::GameObject* panel) {
 
 void MenuManager::Off_Panel(engine::GameObject* panel) {
   if (panel) panel->SetActive(false);
+}
+
+void MenuManager::On_StartPanel() {
+  On_Panel(LoginPanel.get());
+  On_Panel(StartPanel.get());
+}
+
+void MenuManager::Off_StartPanel() { Off_Panel(StartPanel.get()); }
+
+void MenuManager::On_RegisterInput() { Off_StartPanel(); }
+
+void MenuManager::On_LoginInput() { Off_StartPanel(); }
+
+void MenuManager::On_PhoneInput() { On_Panel(PhoneLoginPanel.get()); }
+
+void MenuManager::Off_PhoneInput() { Off_Panel(PhoneLoginPanel.get()); }
+
+void MenuManager::On_NamePanel() {
+  On_Panel(InputNamePanel.get());
+  StartRoutine(ResetSignupForm(engine::Handle<MenuManager>(this)));
+}
+
+engine::Routine MenuManager::ResetSignupForm(engine::Handle<MenuManager> self) {
+  co_await engine::NextFrame();
+  if (!self) co_return;
+  if (LoginManager* login = LoginManager::Find()) login->OnSignupPanelOpened();
+}
+
+void MenuManager::Off_NamePanel() { Off_Panel(InputNamePanel.get()); }
+
+void MenuManager::On_OTPPanel() { On_Panel(OTP_Panel.get()); }
+
+void MenuManager::Off_OTPPanel() { Off_Panel(OTP_Panel.get()); }
+
+void MenuManager::On_ForgotPanel() {
+  On_Panel(ForgotPassword.get());
+  Off_Panel(PhoneLoginPanel.get());
+  Off_Panel(OTP_Panel.get());
+}
+
+void MenuManager::Off_ForgotPanel() {
+  Off_Panel(ForgotPassword.get());
+  On_Panel(PhoneLoginPanel.get());
+}
+
+void MenuManager::On_Home() {
+  for (auto* panel : {StartPanel.get(), PhoneLoginPanel.get(), OTP_Panel.get(), InputNamePanel.get(),
+                      ForgotPassword.get(), LoginPanel.get(), MultiplayerModePanel.get()})
+    Off_Panel(panel);
+  On_Panel(HomePanel.get());
+}
+
+void MenuManager::On_MultiplayerModes() {
+  Off_Panel(HomePanel.get());
+  On_Panel(MultiplayerModePanel.get());
 }

@@ -30,6 +30,9 @@ class MenuManager : public engine::Singleton<MenuManager> {
 
   engine::Handle<engine::GameObject> messagePanel;  // with a child label "message"
   engine::Handle<engine::GameObject> exitPopUp;
+  // The sign-in and home panels (set by their builders).
+  engine::Handle<engine::GameObject> LoginLoading, LoginPanel, StartPanel, PhoneLoginPanel, OTP_Panel,
+      ForgotPassword, InputNamePanel, HomePanel, MultiplayerModePanel;
 
   // Makes the navigator under root and its message line under camera, hidden, and takes the exit
   // panel as its exitPopUp and front screen.
@@ -54,8 +57,28 @@ class MenuManager : public engine::Singleton<MenuManager> {
   void On_Panel(engine::GameObject* panel);
   void Off_Panel(engine::GameObject* panel);
 
+  // The sign-in panels' steps.
+  void On_StartPanel();
+  void Off_StartPanel();
+  void On_RegisterInput();  // hide StartPanel
+  void On_LoginInput();     // hide StartPanel
+  void On_PhoneInput();
+  void Off_PhoneInput();
+  // Shows InputNamePanel and, one frame later, resets the sign-up form (LoginManager).
+  void On_NamePanel();
+  void Off_NamePanel();
+  void On_OTPPanel();
+  void Off_OTPPanel();
+  void On_ForgotPanel();   // hides PhoneLoginPanel and OTP_Panel
+  void Off_ForgotPanel();  // back to PhoneLoginPanel
+  // Shows HomePanel (the sign-in panels go).
+  void On_Home();
+  // Hides HomePanel, shows MultiplayerModePanel.
+  void On_MultiplayerModes();
+
  private:
   static engine::Routine HideMessage(engine::Handle<MenuManager> self);
+  static engine::Routine ResetSignupForm(engine::Handle<MenuManager> self);
 
   std::vector<engine::Handle<kit::Screen>> screens_;
   std::vector<engine::Handle<kit::Screen>> seen_;  // shown at the end of the last frame, front first

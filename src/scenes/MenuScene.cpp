@@ -208,6 +208,7 @@ void BuildMenuScene() {
   BuildModePanel(camera);
   MenuManager::Build(root, camera, ExitPanelManager::Build(camera));
   ChooseWayOfPlay(gm._Wifi);
+  BuildSignInAndHome(gm, camera);
 }
 
 void RegisterMenuScene() { engine::SceneManager::Register("MenuScene", BuildMenuScene); }

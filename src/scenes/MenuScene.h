@@ -4,7 +4,11 @@
 
 #include "appstate/Enums.h"
 
+class GameManager;
 class MultiplayerModeSettings;
+namespace engine {
+class GameObject;
+}
 
 namespace scenes {
 
@@ -17,6 +21,10 @@ void BuildMenuScene();
 // The panel's way of play switched by its tabs: writes _Wifi, shows the difficulty row for matches
 // against the computer and refreshes the panel.
 void ChooseWayOfPlay(WIFI wifi);
+
+// The sign-in panels and the home screen under camera (after the navigator is built), the socket
+// owner connected, and the first panel shown: home when signed in, else the start panel.
+void BuildSignInAndHome(GameManager& gm, engine::GameObject* camera);
 
 // Scene paths used by tests and scripted runs.
 inline constexpr const char* kModePanelPath = "UI Root/Camera/MultiplayerModePanel";

@@ -8,12 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "appstate/SocketManager.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Platform.h"
 #include "engine/TestPlatform.h"
 #include "frontend/FrontEnd.h"
+#include "lobby/MenuManager.h"
 
 class FrontendTest : public ::testing::Test {
  protected:
@@ -22,10 +24,13 @@ class FrontendTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     engine::Engine::Get().Reset();
     engine::Platform::UseTestPlatform();
+    // The menu connects to its server: never to one that may run on this machine.
+    SocketManager::OverrideServerUrl("ws://127.0.0.1:9");
   }
   void TearDown() override {
     engine::Engine::Get().Reset();
     fe_.reset();
+    SocketManager::OverrideServerUrl("");
   }
   // The off-screen front end, opened on first use.
   frontend::FrontEnd& Fe(int w = 540, int h = 960) {
@@ -44,6 +49,15 @@ class FrontendTest : public ::testing::Test {
     auto img = Fe().Capture();
     EXPECT_TRUE(img.has_value());
     return img ? *img : engine::Image{};
+  }
+
+  // The menu's mode panel as a player opens it from the home screen (the loaded menu scene opens
+  // on the sign-in panels or home).
+  static void OpenModePanel() {
+    MenuManager* menu = MenuManager::Instance();
+    ASSERT_TRUE(menu);
+    menu->On_Home();
+    menu->On_MultiplayerModes();
   }
 
   std::unique_ptr<frontend::FrontEnd> fe_;

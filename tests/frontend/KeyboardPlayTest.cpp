@@ -43,6 +43,8 @@ class KeyboardPlayTest : public FrontendTest {
     engine::SceneManager::Register("GameScene", [this] { ++gameLoads_; });
     engine::SceneManager::Load("MenuScene");
     Frames(3);
+    OpenModePanel();
+    Frames(1);
     GameManager::Instance()->settingData.sound = false;
   }
   void LoadMatch(const std::string& play) {
@@ -96,17 +98,21 @@ TEST_F(KeyboardPlayTest, TabCyclesTheReachableButtonsAndEnterPressesTheFocusedOn
   Frames(1);
   std::vector<engine::Button*> stops = Fe().input().TabStops();
   ASSERT_GE(stops.size(), 10u);
-  EXPECT_EQ(stops.front()->gameObject()->name(), "Offline");
+  EXPECT_EQ(stops.front()->gameObject()->name(), "HomeButton");  // top left: back to the home screen
   EXPECT_EQ(stops.back()->gameObject()->name(), "Play");
   for (engine::Button* b : stops) EXPECT_TRUE(b->gameObject()->activeInHierarchy()) << b->gameObject()->name();
   EXPECT_EQ(FocusName(), "");
+  Press(SDLK_TAB);
+  EXPECT_EQ(FocusName(), "HomeButton");
   Press(SDLK_TAB);
   EXPECT_EQ(FocusName(), "Offline");
   Press(SDLK_TAB);
   EXPECT_EQ(FocusName(), "Computer");
   Press(SDLK_TAB, KMOD_LSHIFT);
   Press(SDLK_TAB, KMOD_LSHIFT);
+  Press(SDLK_TAB, KMOD_LSHIFT);
   EXPECT_EQ(FocusName(), "Play");  // backwards from the first wraps to the last
+  Press(SDLK_TAB);
   Press(SDLK_TAB);
   Press(SDLK_TAB);
   Press(SDLK_SPACE);  // "VS COMPUTER", as a tap on it
@@ -139,6 +145,7 @@ TEST_F(KeyboardPlayTest, AnOpenPanelTakesTheRingAndEscapeStaysTheBackKey) {
   OpenMenu();
   Press(SDLK_TAB);
   Press(SDLK_TAB);
+  Press(SDLK_TAB);
   EXPECT_EQ(FocusName(), "Computer");
   const WIFI wifi = GameManager::Instance()->_Wifi;
   Press(SDLK_ESCAPE);
@@ -167,7 +174,7 @@ TEST_F(KeyboardPlayTest, AnOpenPanelTakesTheRingAndEscapeStaysTheBackKey) {
 
 TEST_F(KeyboardPlayTest, KeysFromTheEventQueueReachTheRouterEachFrame) {
   OpenMenu();
-  for (SDL_Keycode key : {SDLK_TAB, SDLK_TAB}) {
+  for (SDL_Keycode key : {SDLK_TAB, SDLK_TAB, SDLK_TAB}) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = key;

@@ -18,6 +18,7 @@ class ModePanelTest : public FrontendTest {
     engine::SceneManager::Register("GameScene", [this] { ++gameLoads_; });
     engine::SceneManager::Load("MenuScene");
     engine::Engine::Get().Tick(1.0f / 60);
+    OpenModePanel();
     engine::Engine::Get().Tick(1.0f / 60);
     gm_ = GameManager::Instance();
     ASSERT_TRUE(gm_);
@@ -188,6 +189,8 @@ TEST_F(ModePanelTest, ComesBackFromAMatchAsThePlayerLeftIt) {
   tap("UI Root/Camera/ExitPanel/Yes");
   Frames(3);
   ASSERT_EQ(engine::SceneManager::ActiveSceneName(), "MenuScene");
+  OpenModePanel();
+  Frames(1);
 
   engine::GameObject* o = engine::GameObject::Find(scenes::kModePanelPath);
   ASSERT_TRUE(o);

@@ -33,6 +33,8 @@ class PlayByTapsTest : public FrontendTest {
     scenes::RegisterGameScene();
     engine::SceneManager::Load("MenuScene");
     Frames(3);
+    OpenModePanel();
+    Frames(1);
     GameManager::Instance()->settingData.sound = false;
     scenes::ChooseWayOfPlay(wifi);
     Tap(0, -625);  // PLAY
