@@ -43,7 +43,8 @@ std::string LaunchUsage() {
          "            [--play computer|offline] [--difficulty easy|medium|hard] [--colour blue|red|...]\n"
          "            [--names A,B,...] [--seed N] [--autoplay] [--timescale X] [--mute]\n"
          "            [--when-active PATH | --when-sound CLIP] [--after SECONDS] [--quit-after SECONDS]\n"
-         "            [--press-back]\n";
+         "            [--press-back] [--server ws://HOST:PORT]\n"
+         "  --server URL   the game server (default: $LUDO_SERVER_URL, else ws://127.0.0.1:8470)\n";
 }
 
 std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string& error) {
@@ -69,6 +70,10 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
       o.mute = true;
     } else if (a == "--press-back") {
       o.pressBack = true;
+    } else if (a == "--server") {
+      if (!value(o.server)) return std::nullopt;
+      if (o.server.rfind("ws://", 0) != 0 && o.server.rfind("wss://", 0) != 0)
+        return error = "--server needs a ws:// or wss:// address", std::nullopt;
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       if (!ToInt(v, o.frames) || o.frames < 0) return error = "--frames needs a whole number", std::nullopt;

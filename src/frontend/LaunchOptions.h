@@ -30,7 +30,8 @@ struct LaunchOptions {
   // Which of seats, mode and play were given (the menu opens on them only then).
   bool seatsGiven = false, modeGiven = false, playGiven = false;
   bool mute = false;
-  bool pressBack = false;           // the back key once, after the first frame (opens the exit panel)
+  bool pressBack = false;
+  std::string server;               // the game server's address; empty: the configured one           // the back key once, after the first frame (opens the exit panel)
 
   // Take the screenshot as soon as the object at this path is active, or this clip starts
   // playing, `after` seconds later (frames still bounds the run).

@@ -168,7 +168,8 @@ void LoginManager::Start() {
                              if (self) self->OnConnected();
                            }));
     handlers_.emplace_back("connect_error", socket_->On("connect_error", [self](const net::Json&) {
-                             if (self && self->retryOnConnect_ && !self->busy_) self->OnLost(true);
+                             // Once per lost sign-in: while its cover is still up.
+                             if (self && self->retryOnConnect_ && !self->busy_ && self->LoadingShown()) self->OnLost(true);
                            }));
   }
   GameManager* gm = GameManager::Instance();
@@ -205,6 +206,11 @@ MenuManager* LoginManager::menu() const { return MenuManager::Instance(); }
 
 void LoginManager::ShowLoading(bool on) {
   if (MenuManager* m = menu(); m && m->LoginLoading) m->LoginLoading->SetActive(on);
+}
+
+bool LoginManager::LoadingShown() const {
+  MenuManager* m = menu();
+  return m && m->LoginLoading && m->LoginLoading->activeSelf();
 }
 
 void LoginManager::Message(const std::string& text) {
@@ -322,6 +328,10 @@ void LoginManager::OnLost(bool automatic) {
 }
 
 void LoginManager::OnConnected() {
+  if (settingsWaitForConnection_) {
+    settingsWaitForConnection_ = false;
+    LoadGameSettings();
+  }
   GameManager* gm = GameManager::Instance();
   if (!retryOnConnect_ || !gm || gm->isLogin) return;
   retryOnConnect_ = false;
@@ -504,7 +514,13 @@ void LoginManager::OnFcmTokenRefreshed(const std::string& token) {
 // ---- Settings chain
 
 void LoginManager::LoadGameSettings() {
-  if (socket_) socket_->Emit("REQ_GAME_SETTINGS");
+  if (!socket_) return;
+  if (!socket_->IsConnected()) {
+    // Not connected yet at the start: the chain runs when the connection comes.
+    settingsWaitForConnection_ = true;
+    return;
+  }
+  socket_->Emit("REQ_GAME_SETTINGS");
   Invoke(engine::Bind(this, &LoginManager::LoadBankDetails), kChainStep);
 }
 

@@ -134,7 +134,8 @@ class LoginManager : public engine::Component {
   void OnSignupPanelOpened();
   bool IsSignupCheckboxAccepted() const;
 
-  // ---- The settings chain
+  // ---- The settings chain (game settings, 1.5 s later payment accounts, 1.5 s later support
+  // links). Without a connection at its time the chain runs when the connection comes.
   void LoadGameSettings();
   void LoadBankDetails();
   void LoadSupportSettings();
@@ -169,6 +170,7 @@ class LoginManager : public engine::Component {
   // Subscribes OnCheckBox to the acceptance box once.
   void BindCheckBox();
   void ShowLoading(bool on);
+  bool LoadingShown() const;
   void Message(const std::string& text);
   MenuManager* menu() const;
   void Listen(const char* event, void (LoginManager::*handler)(const net::Json&));
@@ -182,6 +184,8 @@ class LoginManager : public engine::Component {
   bool retryOnConnect_ = false;
   float retryDelay_ = kRetryFirstSeconds;
   float retryNotBefore_ = 0;
+  // The settings chain found no connection and runs on the next one.
+  bool settingsWaitForConnection_ = false;
 };
 
 // The sign-out of the sign-out buttons and the settings screen: every stored setting and the stored

@@ -79,10 +79,10 @@ class SignInJourneyTest : public ::testing::Test {
     std::string error;
     fe_ = frontend::FrontEnd::Create(frontend::LaunchOptions::Video::Headless, 540, 960, error);
     ASSERT_TRUE(fe_) << error;
-    SocketManager::OverrideServerUrl(server->Url());
     frontend::LaunchOptions options;
     options.video = frontend::LaunchOptions::Video::Headless;
     options.mute = true;
+    options.server = server->Url();  // as --server gives it
     ASSERT_TRUE(frontend::StartApp(options));
     Frame(kFrame);
     ASSERT_TRUE(WaitFor([] {
