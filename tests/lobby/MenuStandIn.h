@@ -15,6 +15,7 @@
 #include "appstate/GameManager.h"
 #include "appstate/Global.h"
 #include "appstate/SocketManager.h"
+#include "engine/Image.h"
 #include "lobby/ExitPanelManager.h"
 #include "lobby/HomeManager.h"
 #include "lobby/LoginManager.h"
@@ -62,6 +63,21 @@ class MenuStandInTest : public ScreenTest {
         std::lock_guard lock(mutex);
         requests[event].push_back(e.payload);
       });
+    // A picture over plain HTTP on the same port, as the game server serves its pictures.
+    server->OnHttp([](const net::HttpRequest& request, net::HttpResponder respond) {
+      net::HttpResponse response;
+      if (request.path == "/ad.png") {
+        engine::Image picture;
+        picture.width = picture.height = 2;
+        picture.rgba.assign(16, 200);
+        std::vector<uint8_t> png = engine::EncodePNG(picture);
+        response.contentType = "image/png";
+        response.body.assign(png.begin(), png.end());
+      } else {
+        response.status = 404;
+      }
+      respond(std::move(response));
+    });
     ASSERT_TRUE(server->Start());
   }
 
