@@ -412,6 +412,7 @@ void HomeManager::OnHistory(const net::Json& payload) {
     SetLabel(copy, "Items/Time/time", row.date.time);
     SetLabel(copy, "on/DepTitle/value", row.detail);
   }
+  if (emptyHistory) emptyHistory->SetActive(rows->empty());
   if (auto* grid = TransactionTF->GetComponent<engine::Grid>()) grid->repositionNow = true;
 }
 

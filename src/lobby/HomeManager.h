@@ -89,6 +89,8 @@ class HomeManager : public engine::Component {
 
   engine::Handle<engine::GameObject> HomePanel, WalletPanel, TransactionTF, updateAppPopup, AccountBlocked,
       maintenancePopup, transImgAd, OfferTrans, lobbyScreen;
+  // Shown when the wallet history came back empty.
+  engine::Handle<engine::GameObject> emptyHistory;
   engine::Prefab TransItem, imageAdmobItem, OfferItem, updateAppPrefab;
   // Balance labels (home and wallet) refreshed from the app state each frame.
   std::vector<std::pair<engine::Handle<engine::Label>, int>> balanceLabels;  // 0 points, 1 winnings, 2 bonus

@@ -60,7 +60,7 @@ GameObject* MakeAdItem(GameObject* parent) {
 GameObject* MakeOfferItem(GameObject* parent) {
   GameObject* item = kit::MakeNode("Offer", parent);
   kit::MakeSprite(item, {.name = "Bg", .sprite = "button_orange", .width = 300, .height = 150});
-  kit::MakeLabel(item, {.name = "bid_value", .text = "", .style = kit::TextStyle::Heading, .y = 22});
+  kit::MakeLabel(item, {.name = "bid_value", .text = "", .style = kit::TextStyle::Heading, .colour = T().white, .y = 22});
   kit::MakeLabel(item, {.name = "extra_amount", .text = "", .style = kit::TextStyle::Caption, .y = -36});
   auto* button = item->AddComponent<engine::Button>();
   button->width = 300;
@@ -113,6 +113,10 @@ void BuildWallet(GameObject* camera, HomeManager* home, BuiltHome& b) {
   b.walletWithdraw = kit::MakeButton(wallet, {.name = "Withdrawbtn", .style = kit::Style::Accent, .text = "WITHDRAW",
                                               .y = T().Top(520), .onClick = engine::Bind(home, &HomeManager::OnClick_Withdraw)});
   kit::MakeLabel(wallet, {.name = "HistoryTitle", .text = "HISTORY", .style = kit::TextStyle::Heading, .y = T().Top(650)});
+  engine::Handle<engine::Label> empty = kit::MakeLabel(wallet, {.name = "EmptyHistory", .text = "No deposits, withdrawals or games yet.",
+                                                               .style = kit::TextStyle::Body, .colour = T().muted, .y = T().Top(760)});
+  empty->gameObject()->SetActive(false);
+  home->emptyHistory = empty->gameObject();
   GameObject* list = kit::MakeNode("TransactionTF", wallet, 0, T().Top(750));
   AddGrid(list, 1, 960, 136);
   b.TransactionTF = list;

@@ -183,6 +183,7 @@ class SignInJourneyTest : public ::testing::Test {
     ASSERT_TRUE(Tap(std::string(kStart) + "/Form/PhoneButton"));
     ASSERT_TRUE(Shown(kPhonePanel));
     ASSERT_TRUE(Type(std::string(kPhonePanel) + "/Form/Phone", phone));
+    Shot("phone");
     ASSERT_TRUE(Tap(std::string(kPhonePanel) + "/Form/Continue"));
     ASSERT_TRUE(WaitFor([] { return Shown(kOtpPanel) || Shown(kNamePanel); })) << "no answer to the phone check";
     Frame(kFrame);  // the sign-up form resets one frame after it opens
@@ -197,7 +198,9 @@ class SignInJourneyTest : public ::testing::Test {
     ASSERT_TRUE(Type(form + "Password", "secret123"));
     if (!referral.empty()) ASSERT_TRUE(Type(form + "ReferCode", referral));
     ASSERT_TRUE(Tap(form + "Accept"));
+    Shot("signup");
     ASSERT_TRUE(Tap(std::string(kNamePanel) + "/Continue"));
+    Shot("loading");
     ReachHome();
   }
 
@@ -205,6 +208,7 @@ class SignInJourneyTest : public ::testing::Test {
     EnterPhone(phone);
     ASSERT_TRUE(Shown(kOtpPanel)) << "a registered number asks for the password";
     ASSERT_TRUE(Type(std::string(kOtpPanel) + "/Form/Password", password));
+    Shot("password");
     ASSERT_TRUE(Tap(std::string(kOtpPanel) + "/Form/LoginbuttonButton"));
   }
 
@@ -248,6 +252,9 @@ TEST_F(SignInJourneyTest, SignUpHomeWithBonusRestartSignsInAgainAndSignOutForget
   PollOnce([](const GameManager& g) { return g.Bonus == 20; });
   EXPECT_EQ(LabelText(std::string(kHome) + "/Balances/Bonus/Value"), "20");
   EXPECT_EQ(LabelText(std::string(kHome) + "/Top/UserName"), "Asha");
+  Step(1.1f);  // the status check asks for the offers and the advertisements
+  ASSERT_TRUE(WaitFor([] { return GameObject::Find(std::string(kHome) + "/OfferTrans/0") != nullptr; }));
+  Step(1);
   Shot("home");
   const std::string referrerCode = gm.Referral_code;
   ASSERT_EQ(referrerCode.size(), 6u);
@@ -337,6 +344,8 @@ TEST_F(SignInJourneyTest, WithdrawalsOffHideEveryWithdrawControl) {
   SignUp("03001110002", "Eman");
   ASSERT_TRUE(Tap(std::string(kHome) + "/Money/WalletButton"));
   ASSERT_TRUE(Shown("UI Root/Camera/WalletPanel"));
+  ASSERT_TRUE(WaitFor([] { return Shown("UI Root/Camera/WalletPanel/EmptyHistory"); })) << "the history's answer";
+  Step(1);
   int controls = 0;
   std::function<void(GameObject*)> walk = [&](GameObject* o) {
     if (o->name() == "Withdrawbtn") {

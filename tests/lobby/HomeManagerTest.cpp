@@ -213,6 +213,7 @@ TEST_F(HomeManagerTest, KycStatusOffersAdvertisementsAndTheWalletHistory) {
   Frame();
   Frame();
   EXPECT_TRUE(home.TransactionTF->children().empty());
+  EXPECT_TRUE(home.manager->emptyHistory->activeSelf()) << "an empty history says so";
   ASSERT_TRUE(Tap(home.walletBack));
   EXPECT_TRUE(home.panel->activeSelf());
 }
