@@ -151,7 +151,7 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
   GameObject* forgot = panel("ForgotPassword");
   b.forgotPanel = forgot;
   engine::Handle<engine::Layout> forgotForm =
-      Form(forgot, "FORGOT PASSWORD", "Passwords cannot be reset from the game yet. Please write to support.");
+      Form(forgot, "FORGOT PASSWORD", "Write to support to reset your password.");
   forgotForm->Reposition();
   b.forgotBack = BackButton(forgot, [] {
     if (MenuManager* mm = MenuManager::Instance()) mm->Off_ForgotPanel();

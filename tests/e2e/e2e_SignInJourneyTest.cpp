@@ -317,6 +317,14 @@ TEST_F(SignInJourneyTest, WrongPasswordShowsTheServersTextAndTheLockoutComesInIt
   Shot("lockout");
   EXPECT_FALSE(GameManager::Instance()->isLogin);
   EXPECT_FALSE(AppPrefs::Has(AppPrefs::LoginType)) << "a refused sign-in stores nothing";
+  // The forgotten-password panel says what to do, and leads back to the phone number.
+  ASSERT_TRUE(Tap("UI Root/Camera/LoginPanel/AlreadyLoginPopup/Popup/Body/Ok"));
+  Step(1);
+  ASSERT_TRUE(Tap(std::string(kOtpPanel) + "/Form/Forgot"));
+  ASSERT_TRUE(Shown("UI Root/Camera/LoginPanel/ForgotPassword"));
+  Shot("forgot");
+  ASSERT_TRUE(Tap("UI Root/Camera/LoginPanel/ForgotPassword/Back"));
+  EXPECT_TRUE(Shown(kPhonePanel));
 }
 
 TEST_F(SignInJourneyTest, MaintenanceShowsItsPopupWithoutButtons) {
