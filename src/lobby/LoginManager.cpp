@@ -525,12 +525,22 @@ void LoginManager::LoadGameSettings() {
 }
 
 void LoginManager::LoadBankDetails() {
-  if (socket_) socket_->Emit("REQ_BANKDETAILS");
+  if (!socket_) return;
+  if (!socket_->IsConnected()) {
+    settingsWaitForConnection_ = true;
+    return;
+  }
+  socket_->Emit("REQ_BANKDETAILS");
   Invoke(engine::Bind(this, &LoginManager::LoadSupportSettings), kChainStep);
 }
 
 void LoginManager::LoadSupportSettings() {
-  if (socket_) socket_->Emit("REQ_GAME_SUPPORTLINK");
+  if (!socket_) return;
+  if (!socket_->IsConnected()) {
+    settingsWaitForConnection_ = true;
+    return;
+  }
+  socket_->Emit("REQ_GAME_SUPPORTLINK");
 }
 
 void LoginManager::OnGameSettings(const net::Json& payload) {
