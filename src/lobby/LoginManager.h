@@ -3,6 +3,7 @@
 // blocks when the menu starts.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/Widgets.h"
 #include "lobby/kit/AnswerReader.h"
 #include "lobby/kit/Pieces.h"
+#include "lobby/kit/Screen.h"
 #include "net/Json.h"
 #include "net/SocketIOClient.h"
 
@@ -75,6 +77,17 @@ struct BuiltLoginPanels {
   kit::BuiltModal alreadyLogin;
   engine::Handle<engine::Label> alreadyLoginText;
   engine::Handle<LoginManager> manager;
+};
+
+// One step of the sign-in (phone number, password, sign-up form, forgotten password): the back key
+// while it is in front does what its BACK button does.
+class SignInStep : public kit::Screen {
+ public:
+  std::function<void()> back;
+  bool OnBack() override {
+    if (back) back();
+    return true;
+  }
 };
 
 // On an always-active object "LoginManager" under the scene root, beside the navigator; it looks

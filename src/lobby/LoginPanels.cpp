@@ -32,7 +32,11 @@ engine::Handle<engine::Layout> Form(GameObject* panel, const std::string& title,
   return column;
 }
 
+// The panel's BACK button; the back key does the same while the panel is in front.
 engine::Handle<engine::Button> BackButton(GameObject* panel, std::function<void()> onClick) {
+  auto* step = panel->AddComponent<SignInStep>();
+  step->back = onClick;
+  if (MenuManager* menu = MenuManager::Instance()) menu->AddScreen(step);
   return kit::MakeButton(panel, {.name = "Back", .style = kit::Style::Neutral, .text = "BACK", .width = 260, .height = 96,
                                  .fontSize = 34, .x = kit::theme().Left(170), .y = kit::theme().Top(110),
                                  .onClick = std::move(onClick)});

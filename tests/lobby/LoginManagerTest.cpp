@@ -6,6 +6,7 @@
 #include "MenuStandIn.h"
 #include "appstate/AppPrefs.h"
 #include "engine/Log.h"
+#include "engine/SceneManager.h"
 
 namespace {
 
@@ -337,6 +338,58 @@ TEST(TitleCaseTest, EachWordCapitalisedAndAllCapitalWordsKept) {
   EXPECT_EQ(ToTitleCase("aCCOUNT on ANOTHER device"), "Account On ANOTHER Device");
   EXPECT_EQ(ToTitleCase("sign-in refused: 300 seconds."), "Sign-In Refused: 300 Seconds.");
   EXPECT_EQ(ToTitleCase(""), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoginManagerTest, SignOutForgetsTheStoredKeysTellsTheServerAndReloadsTheMenu) {
+  int menuLoads = 0;
+  engine::SceneManager::Register("MenuScene", [&menuLoads] { ++menuLoads; });
+  BuildMenu();
+  ToPasswordPanel();
+  SubmitPassword("secret1");
+  ASSERT_TRUE(Received("REQ_LOGIN"));
+  Answer("GET_LOGIN_RESULT", SuccessfulLogin());
+  Step(LoginManager::kHomeDelay + 0.1f);
+  ASSERT_TRUE(platform->credentials().Get("UserPassword"));
+  AppPrefs::Set(AppPrefs::FirstUser, "true");
+  ASSERT_TRUE(Tap(home.signOut));
+  ASSERT_TRUE(Received("REQ_LOGOUT"));
+  EXPECT_EQ(Last("REQ_LOGOUT").dump(), R"({"userid":"100001"})");
+  EXPECT_FALSE(platform->credentials().Get("UserPassword"));
+  EXPECT_FALSE(AppPrefs::Has(AppPrefs::LoginType));
+  EXPECT_FALSE(AppPrefs::Has(AppPrefs::UserPhone));
+  EXPECT_FALSE(AppPrefs::Has(AppPrefs::FirstUser)) << "the first-start notice shows again";
+  EXPECT_FALSE(gm->isLogin);
+  Frame();
+  EXPECT_EQ(menuLoads, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoginManagerTest, TheBackKeyGoesOneSignInStepBackAndOpensTheExitPopupOnTheStartPanel) {
+  BuildMenu();
+  ToPasswordPanel();
+  engine::Engine::Get().PressBackKey();
+  Frame();
+  Frame();
+  EXPECT_FALSE(login.otpPanel->activeSelf());
+  EXPECT_TRUE(login.phonePanel->activeSelf());
+  EXPECT_FALSE(MenuManager::Instance()->exitPopUp->activeSelf()) << "a step back is no exit question";
+  engine::Engine::Get().PressBackKey();
+  Frame();
+  Frame();
+  EXPECT_FALSE(login.phonePanel->activeSelf());
+  EXPECT_TRUE(login.startPanel->activeSelf());
+  EXPECT_FALSE(MenuManager::Instance()->exitPopUp->activeSelf());
+  engine::Engine::Get().PressBackKey();
+  Frame();
+  Frame();
+  EXPECT_TRUE(MenuManager::Instance()->exitPopUp->activeSelf());
 }
 
 }  // namespace
