@@ -1,4 +1,5 @@
-// MenuScene: the background, the title, the mode panel and the exit confirmation.
+// MenuScene: the background, the title, the mode panel, the exit confirmation, and the sign-in and
+// home panels (MenuSceneLogin.cpp).
 #include "scenes/MenuScene.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// MenuScene: the menu scene's content. For now its first (and only) screen is the mode panel:
-// pass and play or against the computer, difficulty, mode, seats, colours and names.
+// MenuScene: the menu scene's content: the sign-in panels, the home screen and the mode panel (pass
+// and play or against the computer, difficulty, mode, seats, colours and names) it leads to.
 #pragma once
 
 #include "appstate/Enums.h"
