@@ -220,7 +220,30 @@ void HomeManager::RefreshLabels() {
     else label->text = std::to_string(gm->Bonus);
   }
   if (nameLabel) nameLabel->text = gm->UserName.empty() ? "Player" : gm->UserName;
+  for (auto& [button, which] : linkButtons)
+    if (button && button->activeSelf() == Link(*gm, which)->empty()) button->SetActive(!Link(*gm, which)->empty());
 }
+
+const std::string* HomeManager::Link(const GameManager& gm, int which) {
+  switch (which) {
+    case 0: return &gm.WebsiteURL;
+    case 1: return &gm.Telegram;
+    case 2: return &gm.youtubeLink;
+    case 3: return &gm.Instagram;
+    default: return &gm.FacebookLink;
+  }
+}
+
+void HomeManager::OpenLink(int which) {
+  const GameManager* gm = GameManager::Instance();
+  if (gm && !Link(*gm, which)->empty()) engine::Platform::Get().OpenURL(*Link(*gm, which));
+}
+
+void HomeManager::RedirectWebsite() { OpenLink(0); }
+void HomeManager::OpenTelegram() { OpenLink(1); }
+void HomeManager::OpenYoutube() { OpenLink(2); }
+void HomeManager::OpenInstagram() { OpenLink(3); }
+void HomeManager::OpenFacebookLink() { OpenLink(4); }
 
 // ---- Status check and popups
 

@@ -95,6 +95,9 @@ class HomeManager : public engine::Component {
   // Balance labels (home and wallet) refreshed from the app state each frame.
   std::vector<std::pair<engine::Handle<engine::Label>, int>> balanceLabels;  // 0 points, 1 winnings, 2 bonus
   engine::Handle<engine::Label> nameLabel;
+  // Link buttons, each shown while the server gives its link: 0 web site, 1 Telegram, 2 YouTube,
+  // 3 Instagram, 4 Facebook.
+  std::vector<std::pair<engine::Handle<engine::GameObject>, int>> linkButtons;
   // Called with the way of play when a local mode button opens the mode panel (the scene sets it).
   std::function<void(WIFI)> chooseWayOfPlay;
 
@@ -118,6 +121,12 @@ class HomeManager : public engine::Component {
   void Delay_GetTransaction();
   void ShowMaintenancePopup();
   void OnClick_SignOut();
+  // The server's links, in the external browser.
+  void RedirectWebsite();
+  void OpenTelegram();
+  void OpenYoutube();
+  void OpenInstagram();
+  void OpenFacebookLink();
   void CloseAccountBlocked();
   void SendEmail();
 
@@ -138,6 +147,8 @@ class HomeManager : public engine::Component {
   void OnOfferTapped(std::string bidText);
   void Listen(const char* event, void (HomeManager::*handler)(const net::Json&));
   void RefreshLabels();
+  static const std::string* Link(const GameManager& gm, int which);
+  void OpenLink(int which);
   static engine::Routine Poll(engine::Handle<HomeManager> self);
 
   std::shared_ptr<net::SocketIOClient> socket_;

@@ -185,6 +185,21 @@ BuiltHome HomeManager::Build(GameObject* camera) {
   b.vsComputer = mode("VsComputer", "VS COMPUTER", kit::Style::Secondary, -245, -110, &HomeManager::OnClick_VsComputerMode);
   b.passAndPlay = mode("PassAndPlay", "PASS & PLAY", kit::Style::Accent, 245, -110, &HomeManager::OnClick_OfflineMode);
 
+  // The server's links, each shown while it is set.
+  GameObject* links = kit::MakeRow(panel, {.name = "Links", .spacing = 16, .y = T().Bottom(560)})->gameObject();
+  auto link = [&](const char* name, const char* text, int which, void (HomeManager::*op)()) {
+    engine::Handle<engine::Button> b = kit::MakeButton(links, {.name = name, .style = kit::Style::Neutral, .text = text,
+                                                               .width = 190, .height = 80, .fontSize = 26,
+                                                               .onClick = engine::Bind(home, op)});
+    b->gameObject()->SetActive(false);
+    home->linkButtons.emplace_back(b->gameObject(), which);
+  };
+  link("Website", "WEBSITE", 0, &HomeManager::RedirectWebsite);
+  link("Telegram", "TELEGRAM", 1, &HomeManager::OpenTelegram);
+  link("Youtube", "YOUTUBE", 2, &HomeManager::OpenYoutube);
+  link("Instagram", "INSTAGRAM", 3, &HomeManager::OpenInstagram);
+  link("Facebook", "FACEBOOK", 4, &HomeManager::OpenFacebookLink);
+
   // Deposit offers.
   kit::MakeLabel(panel, {.name = "OffersTitle", .text = "OFFERS", .style = kit::TextStyle::Heading, .y = T().Bottom(420)});
   GameObject* offers = kit::MakeNode("OfferTrans", panel, -330, T().Bottom(290));

@@ -185,6 +185,16 @@ TEST_F(HomeManagerTest, KycStatusOffersAdvertisementsAndTheWalletHistory) {
   ASSERT_FALSE(platform->openedURLs.empty());
   EXPECT_EQ(platform->openedURLs.back(), "http://ad.example/");
 
+  // A link button shows while the server gives its link and opens it.
+  engine::GameObject* telegram = home.panel->child("Links/Telegram");
+  ASSERT_TRUE(telegram);
+  EXPECT_FALSE(telegram->activeSelf());
+  gm->Telegram = "https://t.me/ludo";
+  Frame();
+  Frame();
+  ASSERT_TRUE(Tap(engine::Handle<engine::Button>(telegram->GetComponent<engine::Button>())));
+  EXPECT_EQ(platform->openedURLs.back(), "https://t.me/ludo");
+
   ASSERT_TRUE(Tap(home.wallet));
   EXPECT_TRUE(home.walletPanel->activeSelf());
   EXPECT_FALSE(home.panel->activeSelf());
