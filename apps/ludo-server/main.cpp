@@ -8,11 +8,12 @@
 #include "net/Log.h"
 #include "server/AdminCommands.h"
 #include "server/LudoServer.h"
+#include "server/console/OperatorConsole.h"
 
 namespace {
 
 const char* kUsage =
-    "usage: ludo-server --port PORT --data DIR [--config FILE] [--host HOST]\n"
+    "usage: ludo-server --port PORT --data DIR [--config FILE] [--host HOST] [--console HOST:PORT]\n"
     "       ludo-server admin --data DIR [--config FILE] COMMAND ...\n"
     "       ludo-server --help\n"
     "\n"
@@ -24,6 +25,9 @@ const char* kUsage =
     "  --data DIR      data folder: ludo.db (SQLite, write-ahead log) and uploads/; created when missing\n"
     "  --config FILE   settings (JSON); every key is optional, defaults suit local play (see docs/server.md)\n"
     "  --host HOST     address to listen on (default 127.0.0.1, loopback only; overrides the file's \"host\")\n"
+    "  --console HOST:PORT  also serve the operators' web console there (off unless given; 127.0.0.1:8471\n"
+    "                  keeps it on this machine). Operators: ludo-server admin ... operator add NAME\n"
+    "  --console-cert FILE, --console-key FILE  serve the console over TLS (PEM chain and key)\n"
     "  --help          this text\n"
     "\n"
     "The first line on standard output is \"listening on HOST:PORT\". Logs go to standard error.\n"
@@ -53,7 +57,7 @@ void OnSignal(int) {
 }
 
 struct Options {
-  std::string port, data, config, host;
+  std::string port, data, config, host, console, consoleCert, consoleKey;
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -65,6 +69,9 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--data") o.data = v;
     else if (a == "--config") o.config = v;
     else if (a == "--host") o.host = v;
+    else if (a == "--console") o.console = v;
+    else if (a == "--console-cert") o.consoleCert = v;
+    else if (a == "--console-key") o.consoleKey = v;
     else return false;
   }
   return !o.port.empty() && !o.data.empty();
@@ -93,6 +100,20 @@ int RunServer(const Options& o) {
     return 1;
   }
   server::LudoServer& s = *created.value();
+  if (!o.console.empty()) {
+    auto console = server::console::ParseConsoleAddress(o.console);
+    if (!console) {
+      std::cerr << "ludo-server: " << console.reason() << "\n";
+      return 2;
+    }
+    console->certFile = o.consoleCert;
+    console->keyFile = o.consoleKey;
+    auto enabled = s.EnableConsole(console.value());
+    if (!enabled) {
+      std::cerr << "ludo-server: console: " << enabled.reason() << "\n";
+      return 1;
+    }
+  }
   if (!s.Start()) {
     std::cerr << "ludo-server: cannot listen on " << config.host << ":" << port << "\n";
     return 1;
@@ -101,6 +122,7 @@ int RunServer(const Options& o) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::cout << "listening on " << config.host << ":" << s.Port() << std::endl;
+  if (s.ConsolePort() != 0) std::cout << "console on " << o.console.substr(0, o.console.rfind(':')) << ":" << s.ConsolePort() << std::endl;
   net::Log("[SERVER] listening on " + config.host + ":" + std::to_string(s.Port()) + ", data in " + o.data);
   s.Run();
   gServer = nullptr;

@@ -3,7 +3,9 @@
 //   2. the plain move relay (one broadcast per move to the room) on our Socket.IO transport;
 //   3. the same relay on the official Node socket.io server of tests/peers.
 // Prints turns per second, the time from a move to its echo at every seat (median, 99th
-// percentile), server memory per connection and server processor per match, and the ratios.
+// percentile), server memory per connection and server processor per match, and the ratios; for
+// ludo-server also the same figures while a few connections sign up new accounts without pause
+// (each sign-up an Argon2id hash at the server's default cost).
 //
 //   bench_server [--matches N] [--seconds S] [--threads T]
 //   bench_server --relay-server      (internal: our transport's relay, run as a child process)
@@ -280,6 +282,7 @@ std::string TextOf(const net::Json& p, const char* key) {
 void OnRefEvent(RefSeat& s, const std::string& name, const net::Json& p) {
   RefTable& t = *s.table;
   if (name == "GET_REGISTER_RESULT") {
+    if (TextOf(p, "result") != "success") std::cerr << "bench: sign-up refused: " << p.dump() << "\n";
     s.userid = TextOf(p, "userid");
     ++gRegistered;
   } else if (name == "REQ_CREATE_ROOM_RESULT" && TextOf(p, "result") == "success") {
@@ -363,25 +366,83 @@ bool Credit(const std::filesystem::path& data, const std::vector<std::unique_ptr
         e.reference = "bench";
         e.key = "bench:credit:" + s.userid;
         e.time = 0;
-        if (!ledger.Post(e)) return server::Status::Refuse("credit refused");
+        if (auto posted = ledger.Post(e); !posted) return server::Status::Refuse("credit refused: " + posted.reason());
       }
     }
     return server::Status::Ok();
   });
+  if (!done) std::cerr << "bench: " << done.reason() << "\n";
   return done.ok();
 }
 
-Figures RunReferee(const Options& o, const std::filesystem::path& tmp) {
+// Connections that sign up one new account after another, on a thread of their own.
+class SignUpBurst {
+ public:
+  SignUpBurst(std::uint16_t port, int connections) : guard_(boost::asio::make_work_guard(io_)) {
+    for (int c = 0; c < connections; ++c) {
+      boost::asio::post(io_, [this, port, c] {
+        auto conn = std::make_shared<bench::BenchConn>(
+            io_, port,
+            [this, c](const std::string& name, const net::Json&) {
+              if (name != "GET_REGISTER_RESULT") return;
+              ++signUps_;
+              Next(c);
+            },
+            [this, c] { Next(c); });
+        conns_.push_back(conn);
+        conn->Start();
+      });
+    }
+    thread_ = std::thread([this] { io_.run(); });
+  }
+  ~SignUpBurst() {
+    boost::asio::post(io_, [this] {
+      for (auto& c : conns_) c->Close();
+    });
+    std::this_thread::sleep_for(200ms);
+    guard_.reset();
+    io_.stop();
+    thread_.join();
+  }
+  long SignUps() const { return signUps_.load(); }
+
+ private:
+  void Next(int c) {
+    const std::string phone = "032" + std::to_string(10000000 + 100000 * c + serial_++);
+    conns_[c]->Emit("REQ_REGISTER", Req({{"username", "burst"}, {"loginMode", "phone"}, {"google_id", ""},
+                                         {"userphone", phone}, {"referral", ""}, {"useremail", ""}, {"userphoto", ""},
+                                         {"device_token", "burst-" + phone}, {"userState", "Punjab"},
+                                         {"password", "secret123"}}));
+  }
+
+  boost::asio::io_context io_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard_;
+  std::vector<std::shared_ptr<bench::BenchConn>> conns_;
+  std::atomic<long> signUps_{0};
+  int serial_ = 0;
+  std::thread thread_;
+};
+
+struct RefereeFigures {
+  Figures quiet, burst;
+  double signUpsPerSecond = 0;
+};
+
+RefereeFigures RunReferee(const Options& o, const std::filesystem::path& tmp) {
   const std::filesystem::path data = tmp / "referee";
   std::filesystem::create_directories(data);
   std::ofstream(data / "match.json") << R"({"events_per_second": 10000, "event_burst": 100000})";
-  std::ofstream(tmp / "config.json") << R"({"password_hash": {"opslimit": 1, "memlimit": 8192}})";
+  // The default password cost; every bench seat and sign-up comes from one address, so the
+  // address limits are opened (the burst measures the hashing, not the limits that would stop it).
+  std::ofstream(tmp / "config.json") << R"({
+    "limits": {"registrations_per_connection": 1000000, "registrations_per_address": 1000000,
+               "address_unsigned_per_second": 100000, "address_unsigned_burst": 1000000}})";
   auto child = Spawn({LUDO_BINARY_DIR "/ludo-server", "--port", "0", "--data", data.string(),
                       "--config", (tmp / "config.json").string()},
                      (tmp / "ludo-server.log").string());
   if (!child) return {};
   const double idle = Sample(child->pid).rssKiB;
-  Figures f;
+  RefereeFigures f;
   {
     Workers workers(o.threads);
     std::vector<std::unique_ptr<RefTable>> tables;
@@ -420,8 +481,16 @@ Figures RunReferee(const Options& o, const std::filesystem::path& tmp) {
       std::cerr << "bench: registration failed (" << gRegistered.load() << " of " << connections << ")\n";
     } else {
       for (auto& t : tables) boost::asio::post(t->worker->io, [tp = t.get()] { CreateRoom(*tp); });
-      if (WaitFor([&] { return gEntered.load() >= o.matches; }, 60s)) f = Measure(child->pid, o, workers, connections, idle);
-      else std::cerr << "bench: only " << gEntered.load() << " matches started\n";
+      if (WaitFor([&] { return gEntered.load() >= o.matches; }, 60s)) {
+        f.quiet = Measure(child->pid, o, workers, connections, idle);
+        SignUpBurst burst(child->port, 4);
+        const long before = burst.SignUps();
+        const auto t0 = Clock::now();
+        f.burst = Measure(child->pid, o, workers, connections, idle);
+        f.signUpsPerSecond = (burst.SignUps() - before) / std::chrono::duration<double>(Clock::now() - t0).count();
+      } else {
+        std::cerr << "bench: only " << gEntered.load() << " matches started\n";
+      }
     }
     for (auto& t : tables) {
       boost::asio::post(t->worker->io, [tp = t.get()] {
@@ -574,7 +643,7 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/bench-server-XXXXXX";
   const std::filesystem::path tmp = ::mkdtemp(pattern) ? pattern : "/tmp";
 
-  const Figures referee = RunReferee(o, tmp);
+  const RefereeFigures referee = RunReferee(o, tmp);
   Figures ours, node;
   if (auto child = Spawn({SelfPath(), "--relay-server"}, (tmp / "relay.log").string())) {
     ours = RunRelay(o, *child);
@@ -599,12 +668,17 @@ int main(int argc, char** argv) {
               o.matches, (o.matches + 1) / 2, o.matches / 2, connections, o.seconds, o.threads);
   std::printf("%-28s %10s %10s %10s %10s %12s %12s\n", "", "turns/s", "echo p50", "echo p99", "KiB/conn",
               "%core/match", "cpu us/turn");
-  Print("ludo-server (referee)", referee);
+  Print("ludo-server (referee)", referee.quiet);
+  Print("ludo-server, sign-up burst", referee.burst);
   Print("our transport (relay)", ours);
   Print("node socket.io (relay)", node);
-  PrintRatio("ratio referee / node", referee, node);
+  PrintRatio("ratio burst / quiet", referee.burst, referee.quiet);
+  PrintRatio("ratio referee / node", referee.quiet, node);
   PrintRatio("ratio our relay / node", ours, node);
   std::printf("(echo times in ms from a move to its echo at every seat; a referee turn is a roll, a move and\n"
-              " every seat's turn question; a relay turn is one move broadcast to the room)\n");
+              " every seat's turn question; a relay turn is one move broadcast to the room; the sign-up burst\n"
+              " row is measured while 4 connections sign up without pause: %.1f sign-ups/s; its memory\n"
+              " includes the Argon2id memory of the hashing workers)\n",
+              referee.signUpsPerSecond);
   return 0;
 }

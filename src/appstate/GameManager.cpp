@@ -17,11 +17,6 @@
 #include "engine/StoredSettings.h"
 #include "engine/Time.h"
 
-#ifdef LUDO_STACKTRACE_BACKTRACE
-#define BOOST_STACKTRACE_USE_BACKTRACE
-#endif
-#include <boost/stacktrace.hpp>
-
 namespace {
 
 constexpr const char* kStubToken = "StubToken";
@@ -46,8 +41,7 @@ std::shared_ptr<TokenAnswer> RequestPushToken() {
 }  // namespace
 
 SelectedPlayTimeProperty& SelectedPlayTimeProperty::operator=(int value) {
-  engine::Log("selectedPlayTime changed from " + std::to_string(value_) + " to " + std::to_string(value) + "\n" +
-              boost::stacktrace::to_string(boost::stacktrace::stacktrace()));
+  engine::Log("selectedPlayTime changed from " + std::to_string(value_) + " to " + std::to_string(value));
   value_ = value;
   return *this;
 }
@@ -67,7 +61,7 @@ void GameManager::Update() {
   if (!engine::Engine::Get().backKeyPressed()) return;
   // The menu's navigator owns the back key in its scene: a step back on the sign-in panels is not
   // also an exit question.
-  if (engine::GameObject::Find("UI Root/MenuManager")) return;
+  if (engine::GameObject::Find("UI Root/Camera/MenuManager")) return;
   if (auto* exitPanel = engine::GameObject::Find("UI Root/Camera/ExitPanel")) exitPanel->SetActive(true);
 }
 

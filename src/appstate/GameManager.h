@@ -29,9 +29,9 @@ struct ModePanelChoices {
   std::array<std::string, 6> names;              // as typed; empty where the field was left empty
 };
 
-// The play time chosen for the match. Every write is logged with the old and new value and the call
-// stack ("selectedPlayTime changed from {0} to {1}\n{2}"), because several screens and the match
-// clock write it and a wrong value is otherwise hard to trace.
+// The play time chosen for the match. Every write is logged as one line with the old and new value
+// ("selectedPlayTime changed from {0} to {1}"), because several screens and the match clock write
+// it and a wrong value is otherwise hard to trace.
 class SelectedPlayTimeProperty {
  public:
   SelectedPlayTimeProperty& operator=(int value);

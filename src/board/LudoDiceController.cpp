@@ -37,7 +37,7 @@ void LudoDiceController::Awake() {
   Dice_Init();
   if (engine::Button* tap = tapTarget()) {
     tap->AddOnClick([h = engine::Handle<LudoDiceController>(this)] {
-      if (h) h->Dice_Roll();
+      if (h) h->Dice_Tap();
     });
   }
 }
@@ -124,6 +124,20 @@ void LudoDiceController::Dice_Roll() {
     return;
   }
   Rool();
+}
+
+void LudoDiceController::Dice_Tap() {
+  if (TapCanRoll()) Dice_Roll();
+}
+
+bool LudoDiceController::TapCanRoll() const {
+  GameManager* gm = GameManager::Instance();
+  RoundControllerBase* round = Round();
+  if (!gm || !round || gm->EndGame || !isTurn || isRolled || isRolling || rollShowing()) return false;
+  if (!IsOnlineWifi(gm->_Wifi)) return true;
+  // Online each player rolls only their own die; the other seats' dice roll when the server says.
+  const auto& seats = round->PlayerControllers;
+  return round->TurnId == 0 && !seats.empty() && seats.front()->DiceController == this && round->LocalMayRoll();
 }
 
 void LudoDiceController::Rool() {

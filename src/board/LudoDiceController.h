@@ -30,6 +30,11 @@ class LudoDiceController : public engine::Component {
   std::vector<int> diceHistory;
 
   void Dice_Roll();
+  // A player's tap on the tappable face: rolls only when the tap can act (the seat holds the turn,
+  // nothing is settled or under way, the match runs; online only the local seat's die, while the
+  // round lets the local user roll). Any other tap does nothing and sends nothing.
+  void Dice_Tap();
+  bool TapCanRoll() const;
   void Rool();
   void Dice_RandomValue();
   void Dice_Init();

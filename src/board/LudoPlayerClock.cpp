@@ -191,10 +191,15 @@ engine::Routine LudoPlayerController::CheckBoard(engine::Handle<LudoPlayerContro
 void LudoPlayerController::ChooseAutoMove() {
   auto& moved = PawnsMoved;
   auto& yard = PawnsStatic;
-  auto tap = [this](LudoPawnController* p) {
+  // Online the server referees every move: a seat marked out plays its choice as a tap does (the
+  // local seat's is sent, another seat's waits for the server's move), never moving a pawn on
+  // this board alone.
+  GameManager* gm = GameManager::Instance();
+  const bool online = gm && IsOnlineWifi(gm->_Wifi);
+  auto tap = [this, online](LudoPawnController* p) {
     LudoPathController* square = p->CurrentSquare();
     if (!square) return;
-    if (isIgnored) square->OnlineClick();
+    if (isIgnored && !online) square->OnlineClick();
     else square->OnClick();
   };
   if (MoveSteps == 6 && !moved.empty() && yard.empty()) {

@@ -55,6 +55,11 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
   virtual void Move_StartToken_Event(int tokenIndex) = 0;
   // Online: the local user rolls the first seat's die.
   virtual void Roll_Event() = 0;
+  // Whether a tap of the local user on its own die / on one of its pawns can act now. Online it
+  // can only while the local user holds the turn on this board and the server has not been told
+  // already (a tap that cannot act does nothing and sends nothing); elsewhere always.
+  virtual bool LocalMayRoll() const { return true; }
+  virtual bool LocalMayMove() const { return true; }
   // The user switched automatic play of their own seat.
   virtual void ChangeAutoStatus(bool isAuto) = 0;
   // The user leaves the match (sets EndGame, tells the server).

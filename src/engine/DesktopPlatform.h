@@ -16,6 +16,7 @@ class DesktopPlatform : public Platform {
   void Vibrate() override;
   void SetKeepAwake(bool on) override;
   void OpenURL(std::string_view url) override;
+  bool OpenSystemBrowser(std::string_view url) override;
   void Share(std::string_view text, std::string_view subject, std::string_view chooserTitle) override;
 
  private:

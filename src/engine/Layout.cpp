@@ -19,11 +19,14 @@ float WidgetLength(const GameObject& o, Layout::Axis axis) {
   return 0;
 }
 
+// Active and not kept out of the run.
+bool InRun(const GameObject& child) { return child.activeSelf() && !child.GetComponent<LayoutIgnore>(); }
+
 float RunLength(const Layout& layout) {
   float run = 0;
   int shown = 0;
   for (const GameObject* child : layout.gameObject()->children()) {
-    if (!child->activeSelf()) continue;
+    if (!InRun(*child)) continue;
     run += MeasureAlong(*child, layout.axis);
     ++shown;
   }
@@ -33,7 +36,7 @@ float RunLength(const Layout& layout) {
 float WidestChild(const GameObject& o, Layout::Axis axis) {
   float widest = 0;
   for (const GameObject* child : o.children())
-    if (child->activeSelf()) widest = std::max(widest, MeasureAlong(*child, axis));
+    if (InRun(*child)) widest = std::max(widest, MeasureAlong(*child, axis));
   return widest;
 }
 
@@ -57,7 +60,7 @@ void Layout::Reposition() {
   float edge = justify == Justify::Start ? 0 : justify == Justify::Center ? -length / 2 : -length;
   edge += paddingStart;
   for (GameObject* child : gameObject()->children()) {
-    if (!child->activeSelf()) continue;
+    if (!InRun(*child)) continue;
     const float size = MeasureAlong(*child, axis);
     const float centre = edge + size / 2;
     Vec3& p = child->transform().localPosition;

@@ -6,7 +6,7 @@
 namespace engine {
 
 // A column runs top to bottom, a row left to right. Inactive children take no room: hiding one
-// closes the gap. A child's length along the axis is its size:
+// closes the gap, and so does a child with a LayoutIgnore. A child's length along the axis is its size:
 //   - the first Widget on it with a non-zero size along the axis (times its localScale), else
 //   - the run of a Layout on it (along the same axis) or its widest child (across it), else 0.
 // Only the axis coordinate of each child's localPosition is set; the other one stays as the child
@@ -31,6 +31,10 @@ class Layout : public Component {
   float Length() const;
   void LateUpdate() override { Reposition(); }
 };
+
+// On a child of a layout: the child keeps the place it has and takes no room in the run (a
+// background, a button pinned to a corner).
+class LayoutIgnore : public Component {};
 
 // The length along `axis` of an object as a layout sees it (see Layout), for active objects; 0
 // for inactive ones.

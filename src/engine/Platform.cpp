@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "engine/DesktopPlatform.h"
 #include "engine/DesktopPush.h"
@@ -17,6 +18,24 @@ extern char** environ;
 
 namespace engine {
 namespace {
+
+// http(s) addresses only (no file: or other schemes), through xdg-open without a shell: the address
+// is one argument, whatever it contains. The child is reaped on a thread of its own.
+// Web pages (and, with `mailAndTel`, mail and phone links) only: no file: or other schemes. No
+// shell: the address is one argument, whatever it contains.
+bool StartBrowser(std::string_view url, bool mailAndTel = false) {
+  const bool web = url.starts_with("https://") || url.starts_with("http://");
+  if (!web && !(mailAndTel && (url.starts_with("mailto:") || url.starts_with("tel:")))) return false;
+  std::string arg(url);
+  char* argv[] = {const_cast<char*>("xdg-open"), arg.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+  return true;
+}
 
 std::unique_ptr<Platform>& Current() {
   static auto* current = new std::unique_ptr<Platform>;  // never destroyed: used during teardown
@@ -73,6 +92,11 @@ void Platform::UseDesktopPlatform() {
 }
 
 TestPlatform* Platform::Test() { return dynamic_cast<TestPlatform*>(Current().get()); }
+
+bool Platform::OpenSystemBrowser(std::string_view url) {
+  OpenURL(url);
+  return true;
+}
 
 void Platform::PickImage(ImagePicked done) {
   if (imagePicker_) {
@@ -135,15 +159,14 @@ void DesktopPlatform::OpenURL(std::string_view url) {
   Log("[DEVICE] Open URL " + std::string(url));
   const char* open = std::getenv("LUDO_OPEN_URLS");
   if (!open || std::string_view(open) != "1") return;
-  if (!(url.starts_with("https://") || url.starts_with("http://"))) return;  // no file: or other schemes
-  // No shell: the address is one argument, whatever it contains.
-  std::string arg(url);
-  char* argv[] = {const_cast<char*>("xdg-open"), arg.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
-  }
+  StartBrowser(url, /*mailAndTel=*/true);
+}
+
+bool DesktopPlatform::OpenSystemBrowser(std::string_view url) {
+  Log("[DEVICE] Open the browser at " + std::string(url.substr(0, url.find_first_of("?#"))));
+  if (StartBrowser(url)) return true;
+  LogError("[DEVICE] No browser could be started (xdg-open)");
+  return false;
 }
 
 void DesktopPlatform::Share(std::string_view, std::string_view subject, std::string_view chooserTitle) {

@@ -45,6 +45,10 @@ class Platform {
   // Desktop stand-ins: log lines (and the browser through xdg-open when LUDO_OPEN_URLS=1).
   virtual void OpenURL(std::string_view url) = 0;
   virtual void OpenInAppBrowser(std::string_view url) { OpenURL(url); }
+  // The system browser for a step the player takes there (a sign-in): opened whatever
+  // LUDO_OPEN_URLS says, since nothing goes on without it, and logged without its query, which may
+  // carry one-time values of a sign-in. False when no browser could be started.
+  virtual bool OpenSystemBrowser(std::string_view url);
   virtual void Share(std::string_view text, std::string_view subject, std::string_view chooserTitle) = 0;
   void SetClipboard(std::string_view text) { clipboard_ = std::string(text); }
   const std::string& Clipboard() const { return clipboard_; }

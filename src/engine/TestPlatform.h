@@ -62,7 +62,8 @@ class TestPlatform : public Platform {
 
   std::string deviceId = "test-device-id";
   int vibrations = 0;
-  std::vector<std::string> openedURLs;
+  std::vector<std::string> openedURLs;  // OpenURL and OpenSystemBrowser alike
+  bool browserStarts = true;             // what OpenSystemBrowser answers
   struct Shared { std::string text, subject, chooserTitle; };
   std::vector<Shared> shares;
   // Answers of PickImage, taken in order; empty = cancelled.
@@ -74,6 +75,10 @@ class TestPlatform : public Platform {
   std::string deviceUniqueId() override { return deviceId; }
   void Vibrate() override { ++vibrations; }
   void OpenURL(std::string_view url) override { openedURLs.emplace_back(url); }
+  bool OpenSystemBrowser(std::string_view url) override {
+    openedURLs.emplace_back(url);
+    return browserStarts;
+  }
   void Share(std::string_view text, std::string_view subject, std::string_view chooserTitle) override;
   void PickImage(ImagePicked done) override;
 };

@@ -166,12 +166,26 @@ GameObject* ScrollView::content() {
   return GameObject::Create("Content", gameObject());
 }
 
+float ScrollView::measuredTextLength() {
+  float length = 0;
+  for (GameObject* child : content()->children()) {
+    auto* label = child->activeSelf() ? child->GetComponent<Label>() : nullptr;
+    if (!label) continue;
+    const float y = child->transform().localPosition.y;
+    const float bottom = y - (label->pivot == Label::Pivot::Top ? label->textHeight : label->textHeight / 2);
+    length = std::max(length, height / 2 - bottom);
+  }
+  return length;
+}
+
 float ScrollView::maxScroll() {
   float length = contentLength;
   if (length <= 0) {
     if (auto* grid = content()->GetComponentInChildren<Grid>())
       length = vertical ? grid->rows() * grid->cellHeight
                         : std::max(1, grid->columns) * grid->cellWidth;
+    else if (vertical)
+      length = measuredTextLength();
   }
   float view = vertical ? height : width;
   return std::max(0.0f, length - view);

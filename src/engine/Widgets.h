@@ -55,6 +55,13 @@ class Label : public Widget {
   Color outlineColor{0, 0, 0, 1};
   // Wraps to width when > 0 lines are allowed beyond the first; 0 = as many as needed.
   int maxLines = 0;
+  // Where the object's position sits on the text block: its centre, or its top edge (the block
+  // grows downward as lines are added: long wrapped text in a ScrollView).
+  enum class Pivot { Center, Top };
+  Pivot pivot = Pivot::Center;
+  // Height of the text block as the front end last laid it out, in the label's own units (before
+  // its world scale); 0 until it has been drawn. Written by the front end, read by layout.
+  float textHeight = 0;
 };
 
 class Sprite : public Widget {
@@ -149,7 +156,9 @@ class ScrollView : public Widget {
   bool vertical = true;
   // Offset in world units from the start of the content (0 = top/left).
   float scroll = 0;
-  // Length of the content along the axis; 0 means measured from a Grid on the content.
+  // Length of the content along the axis; 0 means measured: from a Grid on the content, else
+  // (vertical) from the Labels directly under the content, from the view's top edge down to the
+  // lowest text as last laid out (see Label::textHeight).
   float contentLength = 0;
 
   // The child named "Content" (made on first use); rows belong under it.
@@ -158,6 +167,9 @@ class ScrollView : public Widget {
   void ScrollBy(float delta) { SetScroll(scroll + delta); }
   void ResetPosition() { SetScroll(0); }
   float maxScroll();
+
+ private:
+  float measuredTextLength();
 };
 
 // A chooser: a button that opens a list of options and keeps the chosen one.

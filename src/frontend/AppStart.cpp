@@ -44,20 +44,33 @@ engine::Handle<MultiplayerModeSettings> scriptedPanel;
 engine::Handle<LudoRoundController> autoplayRound;
 // --press-back has pressed its key.
 bool backPressed = false;
+// --tap has clicked its button.
+bool tapped = false;
+// The menu the command line's panel was opened on.
+engine::Handle<MenuManager> directedMenu;
+
+// The panel the command line asks for: --panel, else the mode panel when its choices are given.
+std::string WantedPanel(const LaunchOptions& o) {
+  if (!o.panel.empty()) return o.panel;
+  if (o.playGiven || o.modeGiven || o.seatsGiven || !o.names.empty()) return "MultiplayerModePanel";
+  return "";
+}
+
+// Opens the asked-for panel once per menu.
+void OpenWantedPanel(const LaunchOptions& o) {
+  MenuManager* menu = MenuManager::Instance();
+  const std::string wanted = WantedPanel(o);
+  if (!menu || wanted.empty() || directedMenu.get() == menu) return;
+  directedMenu = engine::Handle<MenuManager>(menu);
+  if (!menu->OpenDirectly(wanted)) engine::LogWarning("[FRONTEND] the menu has no panel named " + wanted);
+}
 
 // Opens the mode panel on the command line's way of play, mode and seat count, as taps would.
 void ScriptMenu(const LaunchOptions& o) {
+  OpenWantedPanel(o);
   engine::GameObject* o2 = engine::GameObject::Find(scenes::kModePanelPath);
   auto* panel = o2 ? o2->GetComponent<MultiplayerModeSettings>() : nullptr;
-  if (!panel || scriptedPanel.get() == panel) return;
-  // Choices on the command line open the mode panel, as the home screen's buttons do.
-  if ((o.playGiven || o.modeGiven || o.seatsGiven || !o.names.empty()) && !o2->activeInHierarchy())
-    if (MenuManager* menu = MenuManager::Instance()) {
-      menu->On_Home();
-      menu->On_MultiplayerModes();
-      return;
-    }
-  if (!panel->started()) return;
+  if (!panel || !panel->started() || scriptedPanel.get() == panel) return;
   scriptedPanel = engine::Handle<MultiplayerModeSettings>(panel);
   if (o.playGiven) scenes::ChooseWayOfPlay(o.play == "offline" ? WIFI::offline : WIFI::vsComputer);
   auto press = [&](const std::string& path) {
@@ -130,6 +143,14 @@ void AfterFrame(const LaunchOptions& o) {
   }
   if (o.mute)  // every scene sets the flags from the stored settings again: silence them after it
     if (GameManager* gm = GameManager::Instance()) gm->settingData.sound = gm->settingData.music = false;
+  if (!o.tap.empty() && !tapped) {
+    engine::GameObject* target = engine::GameObject::Find(o.tap);
+    auto* button = target && target->activeInHierarchy() ? target->GetComponent<engine::Button>() : nullptr;
+    if (button) {
+      tapped = true;
+      button->Click();
+    }
+  }
   if (o.scene == "menu") ScriptMenu(o);
   LudoRoundController* round = LudoRoundController::Instance();
   if (!round) return;

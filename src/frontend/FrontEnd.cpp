@@ -85,16 +85,12 @@ void FrontEnd::PumpEvents() {
         case SDL_WINDOWEVENT_MINIMIZED:
           minimized_ = true;
           break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          if (!engine::Engine::Get().applicationPaused()) engine::Engine::Get().SetApplicationPaused(true);
-          continue;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          if (engine::Engine::Get().applicationPaused()) engine::Engine::Get().SetApplicationPaused(false);
-          continue;
         default:
           break;
       }
     }
+    // Each change is told once: a minimised window is often hidden too, and comes back shown and restored.
+    if (std::optional<bool> background = BackgroundChange(e)) engine::Engine::Get().SetApplicationPaused(*background);
     if (!input_->Handle(e)) closed_ = true;
   }
 }
@@ -111,6 +107,23 @@ bool FrontEnd::Frame(float dt, bool draw) {
     if (drew) display_->Present();
   }
   return !closed_ && !engine::Engine::Get().quitRequested();
+}
+
+std::optional<bool> BackgroundChange(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_APP_WILLENTERBACKGROUND: return true;  // still running: the notices can go out
+    case SDL_APP_DIDENTERFOREGROUND: return false;
+    case SDL_WINDOWEVENT: break;
+    default: return std::nullopt;
+  }
+  switch (e.window.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: return true;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN: return false;
+    default: return std::nullopt;  // keyboard focus among them: another window of the desktop is not the background
+  }
 }
 
 void FrontEnd::Redraw() { renderer_->Render(input_->look(), true); }

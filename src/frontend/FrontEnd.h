@@ -54,6 +54,12 @@ class FrontEnd {
 int RunFrontEnd(const LaunchOptions& options, const std::function<bool(const LaunchOptions&)>& startApp,
                 const std::function<void(const LaunchOptions&)>& afterFrame = {});
 
+// Whether `e` sends the application to the background (true) or brings it back (false): on the
+// desktop the window being minimised or hidden, and restored or shown; on a phone the system's own
+// notices. Nullopt for every other event, keyboard focus included: a desktop player often has two
+// windows open, and the one without focus is still in front of them.
+std::optional<bool> BackgroundChange(const SDL_Event& e);
+
 // Writes the picture as PNG; false (after a log line) when it cannot.
 bool WritePng(const engine::Image& image, const std::string& path);
 

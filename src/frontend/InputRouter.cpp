@@ -381,9 +381,7 @@ bool InputRouter::Handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
       Key(e.key.keysym.sym, e.key.keysym.mod);
       return true;
-    case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine::Engine::Get().SetApplicationPaused(true);
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine::Engine::Get().SetApplicationPaused(false);
+    case SDL_WINDOWEVENT:  // the front end's (FrontEnd::PumpEvents): focus is no pause
       return true;
     default:
       return true;

@@ -43,8 +43,41 @@ std::string LaunchUsage() {
          "            [--play computer|offline] [--difficulty easy|medium|hard] [--colour blue|red|...]\n"
          "            [--names A,B,...] [--seed N] [--autoplay] [--timescale X] [--mute]\n"
          "            [--when-active PATH | --when-sound CLIP] [--after SECONDS] [--quit-after SECONDS]\n"
-         "            [--press-back] [--server ws://HOST:PORT]\n"
-         "  --server URL   the game server (default: $LUDO_SERVER_URL, else ws://127.0.0.1:8470)\n";
+         "            [--press-back] [--tap PATH] [--panel NAME] [--server ws://HOST:PORT] [--help]\n"
+         "       ludo --table ID --phone NUMBER [--password P] [--register NAME] [--server URL]\n"
+         "            [--mode classic|quick] [other options above]\n"
+         "\n"
+         "  --headless          run without a window\n"
+         "  --frames N          run N frames, then exit (0: until the window closes)\n"
+         "  --screenshot FILE   write the last frame as a PNG\n"
+         "  --size WxH          window or picture size\n"
+         "  --scene menu|game   the first scene (game: a local match set up by the options below)\n"
+         "  --seats N           seats of the local match, 2 to 6\n"
+         "  --mode M            classic, quick or arrow (online tables: classic or quick)\n"
+         "  --play P            computer (against the computer) or offline (pass and play)\n"
+         "  --difficulty D      the computer players' strength\n"
+         "  --colour C          the local player's colour\n"
+         "  --names A,B,...     the seats' names\n"
+         "  --seed N            fixed dice and computer choices\n"
+         "  --autoplay          the computer plays every seat of a match on this device\n"
+         "  --timescale X       game time runs X times as fast\n"
+         "  --mute              no sound\n"
+         "  --when-active PATH  take the screenshot once the object at PATH shows\n"
+         "  --when-sound CLIP   take the screenshot once the sound CLIP plays\n"
+         "  --after SECONDS     take it this much game time after the condition above\n"
+         "  --quit-after SECONDS  end the program after this many seconds\n"
+         "  --press-back        press the back key once the scene is up\n"
+         "  --tap PATH          click the button at PATH once it shows (a panel behind it, for a screenshot)\n"
+         "  --panel NAME        open the menu panel of that name (the names are in docs/menu-screens.md)\n"
+         "  --table ID          sign in and join this table of the server, without the lobby screens\n"
+         "  --phone NUMBER      the account's phone number (with --table)\n"
+         "  --password P        its password (other users of the machine can read a command line:\n"
+         "                      prefer LUDO_PASSWORD, which is read when this is not given)\n"
+         "  --register NAME     sign the phone number up under NAME first (an existing account just\n"
+         "                      signs in)\n"
+         "  --server URL        the game server (ws:// or wss://; default: $LUDO_SERVER_URL, else\n"
+         "                      ws://127.0.0.1:8470), for the menu and for --table\n"
+         "  --help              this text\n";
 }
 
 std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string& error) {
@@ -89,6 +122,9 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
     } else if (a == "--scene") {
       if (!value(o.scene)) return std::nullopt;
       if (!OneOf(o.scene, {"menu", "game"})) return error = "--scene is menu or game", std::nullopt;
+    } else if (a == "--panel") {
+      if (!value(o.panel)) return std::nullopt;
+      if (o.panel.empty()) return error = "--panel needs a panel name", std::nullopt;
     } else if (a == "--seats") {
       if (!value(v)) return std::nullopt;
       if (!ToInt(v, o.seats) || o.seats < 2 || o.seats > 6) return error = "--seats is 2 to 6", std::nullopt;
@@ -128,6 +164,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
       if (!ToFloat(v, o.quitAfter) || o.quitAfter <= 0) return error = "--quit-after needs seconds", std::nullopt;
     } else if (a == "--when-active") {
       if (!value(o.whenActive)) return std::nullopt;
+    } else if (a == "--tap") {
+      if (!value(o.tap)) return std::nullopt;
     } else if (a == "--when-sound") {
       if (!value(o.whenSound)) return std::nullopt;
     } else if (a == "--after") {

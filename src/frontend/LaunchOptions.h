@@ -17,8 +17,11 @@ struct LaunchOptions {
   float timeScale = 1;          // engine time scale (scripted runs)
   float quitAfter = 0;          // seconds of real time, then quit (0: never); keeps the pacing
 
-  // Scripted start: "menu" (the mode panel) or "game" (a match with the choices below).
+  // Scripted start: "menu" (the menu; the mode panel when seats, mode, play or names are given)
+  // or "game" (a match with the choices below).
   std::string scene = "menu";
+  // The menu panel to open at once, by its name ("HomePanel", "WalletScreen", ...), for looks.
+  std::string panel;
   int seats = 4;                    // 2..6
   std::string mode = "classic";     // classic, quick, arrow
   std::string play = "computer";    // computer (vs computer) or offline (pass and play)
@@ -30,8 +33,9 @@ struct LaunchOptions {
   // Which of seats, mode and play were given (the menu opens on them only then).
   bool seatsGiven = false, modeGiven = false, playGiven = false;
   bool mute = false;
-  bool pressBack = false;
-  std::string server;               // the game server's address; empty: the configured one           // the back key once, after the first frame (opens the exit panel)
+  bool pressBack = false;           // the back key once, after the first frame (opens the exit panel)
+  std::string tap;                  // clicks the button at this scene path once, when it is first active
+  std::string server;               // the game server's address; empty: the configured one
 
   // Take the screenshot as soon as the object at this path is active, or this clip starts
   // playing, `after` seconds later (frames still bounds the run).

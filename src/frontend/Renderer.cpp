@@ -367,7 +367,10 @@ void Renderer::AddText(const TextRenderer::Request& req, float cx, float cy, flo
 }
 
 void Renderer::CollectLabel(engine::Label& l, const Look& look) {
-  if (l.text.empty()) return;
+  if (l.text.empty()) {
+    l.textHeight = 0;
+    return;
+  }
   const engine::Transform& t = l.gameObject()->transform();
   engine::Vec3 p = t.worldPosition(), ws = t.worldScale();
   SDL_FPoint c = viewport_.ToScreen(p.x, p.y);
@@ -386,6 +389,10 @@ void Renderer::CollectLabel(engine::Label& l, const Look& look) {
   r.align = l.align == engine::Label::Align::Left    ? TextRenderer::Align::Left
             : l.align == engine::Label::Align::Right ? TextRenderer::Align::Right
                                                      : TextRenderer::Align::Center;
+  // The block's height goes back to the label, so that a scroll view can measure wrapped text.
+  const TextRenderer::Block& block = text_.Get(r);
+  l.textHeight = float(block.height) / viewport_.scale;
+  if (l.pivot == engine::Label::Pivot::Top) c.y += block.height * std::abs(ws.y) / 2;
   float alpha = l.worldAlpha();
   AddText(r, c.x, c.y, boxW, -t.worldRotation(), std::abs(ws.y), alpha, r.align, look);
 }

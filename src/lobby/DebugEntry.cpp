@@ -192,6 +192,7 @@ void DebugEntry::Listen() {
     });
     handlers_.emplace_back(event, id);
   };
+  on("reconnect_failed", [](DebugEntry& e, const net::Json&) { e.connectGaveUp_ = true; });
   on("GET_REGISTER_RESULT", [](DebugEntry& e, const net::Json& evt) {
     e.registerAnswered_ = true;
     e.registerOk_ = net::GetValueFromKey(evt, "result") == "success";
@@ -264,11 +265,14 @@ void DebugEntry::StopListening() {
 }
 
 engine::Routine DebugEntry::Run(engine::Handle<DebugEntry> self) {
-  // Each wait ends on its condition, or when the entry is gone, or after the answer time-out.
-  double deadline = engine::Time::unscaledTime() + self->answerTimeoutSeconds;
+  // Each wait for an answer ends on its condition, or when the entry is gone, or after the answer
+  // time-out.
+  double deadline = 0;
 
+  // The first connection is waited for as long as the socket keeps retrying: a server that is
+  // down now may be up in a minute, and the connection strip tells the player meanwhile.
   self->socket_->Connect();
-  auto connected = [self, deadline] { return !self || self->socket_->IsConnected() || engine::Time::unscaledTime() > deadline; };
+  auto connected = [self] { return !self || self->socket_->IsConnected() || self->connectGaveUp_; };
   co_await engine::WaitUntil(connected);
   if (!self) co_return;
   if (!self->socket_->IsConnected()) co_return self->Fail("no connection to " + SocketManager::ServerUrl());
@@ -363,6 +367,20 @@ engine::Routine DebugEntry::Run(engine::Handle<DebugEntry> self) {
 
 engine::Routine DebugEntry::Register(engine::Handle<DebugEntry> self) {
   self->stage = DebugEntryStage::Registering;
+  // Ask first whether the number is registered, as the login screen does: an existing account just
+  // signs in, and the server is never sent a sign-up it must refuse.
+  JsonRequest phone;
+  phone.Add("phone", self->options.phone);
+  self->socket_->Emit("REQ_VALID_PHONE", phone.json());
+  double deadline = engine::Time::unscaledTime() + self->answerTimeoutSeconds;
+  auto checked = [self, deadline] { return !self || self->phoneAnswered_ || engine::Time::unscaledTime() > deadline; };
+  co_await engine::WaitUntil(checked);
+  if (!self) co_return;
+  if (!self->phoneAnswered_) co_return self->Fail("no answer to the phone number check");
+  if (!self->phoneFree_) {
+    engine::Log("[DEBUG] the phone number is registered already; signing in");
+    co_return;
+  }
   {
     GameManager& gm = *GameManager::Instance();
     gm._Login_Mode = LOGIN_MODE::phone;
@@ -381,25 +399,13 @@ engine::Routine DebugEntry::Register(engine::Handle<DebugEntry> self) {
     engine::Log("[DEBUG] signing up as " + self->options.registerName);
     self->socket_->Emit("REQ_REGISTER", request.json());
   }
-  double deadline = engine::Time::unscaledTime() + self->answerTimeoutSeconds;
+  deadline = engine::Time::unscaledTime() + self->answerTimeoutSeconds;
   auto registered = [self, deadline] { return !self || self->registerAnswered_ || engine::Time::unscaledTime() > deadline; };
   co_await engine::WaitUntil(registered);
   if (!self) co_return;
   if (!self->registerAnswered_) co_return self->Fail("no answer to the registration");
-  if (self->registerOk_) co_return;
-
-  // The refusal does not say why in a fixed form; the login screen's own question does: is the
-  // phone number registered?
-  JsonRequest phone;
-  phone.Add("phone", self->options.phone);
-  self->socket_->Emit("REQ_VALID_PHONE", phone.json());
-  deadline = engine::Time::unscaledTime() + self->answerTimeoutSeconds;
-  auto checked = [self, deadline] { return !self || self->phoneAnswered_ || engine::Time::unscaledTime() > deadline; };
-  co_await engine::WaitUntil(checked);
-  if (!self) co_return;
-  if (!self->phoneAnswered_ || self->phoneFree_)
+  if (!self->registerOk_)
     co_return self->Fail(self->registerRefusal_.empty() ? "the registration was refused" : self->registerRefusal_);
-  engine::Log("[DEBUG] the phone number is registered already; signing in");
 }
 
 // ---- Answers

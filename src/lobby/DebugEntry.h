@@ -48,7 +48,8 @@ class DebugEntry : public engine::Component {
   DebugEntryOptions options;
   DebugEntryStage stage = DebugEntryStage::Connecting;
   std::string failure;
-  // Longest wait for each answer, in seconds of game time.
+  // Longest wait for each answer, in seconds of game time. The first connection has no limit: it is
+  // waited for while the socket keeps retrying.
   float answerTimeoutSeconds = 30;
   // Called once when the game scene has been asked to load (tools and tests).
   std::function<void()> onStarted;
@@ -79,6 +80,7 @@ class DebugEntry : public engine::Component {
 
   std::shared_ptr<net::SocketIOClient> socket_;
   std::vector<std::pair<std::string, std::uint64_t>> handlers_;
+  bool connectGaveUp_ = false;  // the socket stopped retrying before it connected
   bool loginAnswered_ = false, loginOk_ = false, settingsAnswered_ = false, tablesAnswered_ = false;
   bool registerAnswered_ = false, registerOk_ = false, phoneAnswered_ = false, phoneFree_ = false;
   std::string registerRefusal_;

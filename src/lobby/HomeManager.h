@@ -74,7 +74,6 @@ struct BuiltHome {
   engine::Handle<engine::GameObject> transImgAd, OfferTrans, TransactionTF;
   engine::Handle<engine::Button> walletBack, walletWithdraw;
   engine::Handle<engine::Label> walletPoints, walletWinnings, walletBonus;
-  engine::Handle<engine::Button> modeBack;
   engine::Handle<HomeManager> manager;
 };
 

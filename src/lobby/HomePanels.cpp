@@ -137,8 +137,9 @@ BuiltHome HomeManager::Build(GameObject* camera) {
   node->SetActive(false);
   auto* home = node->AddComponent<HomeManager>();
   b.manager = home;
-  GameObject* panel = FindOrMakePanel(camera, "HomePanel");
-  panel->transform().depth = 30;
+  bool made = false;
+  GameObject* panel = FillPanel(camera, "HomePanel", &made);
+  if (made) panel->transform().depth = 30;
   b.panel = panel;
   home->HomePanel = panel;
   Backdrop(panel);
@@ -225,14 +226,6 @@ BuiltHome HomeManager::Build(GameObject* camera) {
   b.accountBlocked = blocked.root;
   home->AccountBlocked = blocked.root;
 
-  // The mode panel leads back home.
-  if (GameObject* modePanel = FindOrMakePanel(camera, "MultiplayerModePanel")) {
-    b.modeBack = kit::MakeButton(modePanel, {.name = "HomeButton", .style = kit::Style::Neutral, .text = "HOME", .width = 220,
-                                             .height = 90, .fontSize = 32, .x = T().Left(140), .y = T().Top(80), .onClick = [] {
-                                               if (MenuManager* m = MenuManager::Instance()) m->On_Home();
-                                             }});
-    if (MenuManager* m = MenuManager::Instance()) m->MultiplayerModePanel = modePanel;
-  }
   if (MenuManager* m = MenuManager::Instance()) m->HomePanel = panel;
   node->SetActive(true);
   return b;

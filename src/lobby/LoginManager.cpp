@@ -350,8 +350,10 @@ void LoginManager::OnLoginAnswer(const LoginAnswer& answer) {
   }
   ShowLoading(false);
   engine::Log("[LOGIN] sign-in refused: " + answer.result);
-  if (!answer.message.empty() && Lower(answer.message).find("invalid password") != std::string::npos)
+  if (!answer.message.empty() && Lower(answer.message).find("invalid password") != std::string::npos) {
+    if (MenuManager* m = menu(); m && m->OTPWarningMessage) m->OTPWarningMessage->SetActive(true);
     return Message(answer.message);
+  }
   if (AlreadtLoginTxt) AlreadtLoginTxt->text = ToTitleCase(answer.message.empty() ? answer.result : answer.message);
   if (AlreadyLoginPopup) AlreadyLoginPopup->SetActive(true);
 }
@@ -368,7 +370,10 @@ engine::Routine LoginManager::OpenHome(engine::Handle<LoginManager> self) {
   co_await engine::WaitSeconds(kHomeDelay);
   if (!self) co_return;
   self->ShowLoading(false);
-  if (MenuManager* m = self->menu()) m->On_Home();
+  if (MenuManager* m = self->menu()) {
+    m->Off_Panel(m->LoginPanel.get());  // the sign-in is over: its panels go
+    m->On_Home();
+  }
 }
 
 void LoginManager::CloseAlreadyLogin() {

@@ -69,6 +69,7 @@ struct BuiltLoginPanels {
   engine::Handle<engine::Button> phoneContinue, phoneBack;
   engine::Handle<engine::Input> loginPassword;
   engine::Handle<engine::Button> loginButton, forgot, otpBack;
+  engine::Handle<engine::Label> otpWarning;  // "OTPWarningMessage", shown after a wrong password
   engine::Handle<engine::Input> name, mail, referCode, signupPassword, state;
   engine::Handle<engine::Toggle> checkBox;
   engine::Handle<engine::Button> signupContinue, nameBack;
@@ -121,8 +122,9 @@ class LoginManager : public engine::Component {
   static constexpr const char* kUnreadableMessage = "The server's answer could not be read.";
 
   // Finds the panels by name (anywhere under the scene root of `camera`, inactive ones included)
-  // and fills them; a panel that does not exist yet is made under `camera`, hidden. Sets the
-  // navigator's panel fields when a navigator exists.
+  // and fills them in place of what they held; a panel that does not exist yet is made under
+  // `camera`, hidden. Sets the navigator's panel fields, LoginbuttonButton, OTPWarningMessage and
+  // onSignupPanelOpened when a navigator exists.
   static BuiltLoginPanels Build(engine::GameObject* camera);
   // The scene's login component ("LoginManager" under the scene root), or null.
   static LoginManager* Find();
@@ -206,5 +208,8 @@ class LoginManager : public engine::Component {
 void SignOut();
 
 // The object of that name anywhere under the scene root of `parent` (inactive ones included), or a
-// new hidden one under `parent`.
-engine::GameObject* FindOrMakePanel(engine::GameObject* parent, const std::string& name);
+// new hidden one under `parent` (then *made is set).
+engine::GameObject* FindOrMakePanel(engine::GameObject* parent, const std::string& name, bool* made = nullptr);
+// FindOrMakePanel, its former contents gone (the menu's placeholder title and background): the
+// panel object, its name and its place stay for the builder to fill.
+engine::GameObject* FillPanel(engine::GameObject* parent, const std::string& name, bool* made = nullptr);

@@ -44,18 +44,30 @@ engine::Handle<engine::Button> BackButton(GameObject* panel, std::function<void(
 
 }  // namespace
 
-GameObject* FindOrMakePanel(GameObject* camera, const std::string& name) {
+GameObject* FindOrMakePanel(GameObject* camera, const std::string& name, bool* made) {
+  if (made) *made = false;
   if (GameObject* found = FindNamed(camera->root(), name)) return found;
   GameObject* panel = kit::MakeNode(name, camera);
   panel->SetActive(false);
+  if (made) *made = true;
+  return panel;
+}
+
+GameObject* FillPanel(GameObject* camera, const std::string& name, bool* made) {
+  GameObject* panel = FindOrMakePanel(camera, name, made);
+  for (GameObject* child : panel->children()) {
+    child->SetActive(false);  // gone at the end of the frame; out of sight and out of taps now
+    GameObject::Destroy(child);
+  }
   return panel;
 }
 
 BuiltLoginPanels LoginManager::Build(GameObject* camera) {
   BuiltLoginPanels b;
   MenuManager* menu = MenuManager::Instance();
-  GameObject* loginPanel = FindOrMakePanel(camera, "LoginPanel");
-  loginPanel->transform().depth = 40;
+  bool made = false;
+  GameObject* loginPanel = FindOrMakePanel(camera, "LoginPanel", &made);
+  if (made) loginPanel->transform().depth = 40;
   // The component lives on an object that is always active, so that it starts with the menu whichever
   // panel shows; it starts once every panel below is in place.
   GameObject* node = kit::MakeNode("LoginManager", camera->root());
@@ -64,7 +76,7 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
   b.manager = m;
   b.loginPanel = loginPanel;
   auto panel = [&](const char* name) {
-    GameObject* p = FindOrMakePanel(loginPanel, name);
+    GameObject* p = FillPanel(loginPanel, name);
     if (p->parent() != loginPanel) p->SetParent(loginPanel);
     return p;
   };
@@ -113,6 +125,9 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
                                                           .onSubmit = engine::Bind(m, &LoginManager::SubmitTypedPassword)});
   b.loginButton = kit::MakeButton(otpForm->gameObject(), {.name = "LoginbuttonButton", .style = kit::Style::Primary,
                                                           .text = "SIGN IN", .onClick = engine::Bind(m, &LoginManager::SubmitTypedPassword)});
+  b.otpWarning = kit::MakeLabel(otpForm->gameObject(), {.name = "OTPWarningMessage", .text = "Wrong password. Please try again.",
+                                                       .style = kit::TextStyle::Body, .colour = kit::theme().gold, .width = 900});
+  b.otpWarning->gameObject()->SetActive(false);
   b.forgot = kit::MakeButton(otpForm->gameObject(), {.name = "Forgot", .style = kit::Style::Neutral, .text = "FORGOT PASSWORD?",
                                                      .width = 520, .height = 90, .fontSize = 32, .onClick = [] {
                                                        if (MenuManager* mm = MenuManager::Instance()) mm->On_ForgotPanel();
@@ -162,9 +177,9 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
   });
 
   // The cover while a sign-in or registration waits, over everything but the message line.
-  GameObject* loading = FindOrMakePanel(camera, "LoginLoading");
+  GameObject* loading = FillPanel(camera, "LoginLoading", &made);
   b.loading = loading;
-  loading->transform().depth = 80;
+  if (made) loading->transform().depth = 80;
   kit::MakeSprite(loading, {.name = "Veil", .sprite = "black", .width = kit::theme().screenWidth,
                             .height = kit::theme().screenHeight, .colour = kit::theme().veil, .blocksInput = true});
   kit::MakeLabel(loading, {.name = "Text", .text = "Signing in...", .style = kit::TextStyle::Heading});
@@ -199,6 +214,9 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
     menu->InputNamePanel = signup;
     menu->ForgotPassword = forgot;
     menu->LoginLoading = loading;
+    menu->LoginbuttonButton = b.loginButton->gameObject();
+    menu->OTPWarningMessage = b.otpWarning->gameObject();
+    menu->onSignupPanelOpened = engine::Bind(m, &LoginManager::OnSignupPanelOpened);
   }
   node->SetActive(true);
   return b;

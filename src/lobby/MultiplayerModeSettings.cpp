@@ -117,7 +117,8 @@ void MultiplayerModeSettings::RestoreChoices() {
   ShowSeats();
 }
 
-void MultiplayerModeSettings::OnEnable() {
+void MultiplayerModeSettings::OnShow() {
+  ShowWayOfPlay();
   if (started_) Refresh();
 }
 

@@ -12,9 +12,28 @@
 #include "engine/GameObject.h"
 #include "engine/Handle.h"
 #include "engine/Widgets.h"
+#include "lobby/kit/Screen.h"
 
-class MultiplayerModeSettings : public engine::Component {
+class MultiplayerModeSettings;
+
+// The mode panel as built: "MultiplayerModePanel" with its title, the way-of-play tabs
+// ("PlayTabs/Offline", "PlayTabs/Computer"), the rows "Difficulty", "Modes", "Players" and "Seats"
+// laid out from the top (the difficulty row only against the computer), the stakes, the board
+// preview, "Back" and "Play".
+struct BuiltModePanel {
+  engine::Handle<engine::GameObject> root;
+  engine::Handle<MultiplayerModeSettings> panel;
+  engine::Handle<engine::Toggle> offline, computer;
+  std::vector<engine::Handle<engine::Toggle>> difficulty;  // Easy, Medium, Hard
+  engine::Handle<engine::Button> back, play;
+};
+
+// A popup over home (UIPopup); its back button closes it and home comes back.
+class MultiplayerModeSettings : public kit::Screen {
  public:
+  // Builds the panel, hidden, under parent, on the app state's way of play and difficulty.
+  static BuiltModePanel Build(engine::GameObject* parent);
+
   // ---- Set up by the scene
   // Stake list and the prize of each (whole numbers, same length); empty when matches are free.
   std::vector<int> stakes, wins;
@@ -59,6 +78,14 @@ class MultiplayerModeSettings : public engine::Component {
   void OnStartGame();
   // The panel's look for the app state's way of play (also run each time it is shown).
   void Refresh();
+  // The way of play of the panel's tabs: writes _Wifi, shows the difficulty row for matches
+  // against the computer and refreshes the panel.
+  void ChooseWayOfPlay(WIFI wifi);
+  // The tabs and the difficulty row for the app state's way of play (each showing runs it, so the
+  // panel opens on the way of play home chose).
+  void ShowWayOfPlay();
+  // The back button: closes the panel as a popup, then home.
+  void Close();
 
   // The name a seat gets when its field is left empty.
   static std::string DefaultName(WIFI wifi, int seat);
@@ -70,7 +97,7 @@ class MultiplayerModeSettings : public engine::Component {
 
   void Awake() override;
   void Start() override;
-  void OnEnable() override;
+  void OnShow() override;
 
  private:
   // The choices of the run's last match go into / come back from the app state.

@@ -23,6 +23,11 @@ struct SocketIOServerSettings {
   int pingTimeoutMs = 20000;
   // Largest incoming websocket message; a larger one closes that connection (close code 1009).
   std::size_t maxPayload = 1000000;
+  // Per connection, what may wait unwritten (the peer not reading): past either bound the
+  // connection is dropped as a slow consumer ("slow consumer"). One message is always accepted
+  // onto an empty queue, whatever its size.
+  std::size_t sendQueueMaxBytes = 4 * 1024 * 1024;
+  std::size_t sendQueueMaxMessages = 4096;
   // A connection that has not sent CONNECT within this time is closed.
   int connectTimeoutMs = 45000;
   // Largest plain HTTP request body accepted (uploads come this way).
@@ -30,6 +35,8 @@ struct SocketIOServerSettings {
   // TLS: both set serves wss:// and https:// only.
   std::string certFile;  // PEM chain
   std::string keyFile;   // PEM private key
+  // False: "/socket.io/" is a plain HTTP path like any other (an HTTP-only listener).
+  bool socketIo = true;
   // Where connect/disconnect/event/HTTP handlers run. Empty: in the server's own queue, run by
   // Poll(). RunInline runs them on the I/O thread (they must then be quick).
   Poster post;
@@ -82,7 +89,9 @@ using HttpResponder = std::function<void(HttpResponse response)>;
 //
 // Protocol behaviour: upgrades are accepted only on "/socket.io/" with EIO=4 and
 // transport=websocket (anything else on that path gets 400 with the official texts); the server
-// pings every pingIntervalMs and drops a peer whose pong is missing after pingTimeoutMs; a client
+// pings every pingIntervalMs and drops a peer whose pong is missing after pingTimeoutMs (a pong
+// that comes before its ping was written out answers nothing); a peer whose unwritten messages
+// pass sendQueueMaxBytes or sendQueueMaxMessages is dropped; a client
 // ping, an unknown packet type, malformed Socket.IO text, a reserved event name, an event before
 // CONNECT, a second CONNECT, a binary frame outside an attachment run, invalid UTF-8 or a message
 // over maxPayload closes that connection with a log line; binary events are swallowed with their
@@ -98,7 +107,7 @@ class SocketIOServer {
   // Register handlers before Start(). One handler per event name (a later On replaces it).
   void OnConnect(std::function<void(const ConnectionInfo&)> handler);
   // Reasons: "client namespace disconnect", "transport close", "ping timeout", "parse error",
-  // "transport error", "server namespace disconnect", "server shutting down".
+  // "transport error", "slow consumer", "server namespace disconnect", "server shutting down".
   void OnDisconnect(std::function<void(ConnectionId, const std::string& reason)> handler);
   void On(std::string_view event, std::function<void(const ServerEvent&)> handler);
   // Events with no handler of their own (default: logged and dropped).

@@ -57,8 +57,10 @@ void GameUIController::CloseSettings() { Slide(settingsPanel, false); }
 void GameUIController::OpenGameRule() {
   if (rulesPanel) {
     rulesPanel->SetActive(true);
-    if (engine::GameObject* text = rulesPanel->child("RulesText"))
+    if (engine::GameObject* text = rulesPanel->child("RulesView/Content/RulesText"))
       if (auto* l = text->GetComponent<engine::Label>()) l->text = GameRulesText(*GameManager::Instance());
+    if (engine::GameObject* view = rulesPanel->child("RulesView"))
+      if (auto* v = view->GetComponent<engine::ScrollView>()) v->ResetPosition();
   }
   Slide(rulesPanel, true);
 }
@@ -76,4 +78,53 @@ std::string GameUIController::GameRulesText(const GameManager& gm) {
   else
     text += " Every die in this match, yours and your opponents', is a fair random roll.";
   return text;
+}
+
+// ---- Notices
+
+engine::GameObject* GameUIController::NoticeObject() {
+  if (engine::GameObject* notice = gameObject()->child("Notice")) return notice;
+  engine::GameObject* notice = engine::GameObject::Create("Notice", gameObject());
+  // Under the board, over the match clock: near the player's own seat, clear of every seat panel.
+  notice->transform().localPosition = {0, -790, 0};
+  notice->transform().depth = 40;
+  auto* back = notice->AddComponent<engine::Sprite>();
+  back->spriteName = "popup_bg";
+  back->width = 840;
+  back->height = 124;
+  engine::GameObject* text = engine::GameObject::Create("Text", notice);
+  auto* label = text->AddComponent<engine::Label>();
+  label->fontSize = 28;
+  label->bold = true;
+  label->width = 780;
+  label->maxLines = 2;
+  notice->SetActive(false);
+  return notice;
+}
+
+void GameUIController::ShowNotice(const std::string& text, float seconds) {
+  engine::GameObject* notice = NoticeObject();
+  if (engine::GameObject* t = notice->child("Text"))
+    if (auto* label = t->GetComponent<engine::Label>()) label->text = text;
+  notice->SetActive(true);
+  StartRoutine(HideNoticeLater(engine::Handle<GameUIController>(this), ++noticeSerial_, seconds));
+}
+
+engine::Routine GameUIController::HideNoticeLater(engine::Handle<GameUIController> self, int serial, float seconds) {
+  co_await engine::WaitSeconds(seconds);
+  if (!self || self->noticeSerial_ != serial) co_return;
+  if (engine::GameObject* notice = self->gameObject()->child("Notice")) notice->SetActive(false);
+}
+
+void GameUIController::Notify(const std::string& text, float seconds) {
+  engine::GameObject* camera = engine::GameObject::Find("UI Root/Camera");
+  if (auto* ui = camera ? camera->GetComponent<GameUIController>() : nullptr) ui->ShowNotice(text, seconds);
+}
+
+std::string GameUIController::noticeText() const {
+  engine::GameObject* notice = gameObject()->child("Notice");
+  if (!notice || !notice->activeSelf()) return "";
+  engine::GameObject* t = notice->child("Text");
+  auto* label = t ? t->GetComponent<engine::Label>() : nullptr;
+  return label ? label->text : "";
 }

@@ -35,9 +35,20 @@ class GameUIController : public engine::Component {
   // The rules panel's text for the current match, saying in plain words how the dice are drawn.
   static std::string GameRulesText(const GameManager& gm);
 
+  // A short message to the player over the board (the child "Notice" of the camera, made on first
+  // use), hidden again after `seconds`; a newer message replaces it. It takes no taps.
+  void ShowNotice(const std::string& text, float seconds = 3);
+  // The same through the game screen's controller, when the game scene is up.
+  static void Notify(const std::string& text, float seconds = 3);
+  // The message showing, or "" when none is.
+  std::string noticeText() const;
+
   void Start() override;
 
  private:
   static engine::Routine BannerLoop(engine::Handle<GameUIController> self);
+  static engine::Routine HideNoticeLater(engine::Handle<GameUIController> self, int serial, float seconds);
+  engine::GameObject* NoticeObject();
+  int noticeSerial_ = 0;
   void Slide(engine::GameObject* panel, bool in);
 };

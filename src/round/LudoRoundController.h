@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,8 @@ class LudoRoundController : public RoundControllerBase {
   engine::GameObject* RankGrid = nullptr;
   engine::Prefab RankItem;
   engine::Label* winText = nullptr;
+  // Shown under the result's title: the local player's result as a sentence (optional).
+  engine::Label* resultLine = nullptr;
   engine::GameObject* prizeDistribution = nullptr;
   engine::Prefab prizeItem;
   engine::GameObject* prizeTrans = nullptr;
@@ -108,6 +111,8 @@ class LudoRoundController : public RoundControllerBase {
 
   // ---- Online requests and the server's turn messages (LudoRoundOnline.cpp)
   void Roll_Event() override;
+  bool LocalMayRoll() const override;
+  bool LocalMayMove() const override;
   void Move_StartToken_Event(int tokenIndex) override;
   void Move_Token_Event(int tokenIndex) override;
   void ChangeAutoStatus(bool isAuto) override;
@@ -119,6 +124,9 @@ class LudoRoundController : public RoundControllerBase {
   void OnTurnTimerUpdate(const net::Json& evt);
   void OnTurnSkipped(const net::Json& evt);
   void OnPlayerOut(const net::Json& evt);
+  // The server refused this board's roll or move (`event` is the request): nothing moves, the
+  // player reads why, and a refused move may be chosen again while the turn is still theirs.
+  void OnRequestRefused(std::string_view event, const std::string& reason);
   // A pawn of some seat is walking on this board (a move is playing out).
   bool PawnWalking() const;
   // This board is still playing out what the server sent before: a pawn walks, a die rolls, or a
@@ -199,6 +207,8 @@ class LudoRoundController : public RoundControllerBase {
   // Sees each turn-holder answer when the board takes it up, before it changes anything;
   // `applied` is false when the answer was stale and dropped. For tools and tests.
   std::function<void(const net::Json& evt, bool applied)> onTurnAnswer;
+  // Sees every refusal of a roll or move request of this board (the request's event, the reason).
+  std::function<void(std::string_view event, const std::string& reason)> onRefusal;
   // The result has been shown (ShowRankResult ran).
   bool matchOver() const { return matchOver_; }
 
@@ -228,6 +238,7 @@ class LudoRoundController : public RoundControllerBase {
   void PauseSeats();
   void BuildRankRows();
   void ReportLocalResult(int place);
+  void ShowResultLine(int place);
   void StartStopAll();
 
   static engine::Routine LoaderRoutine(engine::Handle<LudoRoundController> self, float seconds);
@@ -242,7 +253,9 @@ class LudoRoundController : public RoundControllerBase {
   // Steps common to both turn announcements: log, stop the fall-back, start the match clock, lift the cover.
   void BeginAnnouncement(const std::string& logLine);
   void ReleaseOtherSeats(const std::string& holder);
-  bool AnnouncementIsStale(const std::string& holder, int dice);
+  bool AnnouncementIsStale(const std::string& holder, int dice, std::optional<int> turn = std::nullopt);
+  // The local user holds the turn on this board and it has taken up every message about turns.
+  bool LocalHoldsTurn() const;
   void StartReconnectCountdown();
   void StopReconnectCountdown();
   void AppendLog(const std::string& line);
@@ -258,6 +271,13 @@ class LudoRoundController : public RoundControllerBase {
   // local user's move of this turn has been sent (a second tap sends nothing).
   bool rollSeen_ = false;
   bool moveSent_ = false;
+  // The local user's roll of this turn has been sent; the server said this turn is no longer the
+  // local user's (a refusal): until the next announcement a tap sends nothing.
+  bool rollSent_ = false;
+  bool turnGone_ = false;
+  // The server's count of the turn this board gave out last, and of the last one it played out
+  // (when the server sends counts): an answer naming a turn already played out here is stale.
+  std::optional<int> givenTurn_, endedTurn_;
   // This board has played its turn out and asked for the next holder, with no answer yet.
   bool awaitingTurn_ = false;
   // Turn-holder requests sent on this connection with no answer yet, and how many of those
@@ -281,12 +301,17 @@ class LudoRoundController : public RoundControllerBase {
   void RunTurnMessage(const PendingMessage& message);
   // The requests in flight on a lost connection will get no answer.
   void ForgetAsks();
+  // REQ_RESUME for the local user, logging `logLine` once sent.
+  void SendResume(const std::string& logLine);
+  // The "Lose" of a player leaving the match; false (nothing sent) once its result was reported.
+  bool ReportLeftMatch();
 
 
   engine::RoutineHandle turnTimer_;
   engine::RoutineHandle playTimer_;
   std::vector<std::pair<std::string, std::uint64_t>> handlers_;
   bool matchOver_ = false;
-  bool resultReported_ = false;
+  bool resultReported_ = false;  // the match's history entry went out
+  bool resumeOwed_ = false;      // a REQ_PAUSE went out and its REQ_RESUME not yet
   bool claimed_ = false;
 };

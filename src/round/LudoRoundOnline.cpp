@@ -9,12 +9,15 @@
 #include "board/LudoPathController.h"
 #include "board/LudoPawnController.h"
 #include "board/LudoPlayerController.h"
+#include "board/MatchRules.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "net/Json.h"
 #include "net/SocketIOClient.h"
+#include "round/GameUIController.h"
 #include "round/LudoRoundController.h"
 #include "round/OnlineTurnMessages.h"
+#include "round/RoundText.h"
 #include "rules/OnlineIndex.h"
 
 void LudoRoundController::Emit(std::string_view event, const JsonRequest& request) {
@@ -32,10 +35,19 @@ void LudoRoundController::RegisterMatchHandlers() {
     handlers_.emplace_back(event, id);
   };
   // The messages that change whose turn it is or where the pawns stand are taken up in order,
-  // each once the board has played out the ones before it.
+  // each once the board has played out the ones before it. A refusal of this board's own roll or
+  // move changes neither and is shown at once.
   auto inTurn = [this](const char* event, MessageHandler handler) {
-    auto id = socket->On(event, [h = engine::Handle<LudoRoundController>(this), event, handler](const net::Json& payload) {
-      if (h) h->TakeTurnMessage(event, handler, payload);
+    const std::string_view name(event);
+    const bool answersOwnRequest = name == "REQ_ROLL_DICE_RESULT" || name == "REQ_MOVE_TOKEN_RESULT";
+    const std::string request(name.substr(0, name.size() - std::string_view("_RESULT").size()));
+    auto id = socket->On(event, [h = engine::Handle<LudoRoundController>(this), event, handler, answersOwnRequest,
+                                 request](const net::Json& payload) {
+      if (!h) return;
+      if (answersOwnRequest) {
+        if (std::optional<std::string> reason = online::ReadRefusal(payload)) return h->OnRequestRefused(request, *reason);
+      }
+      h->TakeTurnMessage(event, handler, payload);
     });
     handlers_.emplace_back(event, id);
   };
@@ -49,7 +61,7 @@ void LudoRoundController::RegisterMatchHandlers() {
   on("GAME_END", &LudoRoundController::OnGetEndGameResult);
   on("GET_USERINFO_RESULT", &LudoRoundController::GetUserInfoResult);
   on("REQ_UPDATE_USERINFO_RESULT", &LudoRoundController::GetUpdateUserInfoResult);
-  on("REQ_PAUSE_RESULT", &LudoRoundController::GetPausedResult);
+  inTurn("REQ_PAUSE_RESULT", &LudoRoundController::GetPausedResult);  // in order with the resume notices
   inTurn("REQ_RESUME_RESULT", &LudoRoundController::GetResumedResult);
   on("EXIT_GAME", &LudoRoundController::OnGetExitGame);
   on("OPPONENT_DISCONNECTED", &LudoRoundController::OnOpponentDisconnected);
@@ -111,6 +123,7 @@ void LudoRoundController::Update() { DrainTurnMessages(); }
 void LudoRoundController::ForgetAsks() {
   asksOutstanding_ = 0;
   staleAnswers_ = 0;
+  endedTurn_.reset();
 }
 
 void LudoRoundController::DisableEvents() {
@@ -160,10 +173,44 @@ void LudoRoundController::Roll_Event() {
   GameManager& gm = *GameManager::Instance();
   engine::Log(turnuser + " Roll Dice " + std::to_string(rollEvent));
   if (turnuser != gm.UserID) return;
+  // One roll per turn, and only while the turn is the local user's on this board.
+  if (!LocalMayRoll()) {
+    engine::Log("[TURN] roll not sent: the local user may not roll now");
+    return;
+  }
   JsonRequest request;
   request.Add("roomid", gm.RoomID).Add("roller", turnuser).Add("dice", diceNumber);
   Emit("REQ_ROLL_DICE", request);
   rollEvent += 1;
+  rollSent_ = true;
+}
+
+bool LudoRoundController::LocalHoldsTurn() const {
+  GameManager& gm = *GameManager::Instance();
+  if (matchOver_ || gm.EndGame || turnGone_ || awaitingTurn_) return false;
+  if (!socket || !socket->IsConnected() || !isConnected) return false;
+  if (TurnId != 0 || turnuser.empty() || turnuser != gm.UserID || PlayerControllers.empty()) return false;
+  const LudoDiceController* die = PlayerControllers[0]->DiceController;
+  if (!die || !die->isTurn) return false;
+  // A message about turns waits for this board (it plays a move out): the turn may be over. Only
+  // the echo of the local user's own roll may wait while the local user moves.
+  return std::all_of(pendingMessages_.begin(), pendingMessages_.end(), [](const PendingMessage& m) {
+    return std::string_view(m.event) == "REQ_ROLL_DICE_RESULT";
+  });
+}
+
+bool LudoRoundController::LocalMayRoll() const {
+  if (!IsOnlineWifi(GameManager::Instance()->_Wifi)) return true;
+  return LocalHoldsTurn() && !rollSent_ && !rollSeen_;
+}
+
+bool LudoRoundController::LocalMayMove() const {
+  GameManager& gm = *GameManager::Instance();
+  if (!IsOnlineWifi(gm._Wifi)) return true;
+  if (!LocalHoldsTurn() || moveSent_ || gm.Pawnmoved || PawnWalking()) return false;
+  // The move follows the roll: this board has sent it or shown the server's, and settled the value.
+  const LudoDiceController* die = PlayerControllers[0]->DiceController;
+  return (rollSent_ || rollSeen_) && die->isRolled;
 }
 
 void LudoRoundController::Move_StartToken_Event(int tokenIndex) {
@@ -172,9 +219,12 @@ void LudoRoundController::Move_StartToken_Event(int tokenIndex) {
     engine::LogError("Check turnuser logic again");
     return;
   }
-  // One move per turn: the pawn moves when the server's echo arrives, so a second tap before it
-  // would name a second move.
-  if (moveSent_) return;
+  // One move per turn, after the roll: the pawn moves when the server's echo arrives, so a second
+  // tap before it would name a second move.
+  if (!LocalMayMove()) {
+    engine::Log("[TURN] move not sent: the local user may not move now");
+    return;
+  }
   moveSent_ = true;
   JsonRequest request;
   request.Add("roomid", gm.RoomID).Add("mover", turnuser).Add("path", tokenIndex).Add("status", "startmove");
@@ -187,7 +237,11 @@ void LudoRoundController::Move_Token_Event(int tokenIndex) {
     engine::LogError("Check turnuser logic again");
     return;
   }
-  if (moveSent_ || tokenIndex < 0) return;
+  if (tokenIndex < 0) return;
+  if (!LocalMayMove()) {
+    engine::Log("[TURN] move not sent: the local user may not move now");
+    return;
+  }
   moveSent_ = true;
   JsonRequest request;
   request.Add("roomid", gm.RoomID).Add("mover", turnuser).Add("path", tokenIndex).Add("status", "pathmove");
@@ -212,6 +266,8 @@ void LudoRoundController::BeginAnnouncement(const std::string& logLine) {
   HideLoader();
   rollSeen_ = false;
   moveSent_ = false;
+  rollSent_ = false;
+  turnGone_ = false;
   awaitingTurn_ = false;
 }
 
@@ -234,13 +290,23 @@ bool LudoRoundController::HolderMidTurn() const {
 // its answer while it still plays a move out:
 // - an announcement that comes while a move plays out here is stale by the time the move ends,
 //   and the board asks again then;
-// - an announcement of the turn that is already under way here (its roll shown) changes nothing.
-bool LudoRoundController::AnnouncementIsStale(const std::string& holder, int dice) {
+// - an announcement of the turn that is already under way here (its roll shown) changes nothing
+//   (the same holder and die, and the same turn count when the server sends counts);
+// - an answer naming the turn this board has played out (its count, when the server sends one, is
+//   the one given out last) comes while the server still times that turn: given out again it
+//   would offer a roll or a move the server no longer takes. The server's push of the next turn
+//   follows.
+bool LudoRoundController::AnnouncementIsStale(const std::string& holder, int dice, std::optional<int> turn) {
+  if (turn && endedTurn_ && *turn == *endedTurn_ && awaitingTurn_) {
+    engine::Log("[TURN] answer names turn " + std::to_string(*turn) + ", played out here: waiting for the next");
+    return true;
+  }
   if (PawnWalking()) {
     engine::Log("[TURN] announcement while a move plays out here: asking again when it has");
     return true;
   }
-  if (holder == turnuser && dice == diceNumber && HolderMidTurn()) {
+  const bool anotherTurn = turn && givenTurn_ && *turn != *givenTurn_;
+  if (holder == turnuser && dice == diceNumber && HolderMidTurn() && !anotherTurn) {
     engine::Log("[TURN] announcement of the turn under way here: kept as it is");
     StartTurnTimer();
     return true;
@@ -288,10 +354,11 @@ void LudoRoundController::OnGetTurnUser(const net::Json& evt) {
     if (onTurnAnswer) onTurnAnswer(evt, false);
     return;
   }
-  const bool stale = AnnouncementIsStale(a.turnuser, a.dice);
+  const bool stale = AnnouncementIsStale(a.turnuser, a.dice, a.turn);
   if (onTurnAnswer) onTurnAnswer(evt, !stale);
   if (stale) return;
   BeginAnnouncement("OnGetTurnUser received: " + Global::PrintJsonObject(evt));
+  givenTurn_ = a.turn;
   turnuser = a.turnuser;
   diceNumber = a.dice;
   ApplySeatReports(a.allusers);
@@ -304,6 +371,7 @@ void LudoRoundController::OnGetNextTurn(const net::Json& evt) {
   online::NextTurn n = online::ReadNextTurn(evt);
   if (AnnouncementIsStale(n.turnuser, n.dice)) return;
   BeginAnnouncement("OnGetNextTurn received: " + Global::PrintJsonObject(evt));
+  givenTurn_ = n.turn;
   turnuser = n.turnuser;
   diceNumber = n.dice;
   ReleaseOtherSeats(turnuser);
@@ -326,6 +394,7 @@ void LudoRoundController::OnGetRollDiceResult(const net::Json& evt) {
   if (awaitingTurn_ && !PawnWalking()) {
     staleAnswers_ = asksOutstanding_;
     BeginAnnouncement("[TURN] roll of " + r.roller + " before this board's answer: the roller holds the turn");
+    givenTurn_.reset();
     turnuser = r.roller;
     diceNumber = r.dice;
     ReleaseOtherSeats(turnuser);
@@ -434,4 +503,31 @@ void LudoRoundController::OnPlayerOut(const net::Json& evt) {
   } catch (const std::exception& e) {
     engine::LogWarning(std::string("OnPlayerOut error: ") + e.what());
   }
+}
+
+// ---- Refusals of this board's requests
+
+void LudoRoundController::OnRequestRefused(std::string_view event, const std::string& reason) {
+  engine::LogWarning("[TURN] " + std::string(event) + " refused by the server: " + reason);
+  const bool turnOver = reason == "not your turn" || reason == "the match is over" ||
+                        reason == "the match is not running" || reason.starts_with("not seated");
+  if (turnOver) {
+    // The server has moved on: this board waits for its next turn message.
+    turnGone_ = true;
+  } else if (event == "REQ_MOVE_TOKEN") {
+    moveSent_ = false;
+  } else if (event == "REQ_ROLL_DICE" && reason != "already rolled") {
+    // The roll did not happen: the die shows its tappable face again, nothing is lit.
+    rollSent_ = false;
+    if (!rollSeen_ && !PlayerControllers.empty()) {
+      LudoPlayerController* mine = PlayerControllers[0];
+      mine->OnDisable_PawnHighlight();
+      if (LudoDiceController* die = mine->DiceController; die && die->isTurn) {
+        die->OnEnable_DiceInit();
+        die->isRolling = false;
+      }
+    }
+  }
+  GameUIController::Notify(RefusalWords(event, reason));
+  if (onRefusal) onRefusal(event, reason);
 }

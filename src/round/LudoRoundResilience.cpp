@@ -11,6 +11,7 @@
 #include "board/LudoPawnController.h"
 #include "board/LudoPlayerController.h"
 #include "board/MatchRules.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -159,6 +160,9 @@ engine::Routine LudoRoundController::Reconnection(engine::Handle<LudoRoundContro
     self->Emit("RECONNECTED", request);
   }
   self->AppendLog("RECONNECTED sent");
+  // The app came back while the connection was down: the others still see the seat away.
+  if (self->resumeOwed_ && !engine::Engine::Get().applicationPaused())
+    self->SendResume("[NET] REQ_RESUME sent after the reconnection");
   co_await engine::NextFrame();
   if (!self) co_return;
   if (self->socket) self->socketID = self->socket->SessionId();
@@ -268,6 +272,8 @@ void LudoRoundController::AppendLog(const std::string& line) {
 
 // ---- Pause and resume
 
+// Every REQ_PAUSE that went out is followed by its REQ_RESUME: when the app comes back while the
+// connection is down, the reconnection routine sends the resume it owes once the seat is back.
 void LudoRoundController::OnApplicationPause(bool paused) {
   if (!OnlineMatch() || !socket || !socket->IsConnected()) return;
   GameManager& gm = *GameManager::Instance();
@@ -276,20 +282,14 @@ void LudoRoundController::OnApplicationPause(bool paused) {
       JsonRequest request;
       request.Add("roomid", gm.RoomID).Add("outerName", gm.UserName).Add("outerID", gm.UserID).Add("Timer", gm.Timer);
       Emit("REQ_PAUSE", request);
+      resumeOwed_ = true;
       engine::Log("[NET] OnApplicationPause(true) → REQ_PAUSE sent");
     } catch (const std::exception& e) {
       engine::LogWarning(std::string("REQ_PAUSE emit failed: ") + e.what());
     }
     return;
   }
-  try {
-    JsonRequest request;
-    request.Add("roomid", gm.RoomID).Add("outerName", gm.UserName).Add("outerID", gm.UserID);
-    Emit("REQ_RESUME", request);
-    engine::Log("[NET] OnApplicationPause(false) → REQ_RESUME sent");
-  } catch (const std::exception& e) {
-    engine::LogWarning(std::string("REQ_RESUME emit failed: ") + e.what());
-  }
+  SendResume("[NET] OnApplicationPause(false) → REQ_RESUME sent");
   try {
     JsonRequest sync;
     sync.Add("roomid", gm.RoomID).Add("userid", gm.UserID);
@@ -297,6 +297,19 @@ void LudoRoundController::OnApplicationPause(bool paused) {
     engine::Log("[NET] OnApplicationPause(false) → REQ_GAME_STATE_SYNC sent");
   } catch (const std::exception& e) {
     engine::LogWarning(std::string("GAME_STATE_SYNC emit failed: ") + e.what());
+  }
+}
+
+void LudoRoundController::SendResume(const std::string& logLine) {
+  GameManager& gm = *GameManager::Instance();
+  try {
+    JsonRequest request;
+    request.Add("roomid", gm.RoomID).Add("outerName", gm.UserName).Add("outerID", gm.UserID);
+    Emit("REQ_RESUME", request);
+    resumeOwed_ = false;
+    engine::Log(logLine);
+  } catch (const std::exception& e) {
+    engine::LogWarning(std::string("REQ_RESUME emit failed: ") + e.what());
   }
 }
 

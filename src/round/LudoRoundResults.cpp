@@ -132,6 +132,7 @@ void LudoRoundController::ShowRankResult(const std::string& outer) {
     }
     BuildRankRows();
     ReportLocalResult(place);
+    ShowResultLine(place);
   } else {
     // The server names the local user as the one who went away: the opponent wins.
     const bool jackpot = gm._Wifi == WIFI::jackpot;
@@ -139,11 +140,13 @@ void LudoRoundController::ShowRankResult(const std::string& outer) {
       if (i >= static_cast<int>(PlayerControllers.size()) || !RankGrid) continue;
       engine::GameObject* row = engine::Instantiate(RankItem, RankGrid);
       SetChildLabel(row, "Username", PlayerControllers[i]->nickName());
-      SetChildLabel(row, "+balance", jackpot ? "0" : "+" + FloatText(PrizeOf(i == 1 ? 0 : 1)) + " PKR");
+      SetChildLabel(row, "+balance", jackpot ? "0" : PrizeText(PrizeOf(i == 1 ? 0 : 1)));
       SetChildLabel(row, "Score", std::to_string(PlayerControllers[i]->Score));
       SetChildLabel(row, "RankNo", RankWord(i == 1 ? 0 : 1));
     }
-    if (PlayerControllers.size() > 1 && PlayerControllers[1]->nickName() == gm.UserName) {
+    const bool opponentIsUser = PlayerControllers.size() > 1 && PlayerControllers[1]->nickName() == gm.UserName;
+    ShowResultLine(opponentIsUser ? 0 : 1);
+    if (opponentIsUser) {
       if (Firework) Firework->SetActive(true);
       PlaySound(kWinClip);
       const float before = gm.Points;
@@ -183,7 +186,7 @@ void LudoRoundController::BuildRankRows() {
     LudoPlayerController* seat = PlayerControllers[order[k]];
     engine::GameObject* row = engine::Instantiate(RankItem, RankGrid);
     SetChildLabel(row, "Username", seat->nickName());
-    SetChildLabel(row, "+balance", jackpot ? "0" : "PKR" + FloatText(PrizeOf(static_cast<int>(k))));
+    SetChildLabel(row, "+balance", jackpot ? "0" : PrizeText(PrizeOf(static_cast<int>(k))));
     SetChildLabel(row, "Score", std::to_string(seat->Score));
     SetChildLabel(row, "RankNo", RankWord(static_cast<int>(k)));
     if (engine::GameObject* avatar = row ? row->child("Avatar") : nullptr)
@@ -198,7 +201,7 @@ void LudoRoundController::ReportLocalResult(int place) {
   const float prize = PrizeOf(place);
   if (playerCount == 2) {
     if (place == 0) {
-      if (winText) winText->text = jackpot ? "" : "PKR" + FloatText(PrizeOf(0));
+      if (winText) winText->text = jackpot ? "" : PrizeText(PrizeOf(0));
       if (Firework) Firework->SetActive(true);
     } else {
       if (winText) winText->text = "";
@@ -224,6 +227,26 @@ void LudoRoundController::ReportLocalResult(int place) {
     if (playerCount == 2 && won) UpdateUserInfo(gm.RoomWinMoney);
     else if (playerCount > 2) UpdateUserInfo(won ? prize : 0);
   }
+}
+
+// The sentence under the result's title. Pass and play has no single local player: it names the
+// winner instead.
+void LudoRoundController::ShowResultLine(int place) {
+  if (!resultLine) return;
+  const GameManager& gm = *GameManager::Instance();
+  if (gm._Wifi == WIFI::offline) {
+    const engine::GameObject* first = RankGrid && !RankGrid->children().empty() ? RankGrid->children().front() : nullptr;
+    const engine::GameObject* name = first ? first->child("Username") : nullptr;
+    const auto* label = name ? name->GetComponent<engine::Label>() : nullptr;
+    resultLine->text = label && !label->text.empty() ? label->text + " wins!" : "";
+    return;
+  }
+  // The places that win, as the result reports count them: the first of two, else the first three
+  // with at least one seat behind them.
+  const int lastWinningPlace = playerCount <= 2 ? 0 : std::min(2, playerCount - 2);
+  const bool won = place <= lastWinningPlace;
+  const float prize = gm._Wifi == WIFI::jackpot || !won ? 0 : PrizeOf(place);
+  resultLine->text = ResultLine(place, playerCount, won, prize);
 }
 
 // ---- Stop-all, count-up
@@ -281,10 +304,10 @@ void LudoRoundController::Click_PrizePool() {
     engine::GameObject* row = engine::Instantiate(prizeItem, prizeTrans);
     SetChildLabel(row, "Rankno", "Rank " + std::to_string(i + 1));
     if (playerCount == 2) {
-      SetChildLabel(row, "prize", i == 0 ? "PKR " + FloatText(gm.RoomWinMoney) : "PKR 0");
+      SetChildLabel(row, "prize", PrizeText(i == 0 ? gm.RoomWinMoney : 0));
     } else if (playerCount == 4) {
       const float prizes[] = {gm.WinAmt_4_1, gm.WinAmt_4_2, gm.WinAmt_4_3};
-      SetChildLabel(row, "prize", i < 3 ? "PKR " + FloatText(prizes[i]) : "PKR 0");
+      SetChildLabel(row, "prize", PrizeText(i < 3 ? prizes[i] : 0));
     }
   }
   RepositionGrid(prizeTrans);
@@ -341,8 +364,17 @@ void LudoRoundController::LeaveGame() {
 
 void LudoRoundController::UserForceLeaveGame() {
   LeaveGame();
-  AddGameHistory(0, "Lose");
+  ReportLeftMatch();
   engine::SceneManager::Load("MenuScene");
+}
+
+// A player who leaves before the match's result records it as lost; once the result went out,
+// leaving reports nothing more (one history entry per player and match).
+bool LudoRoundController::ReportLeftMatch() {
+  if (resultReported_) return false;
+  resultReported_ = true;
+  AddGameHistory(0, "Lose");
+  return true;
 }
 
 void LudoRoundController::CloseRankingPanel() {
@@ -466,6 +498,6 @@ void LudoRoundController::UpdateJackpotInfo() {
 }
 
 void LudoRoundController::OnApplicationQuit() {
-  engine::Log("One Quit Application Add History");
-  if (GameManager::Instance()->_Wifi != WIFI::offline) AddGameHistory(0, "Lose");
+  if (GameManager::Instance()->_Wifi == WIFI::offline) return;
+  if (ReportLeftMatch()) engine::Log("One Quit Application Add History");
 }

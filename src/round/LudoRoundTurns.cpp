@@ -19,6 +19,10 @@ void LudoRoundController::OnNext_Turn() {
   GameManager& gm = *GameManager::Instance();
   engine::Log("OnNext_Turn called");
   if (IsOnlineWifi(gm._Wifi)) {
+    // After the end no seat asks for another turn (the server has closed the match).
+    if (matchOver_ || gm.EndGame) return;
+    // The turn given out last has been played out on this board.
+    endedTurn_ = givenTurn_;
     if (TurnId == -1) TurnId = firstTurnId;
     if (TurnId < 0 || TurnId >= static_cast<int>(PlayerControllers.size())) {
       engine::LogWarning("Invalid TurnId detected in OnNext_Turn. Resetting to 0.");

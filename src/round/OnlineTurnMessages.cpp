@@ -32,6 +32,15 @@ std::optional<int> LenientInt(const std::string& text) {
   return value;
 }
 
+// The optional turn count: whole, not negative; anything else reads as absent.
+std::optional<int> TurnCount(const net::Json& evt) {
+  if (!Has(evt, "turn")) return std::nullopt;
+  const net::Json& v = evt["turn"];
+  std::optional<int> turn = LenientInt(v.is_string() ? v.get<std::string>() : net::JsonText(v));
+  if (turn && *turn < 0) return std::nullopt;
+  return turn;
+}
+
 std::vector<SeatReport> ReadSeats(const net::Json& evt) {
   const net::Json& list = net::Field(evt, "allusers");
   if (!list.is_array()) throw net::PayloadError("allusers is not a list");
@@ -74,6 +83,7 @@ TurnAnnouncement ReadTurnUserResult(const net::Json& evt) {
   a.turnuser = Text(evt, "turnuser");
   a.dice = Die(TextInt(evt, "dice"));
   a.allusers = ReadSeats(evt);
+  a.turn = TurnCount(evt);
   return a;
 }
 
@@ -81,6 +91,7 @@ NextTurn ReadNextTurn(const net::Json& evt) {
   NextTurn n;
   n.turnuser = Text(evt, "turnuserid");
   n.dice = Die(Global::BareInt(evt, "dicenumber"));
+  n.turn = TurnCount(evt);
   return n;
 }
 
@@ -123,6 +134,15 @@ SkipNotice ReadTurnSkipped(const net::Json& evt) {
   s.userid = Text(evt, "userid");
   if (Has(evt, "reason")) s.reason = Text(evt, "reason");
   return s;
+}
+
+std::optional<std::string> ReadRefusal(const net::Json& evt) {
+  if (!Has(evt, "result")) return std::nullopt;
+  const net::Json& result = evt["result"];
+  if (result.is_string() && result.get<std::string>() == "success") return std::nullopt;
+  const net::Json* message = Has(evt, "message") ? &evt["message"] : nullptr;
+  if (message && message->is_string() && !message->get<std::string>().empty()) return message->get<std::string>();
+  return std::string("refused");
 }
 
 std::optional<std::string> ReadUserId(const net::Json& evt) {

@@ -22,18 +22,22 @@ struct SeatReport {
   std::vector<std::string> moved, statics, completed;  // position lists split at ","
 };
 
-// REQ_TURNUSER_RESULT: turnuser (value text), dice (value text, integer), allusers.
+// REQ_TURNUSER_RESULT: turnuser (value text), dice (value text, integer), allusers; turn (value
+// text, optional: the server's count of turns played, which tells one turn from the next when the
+// same seat plays again with the same die).
 struct TurnAnnouncement {
   std::string turnuser;
   int dice = 1;
   std::vector<SeatReport> allusers;
+  std::optional<int> turn;
 };
 TurnAnnouncement ReadTurnUserResult(const net::Json& evt);
 
-// REQ_NEXT_TURN: turnuserid (value text), dicenumber (bare integer).
+// REQ_NEXT_TURN: turnuserid (value text), dicenumber (bare integer); turn as above.
 struct NextTurn {
   std::string turnuser;
   int dice = 1;
+  std::optional<int> turn;
 };
 NextTurn ReadNextTurn(const net::Json& evt);
 
@@ -73,6 +77,10 @@ struct SkipNotice {
   std::string reason = "timeout";
 };
 SkipNotice ReadTurnSkipped(const net::Json& evt);
+
+// A refused request's answer ("result" present and not "success"): the server's reason, its
+// "message" ("refused" when absent); nullopt for any other answer.
+std::optional<std::string> ReadRefusal(const net::Json& evt);
 
 // PLAYER_OUT and OPPONENT_DISCONNECTED: userid (value text; nullopt when absent).
 std::optional<std::string> ReadUserId(const net::Json& evt);

@@ -6,6 +6,7 @@
 #include "board/LudoChatScene.h"
 #include "board/LudoChatUserNameSelectionButton.h"
 #include "board/LudoPlayerController.h"
+#include "board/MatchRules.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "engine/Widgets.h"
@@ -13,6 +14,7 @@
 #include "round/LudoRoundController.h"
 #include "round/TimerManager.h"
 #include "scenes/GameSceneLooks.h"
+#include "scenes/ConnectionStatusView.h"
 #include "scenes/MenuSceneWidgets.h"
 
 namespace scenes {
@@ -40,13 +42,13 @@ void OnClick(GameObject* root, const char* path, std::function<void()> fn) {
 engine::Prefab RankRow() {
   return [](GameObject* parent) {
     GameObject* row = GameObject::Create("Row", parent);
-    AddSprite(row, "rank_row", 820, 140);
+    AddSprite(row, "rank_row", 820, 120);
     AddLabel(Node("RankNo", row, -340, 0), "", 34, ui::kGold, true);
     auto* avatar = Node("Avatar", row, -230, 0)->AddComponent<engine::Texture>();
-    avatar->width = avatar->height = 100;
+    avatar->width = avatar->height = 92;
     avatar->placeholder = "avatar_default";
-    AddLabel(Node("Username", row, -40, 20), "", 32, ui::kWhite, true);
-    AddLabel(Node("Score", row, -40, -30), "", 26, ui::kWhite);
+    AddLabel(Node("Username", row, -40, 18), "", 32, ui::kWhite, true);
+    AddLabel(Node("Score", row, -40, -28), "", 26, ui::kWhite);
     AddLabel(Node("+balance", row, 280, 0), "", 32, ui::kGold, true);
     return row;
   };
@@ -91,6 +93,7 @@ void LinkRound(LudoRoundController* round, GameObject* camera, const BuiltBoard&
   round->RankGrid = camera->child("GameEndPopup/PopupAnimation/RankGrid");
   round->RankItem = RankRow();
   round->winText = Widget<engine::Label>(camera, "GameEndPopup/PopupAnimation/winText");
+  round->resultLine = Widget<engine::Label>(camera, "GameEndPopup/PopupAnimation/WinLine");
   round->prizeDistribution = camera->child("PrizeDistribution");
   round->prizeTrans = camera->child("PrizeDistribution/PrizeTrans");
   round->prizeItem = PrizeRow();
@@ -152,6 +155,8 @@ void BuildGameScene() {
   BuildSeats(camera, four);
   BuildSeats(camera, six);
   BuildPanels(camera);
+  // An online match has its own reconnect panel with its countdown; the other kinds get the strip.
+  if (!IsOnlineWifi(GameManager::Instance()->_Wifi)) BuildConnectionStatus(camera);
   auto* ui = camera->AddComponent<GameUIController>();
   ui->chatPanel = camera->child("ChatPanel");
   ui->settingsPanel = camera->child("SettingsPanel");

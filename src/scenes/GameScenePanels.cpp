@@ -1,5 +1,6 @@
 // GameScene: the game screen's panels: top bar, result panel, prize pool, exit confirmation,
 // profile popup, disconnected panel, loading cover, chat/settings/rules panels.
+#include <algorithm>
 #include <string>
 
 #include "engine/Animator.h"
@@ -33,27 +34,28 @@ GameObject* Modal(GameObject* camera, const std::string& name, float w, float h)
   return panel;
 }
 
-// The line under the result panel's title. The round writes the local result to the hidden label
-// "winText": a place on a four-player table ("1" .. "4"), a prize ("PKR500") or nothing; this
-// shows it as a sentence on the label "WinLine".
-std::string ResultLine(const std::string& winText) {
-  if (winText.empty()) return "";
-  if (winText.find_first_not_of("0123456789") != std::string::npos) {
-    // A free match's first place has a prize of nothing ("PKR0"): the win is the news.
-    const bool nothing = winText.rfind("PKR", 0) == 0 && winText.find_first_not_of("0.", 3) == std::string::npos;
-    return nothing ? "You won!" : "You won " + winText;
-  }
-  const int n = std::stoi(winText.substr(0, 3));
-  const int tens = n % 100, ones = n % 10;
-  const char* suffix = tens >= 11 && tens <= 13 ? "th" : ones == 1 ? "st" : ones == 2 ? "nd" : ones == 3 ? "rd" : "th";
-  return "You finished " + std::to_string(n) + suffix;
-}
-
-class ResultLineView : public engine::Component {
+// The result panel fitted to its rows (two to six): the window grows with them, the title and
+// the result line keep to its top and CONTINUE stays under the last row.
+class ResultPanelLayout : public engine::Component {
  public:
-  engine::Handle<engine::Label> source, shown;
+  static constexpr float kRowPitch = 130, kTopPad = 60, kTitleH = 100, kLineH = 110, kBottomPad = 60;
+  static constexpr float kButtonGap = 40, kButtonH = 100;
+  engine::Handle<engine::Sprite> window;
+  engine::Handle<engine::GameObject> title, line, rows, button;
+
   void LateUpdate() override {
-    if (source && shown) shown->text = ResultLine(source->text);
+    if (!window || !title || !line || !rows || !button) return;
+    int n = 0;
+    for (const GameObject* row : rows->children()) n += row->activeSelf() ? 1 : 0;
+    n = std::max(n, 2);
+    const float height = kTopPad + kTitleH + kLineH + n * kRowPitch + kButtonGap + kButtonH + kBottomPad;
+    const float top = height / 2;
+    window->height = height;
+    title->transform().localPosition.y = top - kTopPad - kTitleH / 2;
+    line->transform().localPosition.y = top - kTopPad - kTitleH - kLineH / 2;
+    const float firstRow = top - kTopPad - kTitleH - kLineH - kRowPitch / 2;
+    rows->transform().localPosition.y = firstRow;
+    button->transform().localPosition.y = firstRow - (n - 1) * kRowPitch - kRowPitch / 2 - kButtonGap - kButtonH / 2;
   }
 };
 
@@ -107,6 +109,21 @@ void BuildWarningBanner(GameObject* camera) {
   banner->SetActive(false);
 }
 
+// The rules in wrapped lines from the top of the side panel, in a view that scrolls when they
+// run longer than it (drag or wheel).
+void BuildRulesText(GameObject* panel) {
+  AddLabel(Node("Title", panel, 0, 690), "GAME RULES", 44, ui::kGold, true, true);
+  GameObject* viewObject = Node("RulesView", panel, 0, 20);
+  auto* view = viewObject->AddComponent<engine::ScrollView>();
+  view->width = 680;
+  view->height = 1200;
+  engine::Label* text = AddLabel(Node("RulesText", view->content(), 0, view->height / 2), "", 30, ui::kWhite, false,
+                                 false, view->width);
+  text->maxLines = 0;
+  text->pivot = engine::Label::Pivot::Top;
+  text->align = engine::Label::Align::Left;
+}
+
 }  // namespace
 
 void BuildPanels(GameObject* camera) {
@@ -118,15 +135,18 @@ void BuildPanels(GameObject* camera) {
   auto* animator = anim->AddComponent<engine::Animator>();
   animator->AddState({"PopupOpen", 0.3f, false, ""});
   animator->AddState({"PopupClose", 0.3f, false, ""});
-  AddLabel(Node("Title", anim, 0, 520), "RESULT", 56, ui::kGold, true, true);
-  engine::Label* winText = AddLabel(Node("winText", anim, 0, 420), "", 48, ui::kGold, true, true);
-  winText->SetEnabled(false);
-  auto* line = anim->AddComponent<ResultLineView>();
-  line->source = engine::Handle<engine::Label>(winText);
-  line->shown = engine::Handle<engine::Label>(AddLabel(Node("WinLine", anim, 0, 420), "", 44, ui::kGold, true, true, 800));
-  Grid(anim, "RankGrid", 300, 820, 150);
+  auto* layout = anim->AddComponent<ResultPanelLayout>();
+  layout->window = engine::Handle<engine::Sprite>(end->child("Window")->GetComponent<engine::Sprite>());
+  layout->title = engine::Handle<GameObject>(Node("Title", anim));
+  AddLabel(layout->title.get(), "RESULT", 56, ui::kGold, true, true);
+  // The round's own result text stays undrawn; "WinLine" says the result as a sentence.
+  AddLabel(Node("winText", anim), "", 48, ui::kGold, true, true)->SetEnabled(false);
+  layout->line = engine::Handle<GameObject>(Node("WinLine", anim));
+  AddLabel(layout->line.get(), "", 44, ui::kGold, true, true, 820);
+  layout->rows = engine::Handle<GameObject>(Grid(anim, "RankGrid", 0, 820, ResultPanelLayout::kRowPitch));
   BuildWinCelebration(anim, anim->child("RankGrid"));
-  MakeButton(anim, "CloseButton", "button_green", "CONTINUE", 0, -500, 360, 100, 36);
+  layout->button = engine::Handle<GameObject>(
+      MakeButton(anim, "CloseButton", "button_green", "CONTINUE", 0, 0, 360, ResultPanelLayout::kButtonH, 36)->gameObject());
   AddSprite(Node("Firework", end, 0, 300), "firework", 900, 600)->gameObject()->SetActive(false);
   AddSprite(Node("CoinEffect", camera, -220, 880), "coin_effect", 160, 160)->gameObject()->SetActive(false);
 
@@ -170,7 +190,7 @@ void BuildPanels(GameObject* camera) {
     MakeButton(panel, "Close", "button_blue", "CLOSE", 0, -650, 280, 90, 34);
     panel->SetActive(false);
   }
-  AddLabel(Node("RulesText", camera->child("RulesPanel"), 0, 200), "", 30, ui::kWhite, false, false, 680);
+  BuildRulesText(camera->child("RulesPanel"));
   MakeButton(camera, "ChatButton0", "button_blue", "CHAT", -440, -880, 160, 80, 28);
   MakeButton(camera, "ChatButton1", "button_blue", "EMOJI", 440, -880, 160, 80, 28);
   BuildMatchClock(camera);

@@ -1,10 +1,10 @@
-// MenuScene: the menu scene's content: the sign-in panels, the home screen and the mode panel (pass
-// and play or against the computer, difficulty, mode, seats, colours and names) it leads to.
+// MenuScene: the menu scene's content: the navigator (MenuManager) with every panel of the menu:
+// the first start, the sign-in panels, home, the bottom-tab screens and the popups over home,
+// among them the mode panel (pass and play or against the computer).
 #pragma once
 
 #include "appstate/Enums.h"
 
-class GameManager;
 class MultiplayerModeSettings;
 namespace engine {
 class GameObject;
@@ -18,16 +18,17 @@ void RegisterMenuScene();
 // when this is the run's first scene.
 void BuildMenuScene();
 
-// The panel's way of play switched by its tabs: writes _Wifi, shows the difficulty row for matches
-// against the computer and refreshes the panel.
+// The mode panel's way of play, as its tabs switch it (see MultiplayerModeSettings::ChooseWayOfPlay);
+// without a mode panel only the app state's _Wifi is written.
 void ChooseWayOfPlay(WIFI wifi);
 
-// The sign-in panels and the home screen under camera (after the navigator is built), the socket
-// owner connected, and the first panel shown: home when signed in, else the start panel.
-void BuildSignInAndHome(GameManager& gm, engine::GameObject* camera);
+// Fills the navigator's sign-in panels and home panel (LoginManager, HomeManager) and makes the
+// socket owner when the run has none yet (the navigator connects it when it starts).
+void BuildSignInAndHome(engine::GameObject* camera);
 
 // Scene paths used by tests and scripted runs.
-inline constexpr const char* kModePanelPath = "UI Root/Camera/MultiplayerModePanel";
+inline constexpr const char* kMenuPath = "UI Root/Camera/MenuManager";
+inline constexpr const char* kModePanelPath = "UI Root/Camera/MenuManager/MultiplayerModePanel";
 inline constexpr const char* kMenuExitPanelPath = "UI Root/Camera/ExitPanel";
 
 }  // namespace scenes

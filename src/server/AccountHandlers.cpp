@@ -83,6 +83,7 @@ void SignInConnection(const ServerContext& ctx, const Request& req, AccountId ac
   net::Log("[ACCOUNT] connection " + std::to_string(req.session.id) + " signed in as " + std::to_string(account));
   if (previous)
     net::Log("[ACCOUNT] connection " + std::to_string(*previous) + " no longer acts for " + std::to_string(account));
+  if (ctx.signedIn) ctx.signedIn(req.session.id, account);
 }
 
 // Loads the signed-in account for a change; banned accounts may look but not change.
@@ -123,28 +124,12 @@ void OnValidPhone(const ServerContext& ctx, const Request& req) {
   ctx.Reply(req, out);
 }
 
-void OnRegister(const ServerContext& ctx, const Request& req) {
-  PayloadReader r(req.payload);
-  RegistrationForm form;
-  form.username = r.Text("username", kNameLength, false);
-  form.loginMode = r.Text("loginMode", 16);
-  form.googleCredential = r.Text("google_id", kGoogleCredentialLength);
-  form.phone = r.Text("userphone", 16);
-  form.referral = r.Text("referral", 16);
-  form.email = r.Text("useremail", 254);
-  form.photo = r.Text("userphoto", 512);
-  form.deviceToken = r.Text("device_token", kTokenLength);
-  form.state = r.Text("userState", kNameLength);
-  form.password = r.Raw("password", kMaxPasswordLength);
+// The answer to a registration once its account is written (or refused).
+void AnswerRegistration(const ServerContext& ctx, const Request& req, const RegistrationForm& form,
+                        const RegisterOutcome& outcome) {
   Json answer = Json::object();
   answer["result"] = "failed";
   answer["loginMode"] = form.loginMode;
-  if (!r.ok()) {
-    net::Log("[REQ] REQ_REGISTER from connection " + std::to_string(req.session.id) + " refused: " + r.error());
-    answer["message"] = r.error();
-    return ctx.Reply(req, answer);
-  }
-  RegisterOutcome outcome = ctx.accounts.Register(form);
   if (!form.referral.empty()) {
     Json check = Json::object();
     check["result"] = outcome.kind == RegisterOutcome::Kind::BadReferral ? "failed" : "success";
@@ -168,6 +153,47 @@ void OnRegister(const ServerContext& ctx, const Request& req) {
   ctx.Reply(req, answer);
 }
 
+// The form is checked here; the password is hashed on a worker, and the account written when
+// the hash is back.
+void OnRegister(const ServerContext& ctx, const Request& req) {
+  PayloadReader r(req.payload);
+  RegistrationForm form;
+  form.username = r.Text("username", kNameLength, false);
+  form.loginMode = r.Text("loginMode", 16);
+  form.googleCredential = r.Text("google_id", kGoogleCredentialLength);
+  form.phone = r.Text("userphone", 16);
+  form.referral = r.Text("referral", 16);
+  form.email = r.Text("useremail", 254);
+  form.photo = r.Text("userphoto", 512);
+  form.deviceToken = r.Text("device_token", kTokenLength);
+  form.state = r.Text("userState", kNameLength);
+  form.password = r.Raw("password", kMaxPasswordLength);
+  if (!r.ok()) {
+    net::Log("[REQ] REQ_REGISTER from connection " + std::to_string(req.session.id) + " refused: " + r.error());
+    Json answer = Json::object();
+    answer["result"] = "failed";
+    answer["loginMode"] = form.loginMode;
+    answer["message"] = r.error();
+    return ctx.Reply(req, answer);
+  }
+  std::string googleSubject;
+  if (auto refused = ctx.accounts.RefuseRegistration(form, googleSubject)) return AnswerRegistration(ctx, req, form, *refused);
+  if (form.loginMode == "google") return AnswerRegistration(ctx, req, form, ctx.accounts.Create(form, googleSubject, std::nullopt));
+  auto hash = std::make_shared<std::optional<std::string>>();
+  ctx.offload.Offload(
+      req, [hasher = ctx.accounts.hasher(), password = form.password, hash] { *hash = hasher.Hash(password); },
+      [&ctx, form, hash](const Request& done) {
+        AnswerRegistration(ctx, done, form, ctx.accounts.Create(form, "", *hash));
+      });
+}
+
+void AnswerSignIn(const ServerContext& ctx, const Request& req, const SignInForm& form, const SignInOutcome& outcome) {
+  if (outcome.kind != SignInOutcome::Kind::SignedIn) return ctx.Refuse(req, outcome.reason);
+  SignInConnection(ctx, req, outcome.account.id);
+  ctx.Reply(req, LoginAnswer(ctx, outcome.account, form.googleCredential));
+}
+
+// The lockouts and the account are looked up here; the password is checked on a worker.
 void OnLogin(const ServerContext& ctx, const Request& req) {
   PayloadReader r(req.payload);
   SignInForm form;
@@ -180,10 +206,23 @@ void OnLogin(const ServerContext& ctx, const Request& req) {
     form.password = r.Raw("password", kMaxPasswordLength);
   }
   if (!r.ok()) return ctx.Refuse(req, r.error());
-  SignInOutcome outcome = ctx.accounts.SignIn(form, req.session.remoteAddress);
-  if (outcome.kind != SignInOutcome::Kind::SignedIn) return ctx.Refuse(req, outcome.reason);
-  SignInConnection(ctx, req, outcome.account.id);
-  ctx.Reply(req, LoginAnswer(ctx, outcome.account, form.googleCredential));
+  Accounts::SignInStart start = ctx.accounts.StartSignIn(form, req.session.remoteAddress);
+  if (start.answer && start.delayMs == 0) return AnswerSignIn(ctx, req, form, *start.answer);
+  if (start.answer) {
+    return ctx.offload.Offload(
+        req, [] {}, [&ctx, form, answer = *start.answer](const Request& done) { AnswerSignIn(ctx, done, form, answer); },
+        start.delayMs);
+  }
+  auto verdict = std::make_shared<PasswordVerdict>();
+  ctx.offload.Offload(
+      req,
+      [hasher = ctx.accounts.hasher(), hash = start.account.passwordHash, password = form.password, verdict] {
+        *verdict = Accounts::CheckPassword(hasher, hash, password);
+      },
+      [&ctx, form, account = start.account, verdict](const Request& done) {
+        AnswerSignIn(ctx, done, form, ctx.accounts.FinishSignIn(form, done.session.remoteAddress, account, *verdict));
+      },
+      start.delayMs);
 }
 
 void OnUpdateToken(const ServerContext& ctx, const Request& req) {
@@ -238,7 +277,9 @@ void OnUserInfo(const ServerContext& ctx, const Request& req) {
   ctx.Reply(req, out);
 }
 
-// Takes the descriptive statistics; the balances the client reports are claims and are ignored.
+// Takes the name and the level. The play counts the client reports are its matches on the device
+// (the counts of refereed matches are the server's): kept apart and never shown. The balances it
+// reports are claims and are ignored.
 void OnUpdateUserInfo(const ServerContext& ctx, const Request& req) {
   auto account = WritableSelf(ctx, req);
   if (!account) return;
@@ -264,7 +305,7 @@ void OnUpdateUserInfo(const ServerContext& ctx, const Request& req) {
   Status saved = SaveAccount(ctx, *account, [&](Account& a) {
     a.username = username;
     a.level = level;
-    a.stats = s;
+    a.deviceStats = s;
   });
   if (!saved) return ctx.Refuse(req, saved.reason());
   Json out = ServerContext::Success();

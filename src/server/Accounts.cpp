@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "net/Log.h"
 #include "server/PayloadReader.h"
@@ -22,6 +23,16 @@ std::string Upper(std::string s) {
 
 std::string PhoneKey(const std::string& phone) { return "phone:" + phone; }
 std::string AddressKey(const std::string& ip) { return "addr:" + ip; }
+
+// The audit target that records a device's sign-up bonus: a digest, so the token is not kept.
+std::string DeviceTarget(const std::string& deviceToken) { return "device:" + DigestHex(deviceToken); }
+
+// A device (as the client names it: its push token or its own id) earns one sign-up bonus; a
+// registration that names none earns none.
+bool BonusDeviceFree(StoreTxn& txn, const std::string& deviceToken) {
+  if (deviceToken.empty() || deviceToken == "StubToken") return false;
+  return txn.AuditOf(DeviceTarget(deviceToken)).empty();
+}
 
 std::string RetryText(EpochSeconds seconds) {
   return "Too many sign-in attempts. Try again in " + std::to_string(seconds) + " seconds.";
@@ -46,9 +57,10 @@ Accounts::Accounts(const ServerConfig& config, Store& store, Clock clock, const 
       google_(google),
       hasher_(config.passwordOpslimit, config.passwordMemlimit),
       phoneLimiter_({config.signinMaxFailures, config.signinWindowSeconds, config.signinLockoutSeconds}),
-      addressLimiter_({config.signinAddressMaxFailures, config.signinWindowSeconds, config.signinLockoutSeconds}) {}
+      addressFailures_({std::numeric_limits<int>::max(), config.signinWindowSeconds, config.signinLockoutSeconds}) {}
 
-RegisterOutcome Accounts::CheckForm(const RegistrationForm& form, std::string& googleSubject) const {
+std::optional<RegisterOutcome> Accounts::RefuseRegistration(const RegistrationForm& form,
+                                                            std::string& googleSubject) const {
   RegisterOutcome refused;
   refused.kind = RegisterOutcome::Kind::Refused;
   if (form.username.empty()) {
@@ -64,18 +76,17 @@ RegisterOutcome Accounts::CheckForm(const RegistrationForm& form, std::string& g
   } else {
     refused.reason = "Unknown sign-in kind";
   }
-  if (refused.reason.empty() && !form.referral.empty() && form.referral.size() != kReferralLength)
+  if (refused.reason.empty() && !form.referral.empty() && form.referral.size() != kReferralLength) {
+    refused.kind = RegisterOutcome::Kind::BadReferral;
     refused.reason = "Inavlid Refer Code";
+  }
+  if (refused.reason.empty()) return std::nullopt;
   return refused;
 }
 
-RegisterOutcome Accounts::Register(const RegistrationForm& form) {
-  std::string googleSubject;
-  RegisterOutcome outcome = CheckForm(form, googleSubject);
-  if (!outcome.reason.empty()) {
-    if (outcome.reason == "Inavlid Refer Code") outcome.kind = RegisterOutcome::Kind::BadReferral;
-    return outcome;
-  }
+RegisterOutcome Accounts::Create(const RegistrationForm& form, const std::string& googleSubject,
+                                 const std::optional<std::string>& passwordHash) {
+  RegisterOutcome outcome;
   bool google = form.loginMode == "google";
   Account account;
   account.username = form.username;
@@ -87,12 +98,11 @@ RegisterOutcome Accounts::Register(const RegistrationForm& form) {
   account.deviceToken = form.deviceToken;
   account.createdAt = clock_();
   if (!google) {
-    auto hash = hasher_.Hash(form.password);
-    if (!hash) {
+    if (!passwordHash) {
       outcome.reason = "Server is busy, please try again";
       return outcome;
     }
-    account.passwordHash = *hash;
+    account.passwordHash = *passwordHash;
   }
   Status written = WriteMoney(store_, [&](StoreTxn& txn, LedgerWriter& ledger) {
     return CreateAccount(txn, ledger, account, Upper(form.referral), outcome);
@@ -138,10 +148,11 @@ Status Accounts::CreateAccount(StoreTxn& txn, LedgerWriter& ledger, Account& acc
   account.id = *id;
   EpochSeconds now = clock_();
   std::string reference = "account:" + std::to_string(account.id);
-  if (config_.signupBonus > 0) {
+  if (config_.signupBonus > 0 && BonusDeviceFree(txn, account.deviceToken)) {
     auto posted = ledger.Post({0, account.id, BalanceKind::Bonus, config_.signupBonus * kPaisaPerRupee, "signup_bonus",
                                reference, "signup_bonus:" + std::to_string(account.id), now});
     if (!posted) return posted.status();
+    txn.AppendAudit({0, "server", "signup_bonus", DeviceTarget(account.deviceToken), reference, now});
   }
   if (referrer && config_.referBonus > 0) {
     auto posted = ledger.Post({0, referrer->id, BalanceKind::Bonus, config_.referBonus * kPaisaPerRupee,
@@ -152,45 +163,71 @@ Status Accounts::CreateAccount(StoreTxn& txn, LedgerWriter& ledger, Account& acc
   return Status::Ok();
 }
 
-SignInOutcome Accounts::SignIn(const SignInForm& form, const std::string& remoteAddress) {
-  if (form.loginType == "Phone") return SignInByPhone(form, IpOf(remoteAddress));
-  if (form.loginType == "Google") return SignInByGoogle(form);
+Accounts::SignInStart Accounts::StartSignIn(const SignInForm& form, const std::string& remoteAddress) {
+  SignInStart start;
+  if (form.loginType == "Google") {
+    start.answer = SignInByGoogle(form);
+    return start;
+  }
   SignInOutcome outcome;
-  outcome.reason = "Unknown sign-in kind";
-  return outcome;
-}
-
-SignInOutcome Accounts::SignInByPhone(const SignInForm& form, const std::string& ip) {
-  SignInOutcome outcome;
+  if (form.loginType != "Phone") {
+    outcome.reason = "Unknown sign-in kind";
+    start.answer = outcome;
+    return start;
+  }
+  const std::string ip = IpOf(remoteAddress);
   EpochSeconds now = clock_();
-  EpochSeconds wait = std::max(phoneLimiter_.RetryAfter(PhoneKey(form.phone), now),
-                               addressLimiter_.RetryAfter(AddressKey(ip), now));
+  if (addressFailures_.Failures(AddressKey(ip), now) >= config_.signinAddressMaxFailures)
+    start.delayMs = std::int64_t{config_.signinAddressDelaySeconds} * 1000;
+  EpochSeconds wait = phoneLimiter_.RetryAfter(PhoneKey(form.phone), now);
   if (wait > 0) {
     outcome.kind = SignInOutcome::Kind::RateLimited;
     outcome.reason = RetryText(wait);
-    return outcome;
+    start.answer = outcome;
+    return start;
   }
   std::optional<Account> account;
   store_.Read([&](StoreTxn& txn) {
     account = txn.AccountByPhone(form.phone);
     return Status::Ok();
   });
-  bool verified = account && form.password.size() <= kMaxPasswordLength &&
-                  hasher_.Verify(account->passwordHash, form.password);
-  if (!verified) {
+  if (!account || form.password.size() > kMaxPasswordLength) {
+    start.answer = FinishSignIn(form, remoteAddress, account.value_or(Account{}), PasswordVerdict{});
+    return start;
+  }
+  start.account = *account;
+  return start;
+}
+
+PasswordVerdict Accounts::CheckPassword(const PasswordHasher& hasher, const std::string& hash,
+                                        const std::string& password) {
+  PasswordVerdict verdict;
+  verdict.verified = hasher.Verify(hash, password);
+  if (verdict.verified && hasher.NeedsRehash(hash)) verdict.rehash = hasher.Hash(password);
+  return verdict;
+}
+
+SignInOutcome Accounts::FinishSignIn(const SignInForm& form, const std::string& remoteAddress, Account account,
+                                     const PasswordVerdict& verdict) {
+  SignInOutcome outcome;
+  const std::string ip = IpOf(remoteAddress);
+  EpochSeconds now = clock_();
+  if (!verdict.verified) {
     phoneLimiter_.RecordFailure(PhoneKey(form.phone), now);
-    addressLimiter_.RecordFailure(AddressKey(ip), now);
-    outcome.kind = account ? SignInOutcome::Kind::WrongPassword : SignInOutcome::Kind::UnknownAccount;
-    outcome.reason = account ? "Invalid password" : "This phone number is not registered";
+    addressFailures_.RecordFailure(AddressKey(ip), now);
+    if (addressFailures_.Failures(AddressKey(ip), now) == config_.signinAddressMaxFailures)
+      net::LogWarning("[AUTH] failed sign-ins from " + ip + " reached " + std::to_string(config_.signinAddressMaxFailures) +
+                      "; its sign-ins are slowed down");
+    const bool known = account.id != 0;
+    outcome.kind = known ? SignInOutcome::Kind::WrongPassword : SignInOutcome::Kind::UnknownAccount;
+    outcome.reason = known ? "Invalid password" : "This phone number is not registered";
     return outcome;
   }
   phoneLimiter_.RecordSuccess(PhoneKey(form.phone));
-  if (hasher_.NeedsRehash(account->passwordHash)) {
-    if (auto fresh = hasher_.Hash(form.password)) account->passwordHash = *fresh;
-  }
-  RememberDevice(*account, form.deviceToken);
+  if (verdict.rehash) account.passwordHash = *verdict.rehash;
+  RememberDevice(account, form.deviceToken);
   outcome.kind = SignInOutcome::Kind::SignedIn;
-  outcome.account = *account;
+  outcome.account = account;
   return outcome;
 }
 

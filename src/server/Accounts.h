@@ -3,6 +3,7 @@
 // ledger, and failed sign-ins rate limited per phone number and per remote address.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "server/Ledger.h"
@@ -37,6 +38,13 @@ struct SignInOutcome {
   std::string reason;
 };
 
+// The outcome of checking a password against its hash (off the handler thread): whether it
+// matched and, when the hash was made with another cost, the hash made again.
+struct PasswordVerdict {
+  bool verified = false;
+  std::optional<std::string> rehash;
+};
+
 // Characters of referral codes: capitals and digits without the easily confused O, 0, I, 1.
 inline constexpr std::string_view kReferralAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 inline constexpr std::size_t kReferralLength = 6;
@@ -47,15 +55,32 @@ class Accounts {
  public:
   Accounts(const ServerConfig& config, Store& store, Clock clock, const GoogleVerifier& google);
 
-  RegisterOutcome Register(const RegistrationForm& form);
-  // `remoteAddress` is "ip:port"; the address limit counts per ip.
-  SignInOutcome SignIn(const SignInForm& form, const std::string& remoteAddress);
+  // Registration in two steps, so that the password hash is made off the handler thread: the
+  // form is checked first (a Google credential verified), nullopt meaning it may go ahead; Create
+  // then writes the account with the hash made by hasher() (none for a Google account).
+  std::optional<RegisterOutcome> RefuseRegistration(const RegistrationForm& form, std::string& googleSubject) const;
+  RegisterOutcome Create(const RegistrationForm& form, const std::string& googleSubject,
+                         const std::optional<std::string>& passwordHash);
+
+  // Sign-in in two steps likewise. StartSignIn answers what needs no password check (a Google
+  // sign-in, a lockout, an unknown number) in `answer`; otherwise `account`'s hash is to be
+  // checked with CheckPassword off the handler thread, and FinishSignIn records the verdict.
+  // Failures lock out the phone number; failures from one address (`remoteAddress` "ip:port",
+  // counted per ip) only slow its sign-ins down: each is answered after `delayMs`.
+  struct SignInStart {
+    std::optional<SignInOutcome> answer;
+    Account account;
+    std::int64_t delayMs = 0;
+  };
+  SignInStart StartSignIn(const SignInForm& form, const std::string& remoteAddress);
+  static PasswordVerdict CheckPassword(const PasswordHasher& hasher, const std::string& hash,
+                                       const std::string& password);
+  SignInOutcome FinishSignIn(const SignInForm& form, const std::string& remoteAddress, Account account,
+                             const PasswordVerdict& verdict);
 
   const PasswordHasher& hasher() const { return hasher_; }
 
  private:
-  RegisterOutcome CheckForm(const RegistrationForm& form, std::string& googleSubject) const;
-  SignInOutcome SignInByPhone(const SignInForm& form, const std::string& ip);
   SignInOutcome SignInByGoogle(const SignInForm& form);
   Status CreateAccount(StoreTxn& txn, LedgerWriter& ledger, Account& account, const std::string& referral,
                        RegisterOutcome& outcome);
@@ -67,7 +92,7 @@ class Accounts {
   const GoogleVerifier& google_;
   PasswordHasher hasher_;
   SignInLimiter phoneLimiter_;
-  SignInLimiter addressLimiter_;
+  SignInLimiter addressFailures_;  // never locks out: counts for the slow-down
 };
 
 // The ip part of "ip:port" (or of "[v6]:port").

@@ -1,9 +1,13 @@
 // Admin commands: each command is a small function over the store and the wallet rules.
 #include "server/AdminCommands.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
@@ -12,6 +16,7 @@
 #include "server/Secrets.h"
 #include "server/SqliteStore.h"
 #include "server/Wallet.h"
+#include "server/console/Operators.h"
 
 namespace server {
 
@@ -28,6 +33,7 @@ struct AdminEnv {
   std::map<std::string, std::string> opts;  // --note, --reason, --ref
   std::ostream& out;
   std::ostream& err;
+  std::istream& in;
 };
 
 std::optional<std::int64_t> Number(const std::string& text) {
@@ -170,12 +176,7 @@ int LedgerCommand(AdminEnv& env) {
     found = txn.AccountById(*account).has_value();
     rows = txn.LedgerOf(*account);
     balances = BalancesOf(txn, *account);
-    std::set<std::string> targets = {"account:" + env.words[1]};
-    for (const Deposit& d : txn.DepositsOf(*account)) targets.insert("deposit:" + std::to_string(d.id));
-    for (const Withdrawal& w : txn.WithdrawalsOf(*account)) targets.insert("withdrawal:" + std::to_string(w.id));
-    for (const std::string& target : targets)
-      for (AuditEntry& a : txn.AuditOf(target)) audit.push_back(std::move(a));
-    std::sort(audit.begin(), audit.end(), [](const AuditEntry& x, const AuditEntry& y) { return x.id < y.id; });
+    audit = AuditAboutAccount(txn, *account);
     return Status::Ok();
   });
   if (!found) return Refused(env, Status::Refuse("unknown account " + env.words[1]));
@@ -205,6 +206,54 @@ int AccountsCommand(AdminEnv& env) {
   return 0;
 }
 
+// Reads one line; from a terminal with a prompt and without echo, so the password is not shown.
+void ReadPassword(AdminEnv& env, const std::string& prompt, std::string& line) {
+  termios saved{};
+  bool terminal = &env.in == &std::cin && ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (terminal) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    env.err << prompt << std::flush;
+  }
+  std::getline(env.in, line);
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    env.err << "\n";
+  }
+}
+
+// operator add NAME (password on standard input) | disable NAME | enable NAME | list
+int OperatorCommand(AdminEnv& env) {
+  const std::string sub = env.words.size() > 1 ? env.words[1] : "";
+  if (sub == "list" && env.words.size() == 2) {
+    std::vector<Operator> ops;
+    env.store.Read([&](StoreTxn& txn) {
+      ops = txn.AllOperators();
+      return Status::Ok();
+    });
+    for (const Operator& op : ops)
+      env.out << "operator " << op.name << " since " << PlainDateText(op.createdAt) << (op.disabled ? " DISABLED" : "")
+              << "\n";
+    env.out << ops.size() << " operator(s)\n";
+    return 0;
+  }
+  if (env.words.size() != 3) return 2;
+  const std::string& name = env.words[2];
+  const EpochSeconds now = SystemClock()();
+  if (sub == "add") {
+    std::string password;
+    ReadPassword(env, "Password for " + name + ": ", password);
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    PasswordHasher hasher(env.config.passwordOpslimit, env.config.passwordMemlimit);
+    return Done(env, console::AddOperator(env.store, hasher, name, password, env.actor, now), "operator " + name + " added");
+  }
+  if (sub == "disable" || sub == "enable")
+    return Done(env, console::SetOperatorDisabled(env.store, name, sub == "disable", env.actor, now),
+                "operator " + name + (sub == "disable" ? " disabled" : " enabled"));
+  return 2;
+}
+
 const std::map<std::string, std::function<int(AdminEnv&)>>& Commands() {
   static const std::map<std::string, std::function<int(AdminEnv&)>> commands = {
       {"accounts", AccountsCommand},
@@ -222,6 +271,7 @@ const std::map<std::string, std::function<int(AdminEnv&)>>& Commands() {
       {"ban", [](AdminEnv& e) { return BanCommand(e, true); }},
       {"unban", [](AdminEnv& e) { return BanCommand(e, false); }},
       {"ledger", LedgerCommand},
+      {"operator", OperatorCommand},
   };
   return commands;
 }
@@ -268,10 +318,18 @@ const char* AdminUsage() {
          "                                        REF makes the adjustment happen once only (default: random)\n"
          "  ban ACCOUNT [--note TEXT]             block the account's money and profile requests\n"
          "  unban ACCOUNT [--note TEXT]\n"
-         "  ledger ACCOUNT                        print the account's ledger rows, audit rows and balances\n";
+         "  ledger ACCOUNT                        print the account's ledger rows, audit rows and balances\n"
+         "  operator add NAME                     add a console operator; the password (10 or more characters)\n"
+         "                                        is the first line of standard input\n"
+         "  operator disable NAME | enable NAME   stop or allow an operator's sign-in\n"
+         "  operator list                         list the console's operators\n";
 }
 
 int RunAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return RunAdmin(args, out, err, std::cin);
+}
+
+int RunAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::istream& in) {
   std::string data, configFile;
   std::vector<std::string> words;
   std::map<std::string, std::string> opts;
@@ -305,7 +363,7 @@ int RunAdmin(const std::vector<std::string>& args, std::ostream& out, std::ostre
   Wallet wallet(config, *store.value(), uploads, SystemClock());
   const char* user = std::getenv("USER");
   AdminEnv env{data, config, *store.value(), wallet, uploads, std::string("admin:") + (user ? user : "operator"),
-               words, opts, out, err};
+               words, opts, out, err, in};
   int code = Commands().at(words[0])(env);
   if (code == 2) err << AdminUsage();
   return code;

@@ -29,18 +29,6 @@ std::string QueryValue(const net::HttpRequest& request, const char* key) {
   return it == request.query.end() ? std::string() : it->second.substr(0, 64);
 }
 
-bool KnownPlayer(const ServerContext& ctx, const std::string& playerId) {
-  char* end = nullptr;
-  long long id = std::strtoll(playerId.c_str(), &end, 10);
-  if (playerId.empty() || end != playerId.c_str() + playerId.size()) return false;
-  bool found = false;
-  ctx.store.Read([&](StoreTxn& txn) {
-    found = txn.AccountById(id).has_value();
-    return Status::Ok();
-  });
-  return found;
-}
-
 net::HttpResponse ServePicture(const ServerContext& ctx, const net::HttpRequest& request) {
   auto token = UploadStore::TokenOfAddress(request.path);
   auto upload = token ? ctx.uploads.Find(*token) : std::nullopt;
@@ -56,11 +44,12 @@ net::HttpResponse ServePicture(const ServerContext& ctx, const net::HttpRequest&
 }
 
 // The payout details that count are those the signed-in player saved over the game connection;
-// these unauthenticated calls can neither change them nor pay anything.
-net::HttpResponse PayoutPath(const ServerContext& ctx, const net::HttpRequest& request) {
+// these unauthenticated calls can neither change them nor pay anything. Nobody is signed in on
+// them, so the answer is the same whichever id they name (known, unknown or malformed): they must
+// not tell who has an account.
+net::HttpResponse PayoutPath(const net::HttpRequest& request) {
   std::string player = QueryValue(request, "playerid");
-  net::Log("[HTTP] " + request.path + " for player " + player + " answered by the local stand-in");
-  if (!KnownPlayer(ctx, player)) return JsonAnswer("failed", "Unknown player");
+  net::Log("[HTTP] " + request.path + " for player " + player.substr(0, 32) + " answered by the local stand-in");
   if (request.path == "/cashfree/transfer_balance")
     return JsonAnswer("failed", "Payouts are made only for withdrawal requests approved by an operator.");
   return JsonAnswer("success", "Beneficiary noted. Payouts use the details saved in your profile.");
@@ -73,7 +62,7 @@ net::HttpResponse HandleHttp(const ServerContext& ctx, const net::HttpRequest& r
   if (request.path.rfind("/files/", 0) == 0) return ServePicture(ctx, request);
   if (request.path == "/cashfree/add_beneficiary" || request.path == "/cashfree/add_upi_beneficiary" ||
       request.path == "/cashfree/transfer_balance")
-    return PayoutPath(ctx, request);
+    return PayoutPath(request);
   return Text(404, "Not found");
 }
 

@@ -5,7 +5,10 @@
 #include "server/Handlers.h"
 #include "server/HttpRoutes.h"
 #include "server/OidcVerifier.h"
+#include "server/RequestLimits.h"
 #include "server/SqliteStore.h"
+#include "server/WorkerPool.h"
+#include "server/console/OperatorConsole.h"
 #include "server/match/MatchModule.h"
 
 namespace server {
@@ -14,6 +17,25 @@ namespace {
 
 // Largest websocket message: a 5 MiB picture as Base64 with its event around it.
 constexpr std::size_t kMaxMessageBytes = 8 * 1024 * 1024;
+// Requests one connection may have waiting behind its request on the worker pool.
+constexpr std::size_t kMaxHeldRequests = 64;
+
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+RequestLimits::Rules LimitRules(const ServerConfig& c) {
+  RequestLimits::Rules r;
+  r.unsignedPerSecond = c.unsignedPerSecond;
+  r.unsignedBurst = c.unsignedBurst;
+  r.addressUnsignedPerSecond = c.addressUnsignedPerSecond;
+  r.addressUnsignedBurst = c.addressUnsignedBurst;
+  r.registrationsPerConnection = c.registrationsPerConnection;
+  r.registrationsPerAddress = c.registrationsPerAddress;
+  r.registrationWindowSeconds = c.registrationWindowSeconds;
+  return r;
+}
 
 class TransportOutbox final : public Outbox {
  public:
@@ -80,24 +102,45 @@ Result<std::unique_ptr<LudoServer>> LudoServer::Create(ServerConfig config, cons
   settings.maxPayload = kMaxMessageBytes;
   settings.pingIntervalMs = 5000;  // a silent drop is seen within 10 s, well inside the 60 s match window
   settings.pingTimeoutMs = 5000;
+  settings.sendQueueMaxBytes = s->config_.sendQueueMaxBytes;
+  settings.sendQueueMaxMessages = s->config_.sendQueueMaxMessages;
   settings.post = s->queue_.AsPoster();
   s->transport_ = std::make_unique<net::SocketIOServer>(settings);
   s->outbox_ = std::make_unique<TransportOutbox>(*s->transport_);
+  s->limits_ = std::make_unique<RequestLimits>(LimitRules(s->config_));
+  s->pool_ = std::make_unique<WorkerPool>(s->config_.passwordWorkers, static_cast<std::size_t>(s->config_.passwordQueue),
+                                          s->queue_.AsPoster());
   s->ctx_.reset(new ServerContext{s->config_, *s->store_, s->clock_, *s->outbox_, *s->sessions_, *s->accounts_,
-                                  *s->wallet_, *s->uploads_, ""});
+                                  *s->wallet_, *s->uploads_, *s, "", nullptr});
   s->router_ = std::make_unique<Router>(*s->ctx_);
   AddAllHandlers(*s->router_, *s->ctx_);
   auto match = match::RegisterMatchHandlers(*s->router_, *s->ctx_, DatabasePath(dataDir));
   if (!match) return match.status();
   s->match_ = std::move(match.value());
+  s->ctx_->signedIn = [m = s->match_.get()](ConnectionId conn, AccountId account) { m->SignedIn(conn, account); };
+  s->dataDir_ = dataDir;
   s->Wire();
   return s;
 }
 
 LudoServer::~LudoServer() {
-  // The transport goes first: no handler may run once the parts it uses are gone.
+  // The console and the transport go first: no handler may run once the parts it uses are gone.
+  console_.reset();
   transport_.reset();
 }
+
+Status LudoServer::EnableConsole(const console::ConsoleSettings& settings) {
+  // The console's copy of the live matches is made here, on the handler thread.
+  auto probe = [this](std::function<void(std::vector<console::LiveMatch>)> reply) {
+    queue_.Post([this, reply = std::move(reply)] { reply(console::SnapshotMatches(match_->Service())); });
+  };
+  auto made = console::OperatorConsole::Create(config_, dataDir_, settings, clock_, probe);
+  if (!made) return made.status();
+  console_ = std::move(made.value());
+  return Status::Ok();
+}
+
+std::uint16_t LudoServer::ConsolePort() const { return console_ ? console_->Port() : 0; }
 
 void LudoServer::Wire() {
   transport_->OnConnect([this](const net::ConnectionInfo& info) {
@@ -106,22 +149,96 @@ void LudoServer::Wire() {
   });
   transport_->OnDisconnect([this](net::ConnectionId id, const std::string& reason) {
     match_->Disconnected(id);
+    limits_->Forget(id);
     auto account = sessions_->Close(id);
     std::string who = account ? " (account " + std::to_string(*account) + ")" : "";
     net::Log("[CONN] connection " + std::to_string(id) + who + " closed: " + reason);
   });
-  transport_->OnAny([this](const net::ServerEvent& event) {
-    Session* session = sessions_->Find(event.from);
-    if (!session) return;
-    router_->Dispatch(*session, event.name, event.payload);
-  });
+  transport_->OnAny([this](const net::ServerEvent& event) { Receive(event.from, event.name, event.payload); });
   transport_->OnHttp([this](const net::HttpRequest& request, net::HttpResponder respond) {
     respond(HandleHttp(*ctx_, request));
   });
 }
 
+void LudoServer::Receive(ConnectionId from, const std::string& event, const net::Json& payload) {
+  Session* session = sessions_->Find(from);
+  if (!session) return;
+  if (!session->waiting) return Dispatch(*session, event, payload);
+  if (session->held.size() >= kMaxHeldRequests) {
+    if (!session->floodLogged)
+      net::LogWarning("[REQ] " + event.substr(0, 64) + " from connection " + std::to_string(from) +
+                      " dropped: too many requests waiting");
+    session->floodLogged = true;
+    return;
+  }
+  session->held.push_back({event, payload});
+}
+
+void LudoServer::Dispatch(Session& session, const std::string& event, const net::Json& payload) {
+  if (Admit(session, event)) router_->Dispatch(session, event, payload);
+}
+
+bool LudoServer::Admit(Session& session, const std::string& event) {
+  const std::int64_t now = SteadyMs();
+  const std::string ip = IpOf(session.remoteAddress);
+  std::string refusal;
+  if (!session.account && !limits_->AllowUnsigned(session.id, ip, now)) {
+    refusal = "Too many requests. Please wait a moment and try again.";
+  } else if (event == "REQ_REGISTER" && !limits_->AllowRegistration(session.id, ip, now)) {
+    refusal = "Too many registrations from here. Please try again later.";
+  }
+  if (refusal.empty()) return true;
+  // The first refusal of a connection is logged; a flood's repeats are only answered.
+  router_->Refuse(session, event, refusal, !session.floodLogged);
+  session.floodLogged = true;
+  return false;
+}
+
+void LudoServer::Offload(const Request& req, std::function<void()> work, std::function<void(const Request&)> done,
+                         std::int64_t delayMs) {
+  const ConnectionId id = req.session.id;
+  auto job = std::make_shared<Deferred>(Deferred{req.event, req.answer, req.payload, std::move(done)});
+  bool queued = pool_->Submit([this, id, job, delayMs, work = std::move(work)]() -> std::function<void()> {
+    work();
+    return [this, id, job, delayMs] {
+      if (delayMs <= 0) return Resume(id, *job);
+      later_.emplace(SteadyMs() + delayMs, [this, id, job] { Resume(id, *job); });
+    };
+  });
+  if (!queued) return ctx_->Refuse(req, "Server is busy, please try again");
+  req.session.waiting = true;
+}
+
+void LudoServer::Resume(ConnectionId id, Deferred& job) {
+  Session* session = sessions_->Find(id);
+  if (!session) return;  // gone meanwhile: nobody to answer
+  session->waiting = false;
+  Request req{*session, job.event, job.answer, job.payload};
+  try {
+    job.done(req);
+  } catch (const std::exception& e) {
+    net::LogError("[REQ] completion of " + job.event + " failed: " + e.what());
+    ctx_->Refuse(req, "The request could not be handled");
+  }
+  while ((session = sessions_->Find(id)) && !session->waiting && !session->held.empty()) {
+    HeldRequest next = std::move(session->held.front());
+    session->held.pop_front();
+    Dispatch(*session, next.event, next.payload);
+  }
+}
+
+void LudoServer::RunDueCompletions() {
+  const std::int64_t now = SteadyMs();
+  while (!later_.empty() && later_.begin()->first <= now) {
+    auto job = std::move(later_.begin()->second);
+    later_.erase(later_.begin());
+    job();
+  }
+}
+
 bool LudoServer::Start() {
   if (!transport_->Start()) return false;
+  if (console_ && !console_->Start()) return false;
   ctx_->publicBase = config_.publicUrl.empty() ? "http://" + config_.host + ":" + std::to_string(transport_->Port())
                                                : config_.publicUrl;
   while (!ctx_->publicBase.empty() && ctx_->publicBase.back() == '/') ctx_->publicBase.pop_back();
@@ -132,7 +249,8 @@ std::uint16_t LudoServer::Port() const { return transport_->Port(); }
 
 void LudoServer::Run() {
   while (!stopping_.load()) {
-    queue_.WaitAndDrain(std::chrono::milliseconds(100));
+    queue_.WaitAndDrain(std::chrono::milliseconds(later_.empty() ? 100 : 10));
+    RunDueCompletions();
     match_->Tick();
     google_->Poll();
   }
@@ -142,6 +260,7 @@ void LudoServer::Run() {
 
 int LudoServer::RunOnce(std::chrono::milliseconds wait) {
   int ran = queue_.WaitAndDrain(wait);
+  RunDueCompletions();
   match_->Tick();
   google_->Poll();
   return ran;

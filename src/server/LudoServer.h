@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
 #include <memory>
 
 #include "net/MainQueue.h"
@@ -14,6 +17,7 @@
 #include "server/Result.h"
 #include "server/ServerClock.h"
 #include "server/ServerConfig.h"
+#include "server/ServerContext.h"
 
 namespace server {
 
@@ -25,10 +29,16 @@ class GoogleVerifier;
 class SessionRegistry;
 class Router;
 class Outbox;
-struct ServerContext;
+class RequestLimits;
+class WorkerPool;
+struct Session;
 namespace match {
 class MatchModule;
 }
+namespace console {
+class OperatorConsole;
+struct ConsoleSettings;
+}  // namespace console
 
 // The database file inside the data folder.
 std::filesystem::path DatabasePath(const std::filesystem::path& dataDir);
@@ -36,16 +46,20 @@ std::filesystem::path UploadsPath(const std::filesystem::path& dataDir);
 // The Google verifier the settings ask for; refused when its keys cannot be read at start-up.
 Result<std::unique_ptr<GoogleVerifier>> MakeGoogleVerifier(const ServerConfig& config, Clock clock);
 
-class LudoServer {
+class LudoServer final : private Offloader {
  public:
   // Opens (creating) the data folder and its store. Listens nowhere yet.
   static Result<std::unique_ptr<LudoServer>> Create(ServerConfig config, const std::filesystem::path& dataDir,
                                                     std::uint16_t port, Clock clock = SystemClock());
-  ~LudoServer();
+  ~LudoServer() override;
 
-  // Binds the port; false when it cannot (the transport has logged why).
+  // Serves the operators' console too (on its own address, from Start on). Call before Start.
+  Status EnableConsole(const console::ConsoleSettings& settings);
+  // Binds the port (and the console's); false when it cannot (the transport has logged why).
   bool Start();
   std::uint16_t Port() const;
+  // The console's port; 0 without a console.
+  std::uint16_t ConsolePort() const;
   // Runs handlers on the calling thread until RequestStop().
   void Run();
   // Runs the handlers waiting now (or within `wait`); for callers that drive their own loop.
@@ -54,8 +68,26 @@ class LudoServer {
   void RequestStop() { stopping_.store(true); }
 
  private:
+  // A request whose work runs on the pool, waiting for its completion.
+  struct Deferred {
+    std::string event, answer;
+    net::Json payload;
+    std::function<void(const Request&)> done;
+  };
+
   LudoServer() = default;
   void Wire();
+  // An event from a connection: handled now, or held while the connection's earlier request is
+  // worked on.
+  void Receive(ConnectionId from, const std::string& event, const net::Json& payload);
+  void Dispatch(Session& session, const std::string& event, const net::Json& payload);
+  // The limits on unsigned requests and registrations; false when the request was refused.
+  bool Admit(Session& session, const std::string& event);
+  void Offload(const Request& req, std::function<void()> work, std::function<void(const Request&)> done,
+               std::int64_t delayMs) override;
+  // Runs a finished request's completion, then the requests its connection held meanwhile.
+  void Resume(ConnectionId id, Deferred& job);
+  void RunDueCompletions();
 
   ServerConfig config_;
   Clock clock_;
@@ -71,7 +103,14 @@ class LudoServer {
   std::unique_ptr<ServerContext> ctx_;
   std::unique_ptr<Router> router_;
   std::unique_ptr<match::MatchModule> match_;
+  std::unique_ptr<RequestLimits> limits_;
+  // Completions held back by a delay, by their steady-clock time.
+  std::multimap<std::int64_t, std::function<void()>> later_;
+  std::filesystem::path dataDir_;
+  std::unique_ptr<console::OperatorConsole> console_;
   std::atomic<bool> stopping_{false};
+  // Last: its workers stop before anything their completions use goes.
+  std::unique_ptr<WorkerPool> pool_;
 };
 
 }  // namespace server

@@ -13,6 +13,18 @@ void Router::Add(std::string event, std::string answer, Handler handler) {
 
 bool Router::Handles(std::string_view event) const { return routes_.count(std::string(event)) != 0; }
 
+void Router::Refuse(Session& session, std::string_view event, const std::string& message, bool log) const {
+  auto it = routes_.find(std::string(event));
+  if (it == routes_.end()) return;
+  const net::Json none;
+  Request req{session, it->first, it->second.answer, none};
+  if (log) return ctx_.Refuse(req, message);
+  net::Json answer = net::Json::object();
+  answer["result"] = "failed";
+  answer["message"] = message;
+  ctx_.Reply(req, answer);
+}
+
 void Router::Dispatch(Session& session, std::string_view event, const net::Json& payload) const {
   auto it = routes_.find(std::string(event));
   if (it == routes_.end()) {

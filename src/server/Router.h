@@ -22,6 +22,9 @@ class Router {
   void Add(std::string event, std::string answer, Handler handler);
   void Dispatch(Session& session, std::string_view event, const net::Json& payload) const;
   bool Handles(std::string_view event) const;
+  // Answers `event` as refused without running its handler; `log` false keeps it out of the log
+  // (refusals a flood repeats). An unknown event is dropped.
+  void Refuse(Session& session, std::string_view event, const std::string& message, bool log = true) const;
 
  private:
   struct Route {

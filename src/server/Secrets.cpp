@@ -94,6 +94,14 @@ std::unique_ptr<GoogleVerifier> MakeTestGoogleVerifier(std::string secret) {
   return std::make_unique<TestGoogleVerifier>(std::move(secret));
 }
 
+std::string DigestHex(std::string_view text) {
+  unsigned char digest[32];
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr, 0);
+  char hex[sizeof digest * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  return hex;
+}
+
 std::string SignTestGoogleCredential(std::string_view secret, std::string_view subject) {
   unsigned char mac[crypto_auth_hmacsha256_BYTES];
   crypto_auth_hmacsha256_state state;

@@ -34,6 +34,9 @@ class PasswordHasher {
 std::string RandomHex(std::size_t bytes);
 // A random text of `length` characters from `alphabet`, uniformly.
 std::string RandomText(std::size_t length, std::string_view alphabet);
+// A one-way digest (BLAKE2b, 256 bits) of `text` as lower-case hex: a key that names a value
+// without keeping it.
+std::string DigestHex(std::string_view text);
 // Constant-time comparison of two texts.
 bool SameSecret(std::string_view a, std::string_view b);
 

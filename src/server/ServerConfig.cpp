@@ -235,17 +235,36 @@ void ReadAll(GroupReader& r, ServerConfig& c) {
     c.adPictures.push_back(ad);
   }, 64);
   r.Int("leaderboard_size", c.leaderboardSize, 1, 1000);
+  r.Group("limits", [&](GroupReader& g) {
+    g.Int("unsigned_per_second", c.unsignedPerSecond, 1, 100000);
+    g.Int("unsigned_burst", c.unsignedBurst, 1, 1000000);
+    g.Int("address_unsigned_per_second", c.addressUnsignedPerSecond, 1, 100000);
+    g.Int("address_unsigned_burst", c.addressUnsignedBurst, 1, 1000000);
+    g.Int("registrations_per_connection", c.registrationsPerConnection, 1, 1000000);
+    g.Int("registrations_per_address", c.registrationsPerAddress, 1, 1000000);
+    g.Int("registration_window_seconds", c.registrationWindowSeconds, 1, 7 * 86400);
+  });
+  r.Group("connection", [&](GroupReader& g) {
+    std::uint64_t bytes = c.sendQueueMaxBytes, messages = c.sendQueueMaxMessages;
+    g.Size("send_queue_bytes", bytes, std::uint64_t{1} << 30);
+    g.Size("send_queue_messages", messages, 1'000'000);
+    c.sendQueueMaxBytes = static_cast<std::size_t>(bytes);
+    c.sendQueueMaxMessages = static_cast<std::size_t>(messages);
+  });
   r.Group("signin", [&](GroupReader& g) {
     g.Int("max_failures", c.signinMaxFailures, 1, 1000);
     g.Int("address_max_failures", c.signinAddressMaxFailures, 1, 100000);
     g.Int("window_seconds", c.signinWindowSeconds, 1, 86400);
     g.Int("lockout_seconds", c.signinLockoutSeconds, 1, 86400);
+    g.Int("address_delay_seconds", c.signinAddressDelaySeconds, 0, 60);
   });
   r.Group("password_hash", [&](GroupReader& g) {
     std::uint64_t mem = c.passwordMemlimit;
     g.Size("opslimit", c.passwordOpslimit, 64);
     g.Size("memlimit", mem, std::uint64_t{4} << 30);
     c.passwordMemlimit = static_cast<std::size_t>(mem);
+    g.Int("workers", c.passwordWorkers, 1, 64);
+    g.Int("queue", c.passwordQueue, 1, 100000);
   });
   r.Group("google", [&](GroupReader& g) {
     g.Text("verifier", c.googleVerifier, 16);
@@ -295,6 +314,8 @@ Status CheckConsistency(const ServerConfig& c) {
   if (c.passwordMemlimit != 0 && c.passwordMemlimit < crypto_pwhash_MEMLIMIT_MIN)
     return Status::Refuse("setting password_hash.memlimit is below the least Argon2id allows (8192)");
   if (c.maxUploadBytes == 0) return Status::Refuse("setting max_upload_bytes must be above 0");
+  if (c.sendQueueMaxBytes < 64 * 1024) return Status::Refuse("setting connection.send_queue_bytes must be at least 65536");
+  if (c.sendQueueMaxMessages < 16) return Status::Refuse("setting connection.send_queue_messages must be at least 16");
   return Status::Ok();
 }
 

@@ -36,6 +36,9 @@ struct ServerConfig {
   std::string host = "127.0.0.1";
   // Base of the addresses given out for uploaded pictures; empty means http://HOST:PORT.
   std::string publicUrl;
+  // Per connection: answers and pushes that may wait unread before it is dropped as a slow consumer.
+  std::size_t sendQueueMaxBytes = 4 * 1024 * 1024;
+  std::size_t sendQueueMaxMessages = 4096;
 
   // Game settings block
   int commission = 10;
@@ -73,13 +76,27 @@ struct ServerConfig {
   int leaderboardSize = 20;
 
   // Sign-in protection
-  int signinMaxFailures = 5;          // per phone number within the window
-  int signinAddressMaxFailures = 20;  // per remote address within the window
+  int signinMaxFailures = 5;          // per phone number within the window: then that number is locked out
+  int signinAddressMaxFailures = 20;  // per remote address within the window: then its sign-ins slow down
   int signinWindowSeconds = 300;
   int signinLockoutSeconds = 300;
+  int signinAddressDelaySeconds = 2;  // the slow-down: each sign-in answered no sooner than this
   // Argon2id cost; 0 means libsodium's interactive defaults.
   std::uint64_t passwordOpslimit = 0;
   std::size_t passwordMemlimit = 0;
+  // Threads that hash and check passwords (never the handler thread), and the jobs that may wait.
+  int passwordWorkers = 2;
+  int passwordQueue = 4096;
+
+  // Requests before sign-in: per connection and per remote address (ip), per second and burst.
+  int unsignedPerSecond = 5;
+  int unsignedBurst = 20;
+  int addressUnsignedPerSecond = 50;
+  int addressUnsignedBurst = 200;
+  // Registration attempts within the window, per connection and per address.
+  int registrationsPerConnection = 3;
+  int registrationsPerAddress = 20;
+  int registrationWindowSeconds = 3600;
   // "none" refuses every Google sign-in; "oidc" checks Google ID tokens (RS256 under the keys of
   // googleJwksFile, else googleJwksUrl; issuer, audience = one of googleClientIds, expiry);
   // "test" accepts credentials "SUBJECT.HMAC" signed with googleTestSecret (HMAC-SHA-256, hex),

@@ -2,6 +2,8 @@
 // outbox, plus the shared steps of a handler (answer, refuse, find the signed-in account).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,19 @@ struct Request {
   const net::Json& payload;
 };
 
+// Work of a request that takes milliseconds (password hashing) runs off the handler thread.
+class Offloader {
+ public:
+  virtual ~Offloader() = default;
+  // Runs `work` on a worker, then `done` on the handler thread with the same request (its
+  // session, event and payload). Meanwhile the connection's later requests wait, so its answers
+  // keep their order; when the connection is gone first, `done` does not run. When no worker can
+  // take the job, the request is refused ("Server is busy, please try again") and neither runs.
+  // `delayMs` holds `done` back at least that long after the work (slowing down guessing).
+  virtual void Offload(const Request& req, std::function<void()> work, std::function<void(const Request&)> done,
+                       std::int64_t delayMs = 0) = 0;
+};
+
 struct ServerContext {
   const ServerConfig& config;
   Store& store;
@@ -33,8 +48,12 @@ struct ServerContext {
   Accounts& accounts;
   Wallet& wallet;
   UploadStore& uploads;
+  Offloader& offload;
   // Base of the addresses handed out for pictures: "http://127.0.0.1:8470".
   std::string publicBase;
+  // Told of every sign-in (registration included) once the connection acts for the account, so
+  // that the match service sends the account's pushes there from now on.
+  std::function<void(ConnectionId conn, AccountId account)> signedIn;
 
   // Sends `payload` as the answer to `req`.
   void Reply(const Request& req, const net::Json& payload) const;

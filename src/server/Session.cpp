@@ -9,6 +9,8 @@ Session& SessionRegistry::Open(ConnectionId id, std::string remoteAddress, Epoch
   s.remoteAddress = std::move(remoteAddress);
   s.account.reset();
   s.connectedAt = now;
+  s.waiting = false;
+  s.held.clear();
   return s;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,11 +18,22 @@ namespace server {
 
 using ConnectionId = std::uint64_t;
 
+// A request that waits for the connection's earlier request to finish.
+struct HeldRequest {
+  std::string event;
+  net::Json payload;
+};
+
 struct Session {
   ConnectionId id = 0;
   std::string remoteAddress;  // "ip:port" as the transport saw it
   std::optional<AccountId> account;
   EpochSeconds connectedAt = 0;
+  // A request of this connection is being worked on off the handler thread; later requests wait
+  // in `held`, so that answers go out in the order the requests came.
+  bool waiting = false;
+  std::deque<HeldRequest> held;
+  bool floodLogged = false;  // a refusal by the request limits, or a dropped request, has been logged
 };
 
 // Where handlers send what they send. Groups ("rooms") are for the match and room handlers.

@@ -34,6 +34,13 @@ void SignInLimiter::RecordFailure(const std::string& key, EpochSeconds now) {
   }
 }
 
+int SignInLimiter::Failures(const std::string& key, EpochSeconds now) {
+  auto it = keys_.find(key);
+  if (it == keys_.end()) return 0;
+  Forget(it->second, now);
+  return static_cast<int>(it->second.failures.size());
+}
+
 void SignInLimiter::RecordSuccess(const std::string& key) { keys_.erase(key); }
 
 }  // namespace server

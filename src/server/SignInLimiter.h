@@ -24,6 +24,8 @@ class SignInLimiter {
   EpochSeconds RetryAfter(const std::string& key, EpochSeconds now);
   // One more failure for `key`; the failure that reaches maxFailures starts the lockout.
   void RecordFailure(const std::string& key, EpochSeconds now);
+  // Failures of `key` within the window (a key that locks out never holds more than maxFailures).
+  int Failures(const std::string& key, EpochSeconds now);
   // A successful sign-in clears the key's failures.
   void RecordSuccess(const std::string& key);
 

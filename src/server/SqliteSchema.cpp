@@ -160,10 +160,51 @@ CREATE TRIGGER audit_no_delete BEFORE DELETE ON audit
   BEGIN SELECT RAISE(ABORT, 'audit rows are never removed'); END;
 )sql";
 
+// Version 2: the play counts shown to other players are the server's, counted from the matches it
+// refereed. The counts clients had reported move to columns of their own (play on the device),
+// and played and won are counted again from the refereed game records; captures and streaks of
+// earlier matches were never counted by the server and start from 0.
+constexpr std::string_view kVersion2 = R"sql(
+ALTER TABLE accounts ADD COLUMN device_online_played INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN device_online_won INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN device_friend_played INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN device_friend_won INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN device_tokens_mine INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN device_tokens_opponents INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN device_streak_current INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN device_streak_best INTEGER NOT NULL DEFAULT 0;
+UPDATE accounts SET
+  device_online_played = online_played, device_online_won = online_won,
+  device_friend_played = friend_played, device_friend_won = friend_won,
+  device_tokens_mine = tokens_mine, device_tokens_opponents = tokens_opponents,
+  device_streak_current = streak_current, device_streak_best = streak_best,
+  online_played = (SELECT COUNT(*) FROM games g WHERE g.account_id = accounts.id
+                   AND g.match_ref LIKE 'match:%' AND g.type <> 'privateRoom'),
+  online_won = (SELECT COUNT(*) FROM games g WHERE g.account_id = accounts.id
+                AND g.match_ref LIKE 'match:%' AND g.type <> 'privateRoom' AND g.game_status = 'Win'),
+  friend_played = (SELECT COUNT(*) FROM games g WHERE g.account_id = accounts.id
+                   AND g.match_ref LIKE 'match:%' AND g.type = 'privateRoom'),
+  friend_won = (SELECT COUNT(*) FROM games g WHERE g.account_id = accounts.id
+                AND g.match_ref LIKE 'match:%' AND g.type = 'privateRoom' AND g.game_status = 'Win'),
+  tokens_mine = 0, tokens_opponents = 0, streak_current = 0, streak_best = 0;
+)sql";
+
+// Version 3: the operators of the web console.
+constexpr std::string_view kVersion3 = R"sql(
+CREATE TABLE operators (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL,
+  disabled INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX ledger_time ON ledger(created_at);
+)sql";
+
 }  // namespace
 
 const std::vector<std::string_view>& SqliteMigrations() {
-  static const std::vector<std::string_view> migrations = {kVersion1};
+  static const std::vector<std::string_view> migrations = {kVersion1, kVersion2, kVersion3};
   return migrations;
 }
 

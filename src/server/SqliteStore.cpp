@@ -17,7 +17,20 @@ const char* kAccountColumns =
     "id, username, phone, google_subject, email, photo_url, state, referral_code, referred_by, "
     "password_hash, banned, level, online_played, online_won, friend_played, friend_won, tokens_mine, "
     "tokens_opponents, streak_current, streak_best, device_token, kyc_status, bank_id, upi_id, upi_name, "
-    "acc_holder, bank_name, acc_number, ifsc, created_at";
+    "acc_holder, bank_name, acc_number, ifsc, created_at, device_online_played, device_online_won, "
+    "device_friend_played, device_friend_won, device_tokens_mine, device_tokens_opponents, device_streak_current, "
+    "device_streak_best";
+
+void ReadStats(const SqliteQuery& q, int& c, PlayerStats& s) {
+  s.onlinePlayed = q.Int(c++);
+  s.onlineWon = q.Int(c++);
+  s.friendPlayed = q.Int(c++);
+  s.friendWon = q.Int(c++);
+  s.tokensMine = q.Int(c++);
+  s.tokensOpponents = q.Int(c++);
+  s.streakCurrent = q.Int(c++);
+  s.streakBest = q.Int(c++);
+}
 
 Account ReadAccount(const SqliteQuery& q) {
   Account a;
@@ -34,14 +47,7 @@ Account ReadAccount(const SqliteQuery& q) {
   a.passwordHash = q.Text(c++);
   a.banned = q.Int(c++) != 0;
   a.level = static_cast<int>(q.Int(c++));
-  a.stats.onlinePlayed = q.Int(c++);
-  a.stats.onlineWon = q.Int(c++);
-  a.stats.friendPlayed = q.Int(c++);
-  a.stats.friendWon = q.Int(c++);
-  a.stats.tokensMine = q.Int(c++);
-  a.stats.tokensOpponents = q.Int(c++);
-  a.stats.streakCurrent = q.Int(c++);
-  a.stats.streakBest = q.Int(c++);
+  ReadStats(q, c, a.stats);
   a.deviceToken = q.Text(c++);
   a.kycStatus = q.Text(c++);
   a.payout.bankId = q.Text(c++);
@@ -52,6 +58,7 @@ Account ReadAccount(const SqliteQuery& q) {
   a.payout.accNumber = q.Text(c++);
   a.payout.ifsc = q.Text(c++);
   a.createdAt = q.Int(c++);
+  ReadStats(q, c, a.deviceStats);
   return a;
 }
 
@@ -224,7 +231,9 @@ class SqliteTxn final : public StoreTxn {
         "UPDATE accounts SET username=?, email=?, photo_url=?, state=?, referred_by=?, password_hash=?, banned=?, "
         "level=?, online_played=?, online_won=?, friend_played=?, friend_won=?, tokens_mine=?, tokens_opponents=?, "
         "streak_current=?, streak_best=?, device_token=?, kyc_status=?, bank_id=?, upi_id=?, upi_name=?, "
-        "acc_holder=?, bank_name=?, acc_number=?, ifsc=? WHERE id=?");
+        "acc_holder=?, bank_name=?, acc_number=?, ifsc=?, device_online_played=?, device_online_won=?, "
+        "device_friend_played=?, device_friend_won=?, device_tokens_mine=?, device_tokens_opponents=?, "
+        "device_streak_current=?, device_streak_best=? WHERE id=?");
     q.Arg(a.username).Arg(a.email).Arg(a.photoUrl).Arg(a.state).Arg(a.referredBy);
     q.Arg(a.passwordHash).Arg(std::int64_t{a.banned ? 1 : 0}).Arg(std::int64_t{a.level});
     const PlayerStats& s = a.stats;
@@ -233,7 +242,11 @@ class SqliteTxn final : public StoreTxn {
     q.Arg(a.deviceToken).Arg(a.kycStatus);
     const PayoutDetails& p = a.payout;
     q.Arg(p.bankId).Arg(p.upiId).Arg(p.upiName).Arg(p.accHolder).Arg(p.bankName);
-    q.Arg(p.accNumber).Arg(p.ifsc).Arg(a.id);
+    q.Arg(p.accNumber).Arg(p.ifsc);
+    const PlayerStats& d = a.deviceStats;
+    q.Arg(d.onlinePlayed).Arg(d.onlineWon).Arg(d.friendPlayed).Arg(d.friendWon);
+    q.Arg(d.tokensMine).Arg(d.tokensOpponents).Arg(d.streakCurrent).Arg(d.streakBest);
+    q.Arg(a.id);
     q.Run();
   }
 
@@ -272,6 +285,13 @@ class SqliteTxn final : public StoreTxn {
     q.Bind(1, since).Bind(2, std::int64_t{limit});
     while (q.Next()) out.emplace_back(q.Int(0), q.Int(1));
     return out;
+  }
+
+  std::vector<DayTotal> LedgerTotalsByDay(EpochSeconds since) override {
+    return Rows(
+        "SELECT (created_at / 86400) * 86400 AS day, reason, SUM(amount) FROM ledger WHERE created_at >= ? "
+        "GROUP BY day, reason ORDER BY day, reason",
+        [](const SqliteQuery& q) { return DayTotal{q.Int(0), q.Text(1), q.Int(2)}; }, since);
   }
 
   std::optional<std::int64_t> InsertDeposit(const Deposit& d) override {
@@ -426,7 +446,35 @@ class SqliteTxn final : public StoreTxn {
         target);
   }
 
+  std::optional<std::int64_t> InsertOperator(const Operator& op) override {
+    auto q = db_.Query(
+        "INSERT INTO operators (name, password_hash, disabled, created_at) VALUES (?,?,?,?) ON CONFLICT DO NOTHING");
+    q.Bind(1, op.name).Bind(2, op.passwordHash).Bind(3, std::int64_t{op.disabled}).Bind(4, op.createdAt);
+    q.Run();
+    if (db_.Changes() == 0) return std::nullopt;
+    return db_.LastInsertId();
+  }
+
+  std::optional<Operator> OperatorByName(const std::string& name) override {
+    return FirstRow(std::string(kOperatorSelect) + " WHERE name = ?", ReadOperator, name);
+  }
+
+  std::vector<Operator> AllOperators() override {
+    return Rows(std::string(kOperatorSelect) + " ORDER BY name", ReadOperator);
+  }
+
+  void UpdateOperator(const Operator& op) override {
+    auto q = db_.Query("UPDATE operators SET password_hash = ?, disabled = ? WHERE id = ?");
+    q.Bind(1, op.passwordHash).Bind(2, std::int64_t{op.disabled}).Bind(3, op.id);
+    q.Run();
+  }
+
  private:
+  static constexpr const char* kOperatorSelect = "SELECT id, name, password_hash, disabled, created_at FROM operators";
+  static Operator ReadOperator(const SqliteQuery& q) {
+    return Operator{q.Int(0), q.Text(1), q.Text(2), q.Int(3) != 0, q.Int(4)};
+  }
+
   AccountId NextAccountId() {
     auto q = db_.Query("SELECT COALESCE(MAX(id) + 1, ?) FROM accounts");
     q.Bind(1, kFirstAccountId);

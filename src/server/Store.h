@@ -48,6 +48,8 @@ class StoreTxn {
   // Accounts ranked by the prizes ("prize" rows of winnings) credited at or after `since`,
   // largest first, ties by account id; only accounts with a prize appear.
   virtual std::vector<std::pair<AccountId, Paisa>> TopPrizeWinners(EpochSeconds since, int limit) = 0;
+  // Per UTC day and reason, the sums of the rows written at or after `since`, oldest day first.
+  virtual std::vector<DayTotal> LedgerTotalsByDay(EpochSeconds since) = 0;
 
   // Deposits
   virtual std::optional<std::int64_t> InsertDeposit(const Deposit& deposit) = 0;  // (account, order) unique
@@ -84,6 +86,12 @@ class StoreTxn {
   // Audit trail of operators' and the server's own decisions
   virtual void AppendAudit(const AuditEntry& entry) = 0;
   virtual std::vector<AuditEntry> AuditOf(const std::string& target) = 0;
+
+  // Operators of the web console
+  virtual std::optional<std::int64_t> InsertOperator(const Operator& op) = 0;  // name unique
+  virtual std::optional<Operator> OperatorByName(const std::string& name) = 0;
+  virtual std::vector<Operator> AllOperators() = 0;
+  virtual void UpdateOperator(const Operator& op) = 0;  // password hash and disabled flag
 };
 
 class Store {

@@ -13,7 +13,9 @@ using AccountId = std::int64_t;
 // Seconds since 1970-01-01 UTC.
 using EpochSeconds = std::int64_t;
 
-// What the player reports about their own play; descriptive only, never money.
+// Play counts: matches played and won (a place that paid, as the game history's "Win"), pawns
+// captured from the player (`tokensMine`) and by the player (`tokensOpponents`), and the winning
+// streak. Descriptive only, never money.
 struct PlayerStats {
   std::int64_t onlinePlayed = 0, onlineWon = 0;
   std::int64_t friendPlayed = 0, friendWon = 0;
@@ -47,7 +49,11 @@ struct Account {
   std::string passwordHash;   // Argon2id string; empty for Google accounts
   bool banned = false;
   int level = 1;
+  // Counted by the server from the matches it refereed; what other players see.
   PlayerStats stats;
+  // What the client last reported of its matches on the device (against the computer, offline):
+  // kept apart, never shown as refereed play.
+  PlayerStats deviceStats;
   std::string deviceToken;
   std::string kycStatus = kyc::kNone;
   PayoutDetails payout;
@@ -139,6 +145,22 @@ struct AuditEntry {
   std::string target;  // "account:7", "deposit:3"
   std::string detail;
   EpochSeconds time = 0;
+};
+
+// Who may sign in to the operators' web console.
+struct Operator {
+  std::int64_t id = 0;
+  std::string name;          // 1 to 32 letters, digits, '.', '-' or '_'
+  std::string passwordHash;  // Argon2id string
+  bool disabled = false;
+  EpochSeconds createdAt = 0;
+};
+
+// The sum of the ledger rows of one reason written within one UTC day.
+struct DayTotal {
+  EpochSeconds day = 0;  // start of the day
+  std::string reason;
+  Paisa amount = 0;
 };
 
 }  // namespace server

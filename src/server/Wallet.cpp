@@ -1,6 +1,9 @@
 // Deposits, withdrawals, identity submissions and the operators' decisions.
 #include "server/Wallet.h"
 
+#include <algorithm>
+#include <set>
+
 #include "net/Log.h"
 
 namespace server {
@@ -15,12 +18,28 @@ const PaymentMethodConfig* MethodConfig(const ServerConfig& c, const std::string
   return nullptr;
 }
 
+constexpr const char* kUploadFirst = "Please upload the picture first";
+
 std::string Ref(const char* kind, std::int64_t id) { return std::string(kind) + ":" + std::to_string(id); }
 
 }  // namespace
 
 bool IsPaymentMethod(const std::string& name) {
   return name == "EasyPaisa" || name == "JazzCash" || name == "SadaPay" || name == "Bank Transfer";
+}
+
+std::vector<AuditEntry> AuditAboutAccount(StoreTxn& txn, AccountId account) {
+  std::set<std::string> targets = {"account:" + std::to_string(account)};
+  for (const Deposit& d : txn.DepositsOf(account)) targets.insert(Ref("deposit", d.id));
+  for (const Withdrawal& w : txn.WithdrawalsOf(account)) targets.insert(Ref("withdrawal", w.id));
+  for (const char* status : {kyc::kPending, kyc::kVerified, kyc::kRejected})
+    for (const KycSubmission& k : txn.KycWithStatus(status))
+      if (k.account == account) targets.insert(Ref("kyc", k.id));
+  std::vector<AuditEntry> audit;
+  for (const std::string& target : targets)
+    for (AuditEntry& a : txn.AuditOf(target)) audit.push_back(std::move(a));
+  std::sort(audit.begin(), audit.end(), [](const AuditEntry& x, const AuditEntry& y) { return x.id < y.id; });
+  return audit;
 }
 
 Wallet::Wallet(const ServerConfig& config, Store& store, UploadStore& uploads, Clock clock)
@@ -40,10 +59,12 @@ Status Wallet::CheckPlayer(StoreTxn& txn, AccountId account, Account& out) const
   return Status::Ok();
 }
 
-// The address must name a document picture that this account uploaded.
-Status Wallet::OwnDocument(StoreTxn& txn, AccountId account, const std::string& address, std::string& token) const {
+// The address must name a document picture that this account uploaded; `missing` is the
+// refusal when it names no picture at all.
+Status Wallet::OwnDocument(StoreTxn& txn, AccountId account, const std::string& address, std::string& token,
+                           const char* missing) const {
   auto parsed = UploadStore::TokenOfAddress(address);
-  if (!parsed) return Status::Refuse("Please upload the picture first");
+  if (!parsed) return Status::Refuse(missing);
   auto upload = txn.UploadByToken(*parsed);
   if (!upload || upload->account != account || upload->kind != upload_kind::kDocument)
     return Status::Refuse("The picture was not uploaded by this account");
@@ -84,8 +105,8 @@ Result<Deposit> Wallet::RequestDeposit(AccountId account, const DepositForm& for
     if (txn.DepositReferenceUsed(form.method, form.txnId))
       return Status::Refuse("This transaction reference was already submitted");
     std::string token;
-    ok = OwnDocument(txn, account, form.screenshotAddress, token);
-    if (!ok) return Status::Refuse(ok.reason() == "Please upload the picture first" ? "Please upload payment screenshot." : ok.reason());
+    ok = OwnDocument(txn, account, form.screenshotAddress, token, "Please upload payment screenshot.");
+    if (!ok) return ok;
     deposit.account = account;
     deposit.orderId = form.orderId;
     deposit.txnId = form.txnId;
@@ -162,8 +183,8 @@ Result<KycSubmission> Wallet::SubmitKyc(AccountId account, const KycForm& form) 
     if (player->banned) return Status::Refuse("Your account is blocked");
     if (player->kycStatus == kyc::kPending) return Status::Refuse("Your KYC verification is pending.");
     if (player->kycStatus == kyc::kVerified) return Status::Refuse("Your KYC is already verified.");
-    Status ok = OwnDocument(txn, account, form.frontAddress, k.frontToken);
-    if (ok && !form.backAddress.empty()) ok = OwnDocument(txn, account, form.backAddress, k.backToken);
+    Status ok = OwnDocument(txn, account, form.frontAddress, k.frontToken, kUploadFirst);
+    if (ok && !form.backAddress.empty()) ok = OwnDocument(txn, account, form.backAddress, k.backToken, kUploadFirst);
     if (!ok) return ok;
     k.account = account;
     k.documentNumber = form.documentNumber;

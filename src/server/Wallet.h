@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "server/Ledger.h"
 #include "server/ServerClock.h"
@@ -32,6 +33,9 @@ struct KycForm {
 // The payment methods' display names, as the client sends them.
 bool IsPaymentMethod(const std::string& name);
 
+// The audit rows about an account and about its deposits and withdrawals, oldest first.
+std::vector<AuditEntry> AuditAboutAccount(StoreTxn& txn, AccountId account);
+
 class Wallet {
  public:
   // Deposits one account may have waiting for review at once.
@@ -57,7 +61,8 @@ class Wallet {
 
  private:
   Status CheckPlayer(StoreTxn& txn, AccountId account, Account& out) const;
-  Status OwnDocument(StoreTxn& txn, AccountId account, const std::string& address, std::string& token) const;
+  Status OwnDocument(StoreTxn& txn, AccountId account, const std::string& address, std::string& token,
+                     const char* missing) const;
   Status CheckDepositForm(const DepositForm& form) const;
   Status HoldWithdrawal(StoreTxn& txn, LedgerWriter& ledger, Withdrawal& w);
   void Audit(StoreTxn& txn, const std::string& actor, const std::string& action, const std::string& target,

@@ -346,18 +346,20 @@ TEST_F(GameManagerTest, UnwritableSettingFileIsOneErrorLineNotACrash) {
   EXPECT_EQ(log.Count("setting.json"), 1);
 }
 
-TEST_F(GameManagerTest, SelectedPlayTimeWritesAreLoggedWithTheCallStack) {
+TEST_F(GameManagerTest, SelectedPlayTimeWritesAreLoggedAsOneLineEach) {
   GameManager* gm = MakeGameManager();
   gm->selectedPlayTime = 300;
   gm->selectedPlayTime = 480;
   EXPECT_EQ(int(gm->selectedPlayTime), 480);
-  auto lines = log.Lines();
-  auto it = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-    return l.rfind("selectedPlayTime changed from 300 to 480\n", 0) == 0;
-  });
-  ASSERT_NE(it, lines.end());
-  EXPECT_GT(it->size(), std::string("selectedPlayTime changed from 300 to 480\n").size() + 10);
-  EXPECT_TRUE(log.Contains("selectedPlayTime changed from 0 to 300\n"));
+  // A routine settings change is a line of the log, not a call stack.
+  EXPECT_EQ(log.Count("selectedPlayTime changed from"), 2);
+  for (const std::string& line : log.Lines()) {
+    if (line.find("selectedPlayTime") != std::string::npos) {
+      EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    }
+  }
+  EXPECT_TRUE(log.Contains("selectedPlayTime changed from 0 to 300"));
+  EXPECT_TRUE(log.Contains("selectedPlayTime changed from 300 to 480"));
 }
 
 TEST_F(GameManagerTest, ProfilePanelOpensThroughTheHooksOnTime) {

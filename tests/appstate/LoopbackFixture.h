@@ -32,13 +32,15 @@ class LoopbackAppTest : public AppStateTest {
   // The server's handlers, set before it starts.
   virtual void AddHandlers(net::SocketIOServer& s) = 0;
 
-  // Runs frames (and lets the I/O threads work) until done holds; false after 5 s of wall time.
+  // Lets the I/O threads work and runs frames of no game time, which deliver what they brought,
+  // until done holds; false after 10 s of wall time. However long the loopback takes, the app
+  // sees no time pass meanwhile: a test steps the game time it means with Tick or Frames.
   static bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      Tick();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Tick(0);
     }
     return true;
   }

@@ -140,7 +140,7 @@ TEST(E2eMisbehavingServer, BadAndOutOfOrderPushesAreLoggedAndIgnoredAndTheClient
   auto result = client.Last("result");
   ASSERT_TRUE(result);
   EXPECT_EQ((*result)["ranking"], net::Json::array({"501", "777"}));
-  EXPECT_EQ((*result)["winText"], "PKR18");
+  EXPECT_EQ((*result)["winText"], "PKR 18");
   EXPECT_TRUE(client.Last("menu").has_value());
 }
 

@@ -88,7 +88,7 @@ TEST(E2eResilience, ASeventySecondCutLeavesTheMatchAndTheOtherSeatWins) {
   ASSERT_TRUE(end);
   EXPECT_EQ((*end)["outerid"], players[0].userid);
   EXPECT_EQ(Ranking(b), (std::vector<std::string>{players[1].userid, players[0].userid}));
-  EXPECT_EQ(b.Last("result").value()["winText"], "PKR18");
+  EXPECT_EQ(b.Last("result").value()["winText"], "PKR 18");
   EXPECT_DOUBLE_EQ(server.Money(players[0].userid), 90);
   EXPECT_DOUBLE_EQ(server.Money(players[1].userid), 108);
 }

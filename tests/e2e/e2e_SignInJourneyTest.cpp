@@ -36,11 +36,11 @@ using engine::GameObject;
 constexpr float kFrame = 1.0f / 60;
 constexpr double kNetworkCap = 20;  // seconds of real time for any one answer
 
-const char* kStart = "UI Root/Camera/LoginPanel/StartPanel";
-const char* kPhonePanel = "UI Root/Camera/LoginPanel/PhoneLoginPanel";
-const char* kOtpPanel = "UI Root/Camera/LoginPanel/OTP_Panel";
-const char* kNamePanel = "UI Root/Camera/LoginPanel/InputNamePanel";
-const char* kHome = "UI Root/Camera/HomePanel";
+const char* kStart = "UI Root/Camera/MenuManager/LoginPanel/StartPanel";
+const char* kPhonePanel = "UI Root/Camera/MenuManager/LoginPanel/PhoneLoginPanel";
+const char* kOtpPanel = "UI Root/Camera/MenuManager/LoginPanel/OTP_Panel";
+const char* kNamePanel = "UI Root/Camera/MenuManager/LoginPanel/InputNamePanel";
+const char* kHome = "UI Root/Camera/MenuManager/HomePanel";
 
 net::Json Config(std::function<void(net::Json&)> change = {}) {
   net::Json c = net::Json::object();
@@ -145,8 +145,9 @@ class SignInJourneyTest : public ::testing::Test {
         if (!o || !o->activeInHierarchy()) continue;
         for (auto* b : o->GetComponentsInChildren<engine::Button>(true)) {
           const std::string name = b->gameObject()->name();
+          if (!b->gameObject()->activeInHierarchy()) continue;  // the tutorial's last button waits for its page
           if (name.find("Agree") != std::string::npos || name.find("Next") != std::string::npos ||
-              name.find("Skip") != std::string::npos) {
+              name.find("Forward") != std::string::npos || name.find("Skip") != std::string::npos) {
             Tap(b->gameObject()->path());
             break;
           }
@@ -219,7 +220,7 @@ class SignInJourneyTest : public ::testing::Test {
         << "not signed in; message: " << MessageLine();
     Step(2.1f);
     ASSERT_TRUE(Shown(kHome));
-    EXPECT_FALSE(Shown("UI Root/Camera/LoginLoading"));
+    EXPECT_FALSE(Shown("UI Root/Camera/MenuManager/LoginLoading"));
   }
 
   // One balance poll after home opened (0.5 s), and its answer.
@@ -268,7 +269,7 @@ TEST_F(SignInJourneyTest, SignUpHomeWithBonusRestartSignsInAgainAndSignOutForget
 
   // A restart signs in by itself and reaches home with no tap.
   StartClient();
-  EXPECT_TRUE(Shown("UI Root/Camera/LoginLoading")) << "stored credentials: the loading cover first";
+  EXPECT_TRUE(Shown("UI Root/Camera/MenuManager/LoginLoading")) << "stored credentials: the loading cover first";
   Step(1.1f);
   ReachHome();
   EXPECT_EQ(GameManager::Instance()->UserName, "Asha");
@@ -299,7 +300,7 @@ TEST_F(SignInJourneyTest, WrongPasswordShowsTheServersTextAndTheLockoutComesInIt
   SignIn("03005550001", "wrong-one");
   ASSERT_TRUE(WaitFor([&] { return !MessageLine().empty(); }));
   EXPECT_EQ(MessageLine(), "Invalid password");
-  EXPECT_FALSE(Shown("UI Root/Camera/LoginLoading"));
+  EXPECT_FALSE(Shown("UI Root/Camera/MenuManager/LoginLoading"));
   Shot("wrong_password");
   // Two more wrong tries reach the limit of three; the next one is locked out.
   const std::string field = std::string(kOtpPanel) + "/Form/Password";
@@ -308,23 +309,23 @@ TEST_F(SignInJourneyTest, WrongPasswordShowsTheServersTextAndTheLockoutComesInIt
     GameObject::Find(field)->GetComponent<engine::Input>()->SetValue("");
     ASSERT_TRUE(Type(field, "wrong-again"));
     ASSERT_TRUE(Tap(std::string(kOtpPanel) + "/Form/LoginbuttonButton"));
-    ASSERT_TRUE(WaitFor([] { return !GameManager::Instance()->isLogin && !Shown("UI Root/Camera/LoginLoading"); }));
-    ASSERT_TRUE(WaitFor([&] { return !MessageLine().empty() || Shown("UI Root/Camera/LoginPanel/AlreadyLoginPopup"); }));
+    ASSERT_TRUE(WaitFor([] { return !GameManager::Instance()->isLogin && !Shown("UI Root/Camera/MenuManager/LoginLoading"); }));
+    ASSERT_TRUE(WaitFor([&] { return !MessageLine().empty() || Shown("UI Root/Camera/MenuManager/LoginPanel/AlreadyLoginPopup"); }));
   }
-  ASSERT_TRUE(Shown("UI Root/Camera/LoginPanel/AlreadyLoginPopup"));
-  const std::string text = LabelText("UI Root/Camera/LoginPanel/AlreadyLoginPopup/Popup/Body/AlreadtLoginTxt");
+  ASSERT_TRUE(Shown("UI Root/Camera/MenuManager/LoginPanel/AlreadyLoginPopup"));
+  const std::string text = LabelText("UI Root/Camera/MenuManager/LoginPanel/AlreadyLoginPopup/Popup/Body/AlreadtLoginTxt");
   EXPECT_NE(text.find("Too Many Sign-In Attempts"), std::string::npos) << text;
   Step(1);
   Shot("lockout");
   EXPECT_FALSE(GameManager::Instance()->isLogin);
   EXPECT_FALSE(AppPrefs::Has(AppPrefs::LoginType)) << "a refused sign-in stores nothing";
   // The forgotten-password panel says what to do, and leads back to the phone number.
-  ASSERT_TRUE(Tap("UI Root/Camera/LoginPanel/AlreadyLoginPopup/Popup/Body/Ok"));
+  ASSERT_TRUE(Tap("UI Root/Camera/MenuManager/LoginPanel/AlreadyLoginPopup/Popup/Body/Ok"));
   Step(1);
   ASSERT_TRUE(Tap(std::string(kOtpPanel) + "/Form/Forgot"));
-  ASSERT_TRUE(Shown("UI Root/Camera/LoginPanel/ForgotPassword"));
+  ASSERT_TRUE(Shown("UI Root/Camera/MenuManager/LoginPanel/ForgotPassword"));
   Shot("forgot");
-  ASSERT_TRUE(Tap("UI Root/Camera/LoginPanel/ForgotPassword/Back"));
+  ASSERT_TRUE(Tap("UI Root/Camera/MenuManager/LoginPanel/ForgotPassword/Back"));
   EXPECT_TRUE(Shown(kPhonePanel));
 }
 

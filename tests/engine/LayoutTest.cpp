@@ -89,6 +89,20 @@ TEST_F(LayoutTest, AnInactiveChildTakesNoRoomAndComesBackInItsPlace) {
   EXPECT_EQ(c->transform().localPosition.y, -185);
 }
 
+TEST_F(LayoutTest, AChildWithLayoutIgnoreKeepsItsPlaceAndTakesNoRoom) {
+  Layout* l = MakeLayout(Layout::Axis::Column, Layout::Justify::Start, 10, 0, 0);
+  GameObject* a = Box(l->gameObject(), "A", 10, 100);
+  GameObject* pinned = Box(l->gameObject(), "Pinned", 10, 400);
+  pinned->AddComponent<engine::LayoutIgnore>();
+  pinned->transform().localPosition.y = -777;
+  GameObject* c = Box(l->gameObject(), "C", 10, 30);
+  l->Reposition();
+  EXPECT_EQ(a->transform().localPosition.y, -50);
+  EXPECT_EQ(pinned->transform().localPosition.y, -777);
+  EXPECT_EQ(c->transform().localPosition.y, -125);
+  EXPECT_FLOAT_EQ(l->Length(), 140);
+}
+
 TEST_F(LayoutTest, TheCrossCoordinateAndScaleOfAChildAreKept) {
   Layout* l = MakeLayout(Layout::Axis::Column, Layout::Justify::Start, 0, 0, 0);
   GameObject* a = Box(l->gameObject(), "A", 10, 100);

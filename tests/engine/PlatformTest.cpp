@@ -160,6 +160,23 @@ TEST_F(PlatformTest, DesktopPushAnswersOnTheNextFrameWithOneStableToken) {
   EXPECT_TRUE(cap.Contains("[PUSH] Notification: Your turn - Roll the dice"));
 }
 
+TEST_F(PlatformTest, TheDesktopBrowserForASignInLogsNoQueryAndOpensOnlyWebAddresses) {
+  DesktopPlatform p(dir / "c", dir / "d", false);
+  LogCapture cap;
+  // Not a web address: nothing is started (so no browser opens during the test), and it says so.
+  EXPECT_FALSE(p.OpenSystemBrowser("file:///etc/passwd?state=one-time-value#frag"));
+  EXPECT_TRUE(cap.Contains("[DEVICE] Open the browser at file:///etc/passwd"));
+  EXPECT_FALSE(cap.Contains("one-time-value"));
+  EXPECT_TRUE(cap.Contains("No browser could be started"));
+  // The test platform records it and answers as scripted.
+  TestPlatform& t = *Platform::Test();
+  EXPECT_TRUE(t.OpenSystemBrowser("https://accounts.example.test/auth?state=s"));
+  t.browserStarts = false;
+  EXPECT_FALSE(t.OpenSystemBrowser("https://accounts.example.test/auth?state=t"));
+  EXPECT_EQ(t.openedURLs, (std::vector<std::string>{"https://accounts.example.test/auth?state=s",
+                                                     "https://accounts.example.test/auth?state=t"}));
+}
+
 TEST_F(PlatformTest, TestPushScriptsFailuresAndDelaysInEngineTime) {
   TestPlatform& t = *Platform::Test();
   auto& push = t.testPush();

@@ -178,6 +178,32 @@ TEST_F(WidgetTest, ScrollViewClampsToItsContent) {
   EXPECT_FLOAT_EQ(view->scroll, 0);
 }
 
+TEST_F(WidgetTest, ScrollViewMeasuresTheTextUnderItsContent) {
+  auto* view = GameObject::Create("Rules")->AddComponent<ScrollView>();
+  view->height = 300;
+  GameObject* textObject = GameObject::Create("Text", view->content());
+  textObject->transform().localPosition.y = 150;  // the view's top edge
+  auto* text = textObject->AddComponent<Label>();
+  text->pivot = Label::Pivot::Top;
+  EXPECT_FLOAT_EQ(view->maxScroll(), 0) << "not laid out yet";
+  text->textHeight = 1000;
+  view->ScrollBy(10000);
+  EXPECT_FLOAT_EQ(view->scroll, 700);
+  EXPECT_FLOAT_EQ(view->content()->transform().localPosition.y, 700);
+  text->textHeight = 200;  // shorter than the view: no scrolling
+  view->ScrollBy(1);
+  EXPECT_FLOAT_EQ(view->scroll, 0);
+
+  // A centred block reaches half its height below its position; an inactive one does not count.
+  GameObject* note = GameObject::Create("Note", view->content());
+  note->transform().localPosition.y = -100;
+  auto* centred = note->AddComponent<Label>();
+  centred->textHeight = 400;
+  EXPECT_FLOAT_EQ(view->maxScroll(), 150 + 100 + 200 - 300);
+  note->SetActive(false);
+  EXPECT_FLOAT_EQ(view->maxScroll(), 0);
+}
+
 TEST_F(WidgetTest, PopupSelectsKnownItemsOnly) {
   auto* p = GameObject::Create("Bank")->AddComponent<Popup>();
   p->items = {"EasyPaisa", "JazzCash"};

@@ -15,7 +15,6 @@
 #include "engine/Platform.h"
 #include "engine/TestPlatform.h"
 #include "frontend/FrontEnd.h"
-#include "lobby/MenuManager.h"
 
 class FrontendTest : public ::testing::Test {
  protected:
@@ -49,15 +48,6 @@ class FrontendTest : public ::testing::Test {
     auto img = Fe().Capture();
     EXPECT_TRUE(img.has_value());
     return img ? *img : engine::Image{};
-  }
-
-  // The menu's mode panel as a player opens it from the home screen (the loaded menu scene opens
-  // on the sign-in panels or home).
-  static void OpenModePanel() {
-    MenuManager* menu = MenuManager::Instance();
-    ASSERT_TRUE(menu);
-    menu->On_Home();
-    menu->On_MultiplayerModes();
   }
 
   std::unique_ptr<frontend::FrontEnd> fe_;

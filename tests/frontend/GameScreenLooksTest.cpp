@@ -17,6 +17,7 @@
 #include "frontend/AppStart.h"
 #include "round/GameUIController.h"
 #include "round/LudoRoundController.h"
+#include "scenes/BoardLayout.h"
 #include "scenes/GameScene.h"
 #include "scenes/GameSceneLooks.h"
 

@@ -79,6 +79,34 @@ TEST_F(InputRenderTest, DragScrollsTheViewWithoutClickingItsRow) {
   EXPECT_NEAR(sv->scroll, 80, 0.01f);
 }
 
+TEST_F(InputRenderTest, LongTextWrapsFromTheTopOfItsViewAndScrolls) {
+  GameObject* viewObject = ui::Node("Rules", root());
+  auto* view = viewObject->AddComponent<engine::ScrollView>();
+  view->width = 600;
+  view->height = 400;
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "A pawn alone on a square is sent back home. ";
+  engine::Label* text = ui::AddLabel(ui::Node("Text", view->content(), 0, 200), words, 30, ui::kWhite, false, false, 600);
+  text->maxLines = 0;
+  text->pivot = engine::Label::Pivot::Top;
+  text->align = engine::Label::Align::Left;
+  engine::Image before = Shot();
+  // Wrapped at its own size, not shrunk to one line: many lines of about the font's height.
+  EXPECT_GT(text->textHeight, 30 * 30);
+  EXPECT_LT(text->textHeight, 30 * 2 * 60);
+  EXPECT_NEAR(view->maxScroll(), text->textHeight - 400, 0.5f);
+  const frontend::Viewport& v = Fe().renderer().viewport();
+  EXPECT_GT(Measure(before, v, -300, 150, 300, 200).lumaSpread, 5) << "the first line sits at the top";
+  EXPECT_EQ(Measure(before, v, -300, -600, 300, -210).lumaSpread, 0) << "nothing below the view";
+  Fe().input().Wheel(0, 0, -3);  // towards the user: further down the text
+  EXPECT_NEAR(view->scroll, 240, 0.01f);
+  Fe().input().Wheel(0, 0, -1000);
+  EXPECT_NEAR(view->scroll, view->maxScroll(), 0.01f);
+  engine::Image after = Shot();
+  EXPECT_GT(Measure(after, v, -300, -200, 300, 200).lumaSpread, 5) << "the end of the text fills the view";
+  EXPECT_EQ(Measure(after, v, -300, 210, 300, 600).lumaSpread, 0) << "nothing above the view";
+}
+
 TEST_F(InputRenderTest, TypingGoesToTheFocusedFieldOnly) {
   engine::Input* a = ui::MakeField(root(), "A", 0, 200, 400, 80, "first", 5);
   engine::Input* b = ui::MakeField(root(), "B", 0, -200, 400, 80, "second", 0);
@@ -104,7 +132,7 @@ TEST_F(InputRenderTest, TypingGoesToTheFocusedFieldOnly) {
   EXPECT_EQ(Fe().input().focusedInput(), nullptr);
 }
 
-TEST_F(InputRenderTest, EscapeIsTheBackKeyAndFocusIsPause) {
+TEST_F(InputRenderTest, EscapeIsTheBackKeyAndFocusIsNoPause) {
   Fe();
   engine::Engine& e = engine::Engine::Get();
   Fe().input().Key(SDLK_ESCAPE, 0);
@@ -116,7 +144,7 @@ TEST_F(InputRenderTest, EscapeIsTheBackKeyAndFocusIsPause) {
   lost.type = SDL_WINDOWEVENT;
   lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   Fe().input().Handle(lost);
-  EXPECT_TRUE(e.applicationPaused());
+  EXPECT_FALSE(e.applicationPaused());
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   EXPECT_FALSE(Fe().input().Handle(quit));

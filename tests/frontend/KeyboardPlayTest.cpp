@@ -11,6 +11,7 @@
 #include "board/LudoPawnController.h"
 #include "board/LudoPlayerController.h"
 #include "engine/SceneManager.h"
+#include "lobby/MenuManager.h"
 #include "engine/Widgets.h"
 #include "frontend/AppStart.h"
 #include "frontend/MatchKeys.h"
@@ -42,9 +43,9 @@ class KeyboardPlayTest : public FrontendTest {
     scenes::RegisterMenuScene();
     engine::SceneManager::Register("GameScene", [this] { ++gameLoads_; });
     engine::SceneManager::Load("MenuScene");
-    Frames(3);
-    OpenModePanel();
-    Frames(1);
+    Frames(3);  // the menu's start (first start, sign-in panels) under way
+    ASSERT_TRUE(MenuManager::Instance()->OpenDirectly("MultiplayerModePanel"));  // as home's entry opens it
+    Frames(2);
     GameManager::Instance()->settingData.sound = false;
   }
   void LoadMatch(const std::string& play) {
@@ -98,21 +99,17 @@ TEST_F(KeyboardPlayTest, TabCyclesTheReachableButtonsAndEnterPressesTheFocusedOn
   Frames(1);
   std::vector<engine::Button*> stops = Fe().input().TabStops();
   ASSERT_GE(stops.size(), 10u);
-  EXPECT_EQ(stops.front()->gameObject()->name(), "HomeButton");  // top left: back to the home screen
+  EXPECT_EQ(stops.front()->gameObject()->name(), "Offline");
   EXPECT_EQ(stops.back()->gameObject()->name(), "Play");
   for (engine::Button* b : stops) EXPECT_TRUE(b->gameObject()->activeInHierarchy()) << b->gameObject()->name();
   EXPECT_EQ(FocusName(), "");
-  Press(SDLK_TAB);
-  EXPECT_EQ(FocusName(), "HomeButton");
   Press(SDLK_TAB);
   EXPECT_EQ(FocusName(), "Offline");
   Press(SDLK_TAB);
   EXPECT_EQ(FocusName(), "Computer");
   Press(SDLK_TAB, KMOD_LSHIFT);
   Press(SDLK_TAB, KMOD_LSHIFT);
-  Press(SDLK_TAB, KMOD_LSHIFT);
   EXPECT_EQ(FocusName(), "Play");  // backwards from the first wraps to the last
-  Press(SDLK_TAB);
   Press(SDLK_TAB);
   Press(SDLK_TAB);
   Press(SDLK_SPACE);  // "VS COMPUTER", as a tap on it
@@ -145,7 +142,6 @@ TEST_F(KeyboardPlayTest, AnOpenPanelTakesTheRingAndEscapeStaysTheBackKey) {
   OpenMenu();
   Press(SDLK_TAB);
   Press(SDLK_TAB);
-  Press(SDLK_TAB);
   EXPECT_EQ(FocusName(), "Computer");
   const WIFI wifi = GameManager::Instance()->_Wifi;
   Press(SDLK_ESCAPE);
@@ -174,7 +170,7 @@ TEST_F(KeyboardPlayTest, AnOpenPanelTakesTheRingAndEscapeStaysTheBackKey) {
 
 TEST_F(KeyboardPlayTest, KeysFromTheEventQueueReachTheRouterEachFrame) {
   OpenMenu();
-  for (SDL_Keycode key : {SDLK_TAB, SDLK_TAB, SDLK_TAB}) {
+  for (SDL_Keycode key : {SDLK_TAB, SDLK_TAB}) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = key;

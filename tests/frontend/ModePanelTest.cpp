@@ -4,6 +4,7 @@
 #include "FrontendFixture.h"
 #include "appstate/GameManager.h"
 #include "engine/SceneManager.h"
+#include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
 #include "scenes/GameScene.h"
 #include "scenes/MenuScene.h"
@@ -18,7 +19,9 @@ class ModePanelTest : public FrontendTest {
     engine::SceneManager::Register("GameScene", [this] { ++gameLoads_; });
     engine::SceneManager::Load("MenuScene");
     engine::Engine::Get().Tick(1.0f / 60);
-    OpenModePanel();
+    ASSERT_TRUE(MenuManager::Instance());
+    ASSERT_TRUE(MenuManager::Instance()->OpenDirectly("MultiplayerModePanel"));  // as home's entry opens it
+    engine::Engine::Get().Tick(1.0f / 60);
     engine::Engine::Get().Tick(1.0f / 60);
     gm_ = GameManager::Instance();
     ASSERT_TRUE(gm_);
@@ -189,8 +192,11 @@ TEST_F(ModePanelTest, ComesBackFromAMatchAsThePlayerLeftIt) {
   tap("UI Root/Camera/ExitPanel/Yes");
   Frames(3);
   ASSERT_EQ(engine::SceneManager::ActiveSceneName(), "MenuScene");
-  OpenModePanel();
-  Frames(1);
+  ASSERT_TRUE(MenuManager::Instance());
+  // Back from a match the menu opens on home, whose entry leads to the mode panel.
+  EXPECT_TRUE(MenuManager::Instance()->HomePanel->activeInHierarchy());
+  MenuManager::Instance()->On_MultiplayerModes();
+  Frames(2);
 
   engine::GameObject* o = engine::GameObject::Find(scenes::kModePanelPath);
   ASSERT_TRUE(o);

@@ -8,6 +8,7 @@
 #include "board/LudoPawnController.h"
 #include "board/LudoPlayerController.h"
 #include "engine/SceneManager.h"
+#include "lobby/MenuManager.h"
 #include "round/LudoRoundController.h"
 #include "scenes/GameScene.h"
 #include "scenes/MenuScene.h"
@@ -32,9 +33,9 @@ class PlayByTapsTest : public FrontendTest {
     scenes::RegisterMenuScene();
     scenes::RegisterGameScene();
     engine::SceneManager::Load("MenuScene");
-    Frames(3);
-    OpenModePanel();
-    Frames(1);
+    Frames(3);  // the menu's start (first start, sign-in panels) under way
+    ASSERT_TRUE(MenuManager::Instance()->OpenDirectly("MultiplayerModePanel"));  // as home's entry opens it
+    Frames(2);
     GameManager::Instance()->settingData.sound = false;
     scenes::ChooseWayOfPlay(wifi);
     Tap(0, -625);  // PLAY

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 
 #include "FrontendFixture.h"
 #include "appstate/GameManager.h"
@@ -163,16 +167,45 @@ TEST(LaunchOptionsTest, ParsesTheModesOfRunning) {
   EXPECT_EQ(o->seed, 9u);
   EXPECT_EQ(o->width, 270);
   EXPECT_EQ(o->server, "ws://10.0.0.5:8470");
+  o = frontend::ParseLaunchOptions({"--panel", "WalletScreen"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->panel, "WalletScreen");
   o = frontend::ParseLaunchOptions({}, error);
   ASSERT_TRUE(o);
   EXPECT_FALSE(o->fixedStep());  // a window paced by the display
   for (auto bad : std::vector<std::vector<std::string>>{{"--frames", "many"}, {"--frames"}, {"--seats", "7"},
                                                          {"--mode", "blitz"}, {"--size", "10x10"}, {"--what"},
                                                          {"--timescale", "0"}, {"--server"},
-                                                         {"--server", "http://10.0.0.5"}}) {
+                                                         {"--server", "http://10.0.0.5"}, {"--panel"}, {"--panel", ""}}) {
     EXPECT_FALSE(frontend::ParseLaunchOptions(bad, error)) << bad[0];
     EXPECT_FALSE(error.empty());
   }
+}
+
+// Every option of ludo that the README shows (its commands and its prose) is in the --help text;
+// the lines about ludo-server are that program's own.
+TEST(LaunchOptionsTest, HelpListsEveryOptionTheReadmeUses) {
+  const std::filesystem::path readme = std::filesystem::path(LUDO_SOURCE_DIR) / "README.md";
+  std::ifstream in(readme);
+  ASSERT_TRUE(in) << readme;
+  const std::regex option("--[a-z][a-z-]*");
+  std::set<std::string> used;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("ludo-server") != std::string::npos) continue;
+    for (std::sregex_iterator it(line.begin(), line.end(), option), end; it != end; ++it) used.insert(it->str());
+  }
+  for (const char* expected : {"--server", "--phone", "--register", "--password", "--table", "--autoplay", "--scene",
+                               "--seats", "--mode", "--play", "--screenshot", "--frames", "--headless"})
+    EXPECT_TRUE(used.count(expected)) << expected << " is no longer in the README: keep this list in step";
+  const std::string usage = frontend::LaunchUsage();
+  for (const std::string& o : used) {
+    const std::regex listed(o + "([^a-z-]|$)");
+    EXPECT_TRUE(std::regex_search(usage, listed)) << o << " is missing from ludo --help";
+  }
+  std::string error;
+  auto help = frontend::ParseLaunchOptions({"--help"}, error);
+  ASSERT_TRUE(help);
+  EXPECT_TRUE(help->help);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The game screen as built: yards keep their art, nothing overlaps the seat panels, names stay in
-// their panels, the fair-play banner comes and goes, the result line, and the screen's sounds.
+// their panels, the fair-play banner comes and goes, the result panel's rows, and the screen's sounds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -162,24 +162,70 @@ TEST_F(GameScreenTest, TheFairPlayBannerShowsBrieflyInStakedMatchesOnly) {
   }
 }
 
-TEST_F(GameScreenTest, TheResultLineSaysThePlaceOrThePrize) {
-  Load(4);
-  GameObject* popup = camera()->child("GameEndPopup/PopupAnimation");
-  ASSERT_TRUE(popup);
-  popup->parent()->SetActive(true);
-  auto* shown = popup->child("WinLine")->GetComponent<engine::Label>();
-  EXPECT_FALSE(round()->winText->isActiveAndEnabled()) << "the round's own text is not drawn";
-  struct Case {
-    const char* winText;
-    const char* line;
-  };
-  for (Case c : {Case{"1", "You finished 1st"}, Case{"2", "You finished 2nd"}, Case{"3", "You finished 3rd"},
-                 Case{"4", "You finished 4th"}, Case{"PKR500", "You won PKR500"}, Case{"PKR0", "You won!"},
-                 Case{"", ""}}) {
-    round()->winText->text = c.winText;
-    Frames(1);
-    EXPECT_EQ(shown->text, c.line) << c.winText;
+class ResultPanelLayoutTest : public GameScreenTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ResultPanelLayoutTest, EveryRowFitsTheWindowAboveContinue) {
+  const int seats = GetParam();
+  Load(seats);
+  std::vector<int> ranking;
+  for (LudoPlayerController* seat : round()->PlayerControllers)
+    if (static_cast<int>(ranking.size()) < seats) ranking.push_back(seat->TurnId);
+  round()->Ranking = ranking;
+  round()->ShowRankResult("");
+  Frames(150);  // the panel opens after the board has stopped
+  GameObject* popup = camera()->child("GameEndPopup");
+  ASSERT_TRUE(popup->activeSelf());
+  const Box window = BoxOf(popup->child("Window"));
+  const Box button = BoxOf(popup->child("PopupAnimation/CloseButton"));
+  const Box line = BoxOf(popup->child("PopupAnimation/WinLine"));
+  const Box title = BoxOf(popup->child("PopupAnimation/Title"));
+  EXPECT_TRUE(button.Inside(window)) << button << " in " << window;
+  EXPECT_TRUE(title.Inside(window)) << title << " in " << window;
+  const auto& rows = round()->RankGrid->children();
+  ASSERT_EQ(static_cast<int>(rows.size()), seats);
+  std::vector<std::string> places;
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const Box row = BoxOf(rows[k]);
+    EXPECT_TRUE(row.Inside(window)) << "row " << k << " " << row << " in " << window;
+    EXPECT_FALSE(row.Overlaps(button)) << "row " << k << " " << row << " under CONTINUE " << button;
+    EXPECT_FALSE(row.Overlaps(line)) << "row " << k;
+    if (k > 0) EXPECT_FALSE(row.Overlaps(BoxOf(rows[k - 1]))) << "row " << k;
+    places.push_back(rows[k]->child("RankNo")->GetComponent<engine::Label>()->text);
   }
+  const std::vector<std::string> words{"1st", "2nd", "3rd", "4th", "5th", "6th"};
+  EXPECT_EQ(places, std::vector<std::string>(words.begin(), words.begin() + seats));
+  EXPECT_EQ(popup->child("PopupAnimation/WinLine")->GetComponent<engine::Label>()->text,
+            seats == 2 ? "You won!" : "You finished 1st");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seats, ResultPanelLayoutTest, ::testing::Values(2, 3, 4, 5, 6));
+
+TEST_F(GameScreenTest, TheRulesWrapInTheirPanelAndScrollWhenLong) {
+  Load(4);
+  camera()->child("TopBar/RulesButton")->GetComponent<engine::Button>()->Click();
+  Frames(30, true);
+  GameObject* panel = camera()->child("RulesPanel");
+  auto* view = panel->child("RulesView")->GetComponent<engine::ScrollView>();
+  auto* text = panel->child("RulesView/Content/RulesText")->GetComponent<engine::Label>();
+  ASSERT_TRUE(view && text);
+  EXPECT_EQ(text->text, GameUIController::GameRulesText(*GameManager::Instance()));
+  EXPECT_GT(text->textHeight, 4 * text->fontSize) << "several lines at the label's own size";
+  EXPECT_EQ(view->maxScroll(), 0) << "the rules fit: nothing to scroll";
+  const Box close = BoxOf(panel->child("Close"));
+  const float textBottom = text->gameObject()->transform().worldPosition().y - text->textHeight;
+  EXPECT_GT(textBottom, close.y1) << "the text ends above CLOSE";
+
+  std::string longer;
+  for (int i = 0; i < 8; ++i) longer += text->text + "\n\n";
+  text->text = longer;
+  Frames(1, true);
+  EXPECT_GT(view->maxScroll(), 0);
+  view->ScrollBy(100000);
+  EXPECT_FLOAT_EQ(view->scroll, view->maxScroll());
+  camera()->child("RulesPanel/Close")->GetComponent<engine::Button>()->Click();
+  Frames(30, true);
+  camera()->child("TopBar/RulesButton")->GetComponent<engine::Button>()->Click();
+  EXPECT_EQ(view->scroll, 0) << "the rules open at their start";
 }
 
 struct PlaceCase {

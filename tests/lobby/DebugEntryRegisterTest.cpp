@@ -85,7 +85,8 @@ class DebugEntryRegisterTest : public ::testing::Test {
     SocketManager::OverrideServerUrl("");
   }
 
-  // Runs the entry until it is past the sign-in (or has failed); false after 10 s of wall time.
+  // Runs the entry in frames of no game time until it is past the sign-in (or has failed); false
+  // after 10 s of wall time.
   static bool RunPastSignIn(DebugEntry* entry) {
     engine::Handle<DebugEntry> h(entry);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -95,8 +96,8 @@ class DebugEntryRegisterTest : public ::testing::Test {
           h->stage != DebugEntryStage::SigningIn)
         return true;
       if (std::chrono::steady_clock::now() > deadline) return false;
-      engine::Engine::Get().Tick(1.0f / 60);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      engine::Engine::Get().Tick(0);  // what the network brought, with no game time passing
     }
   }
 

@@ -30,7 +30,7 @@ class MenuManagerTest : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     exit = ExitPanelManager::Build(camera);
-    menu = MenuManager::Build(camera->root(), camera, exit);
+    menu = MenuManager::Build(camera, exit);
     Frame();
   }
   static void PressBack() {
@@ -109,7 +109,7 @@ TEST_F(MenuManagerTest, AMessageShowsForTwoSecondsAndAnEarlierOneEndsALaterOne) 
 TEST_F(MenuManagerTest, ASecondNavigatorDestroysItself) {
   MenuManager* first = MenuManager::Instance();
   ASSERT_EQ(first, menu.manager.get());
-  BuiltMenuManager second = MenuManager::Build(camera->root(), camera, exit);
+  BuiltMenuManager second = MenuManager::Build(camera, exit);
   Frame();
   EXPECT_FALSE(second.manager) << "gone at the end of its first frame";
   EXPECT_EQ(MenuManager::Instance(), first);

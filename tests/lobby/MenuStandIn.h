@@ -16,10 +16,11 @@
 #include "appstate/Global.h"
 #include "appstate/SocketManager.h"
 #include "engine/Image.h"
-#include "lobby/ExitPanelManager.h"
 #include "lobby/HomeManager.h"
 #include "lobby/LoginManager.h"
 #include "lobby/MenuManager.h"
+#include "lobby/MultiplayerModeSettings.h"
+#include "scenes/MenuScenePanels.h"
 #include "net/SocketIOServer.h"
 
 class MenuStandInTest : public ScreenTest {
@@ -81,13 +82,17 @@ class MenuStandInTest : public ScreenTest {
     ASSERT_TRUE(server->Start());
   }
 
-  // The menu as the scene builds it: navigator, sign-in panels, home; then connected.
+  // The menu as the scene builds it: the navigator with its panels and the mode panel, the sign-in
+  // panels and home filled in; past the first start on the start panel; then connected (the
+  // navigator's start connects; connect waits until the server has the connection).
   void BuildMenu(bool connect = true) {
-    engine::GameObject* root = camera->root();
-    MenuManager::Build(root, camera, ExitPanelManager::Build(camera));
+    platform->settings().SetString("FirstUser", "true");
+    scenes::BuiltMenu menu = Build(scenes::BuildMenu);
+    menu.menu()->MultiplayerModePanel = MultiplayerModeSettings::Build(menu.menu()->gameObject()).root;
     login = LoginManager::Build(camera);
     home = HomeManager::Build(camera);
-    MenuManager::Instance()->On_StartPanel();
+    Frame();
+    MenuManager::Instance()->OpenDirectly("StartPanel");
     Frame();
     if (connect) Connect();
   }

@@ -147,6 +147,36 @@ TEST_F(ServerBadInput, ClosesAPeerThatNeverSendsConnect) {
   EXPECT_TRUE(log.Contains("sent no CONNECT in time")) << log.All();
 }
 
+// A peer that answers pings blindly but reads nothing: its pongs answer pings still waiting in
+// the server's queue, so they keep nothing alive.
+TEST(ServerSlowPeer, APongBeforeItsPingWasWrittenOutAnswersNothing) {
+  LogCollector log;
+  SocketIOServerSettings settings;
+  settings.pingIntervalMs = 100;
+  settings.pingTimeoutMs = 300;
+  settings.sendQueueMaxBytes = std::size_t{1} << 30;  // only the heartbeat decides here
+  settings.sendQueueMaxMessages = std::size_t{1} << 20;
+  settings.post = RunInline;
+  SocketIOServer server(settings);
+  std::atomic<bool> timedOut{false};
+  server.OnDisconnect([&](ConnectionId, const std::string& reason) { timedOut = reason == "ping timeout"; });
+  server.On("flood", [&](const ServerEvent& e) {
+    const Json big = std::string(10000, 'x');
+    for (int i = 0; i < 5000; ++i) server.Emit(e.from, "big", big);
+  });
+  ASSERT_TRUE(server.Start());
+  RawClient raw(server.Port());
+  ASSERT_TRUE(raw.Upgraded());
+  raw.Join();
+  raw.Send(R"(42["flood"])");
+  for (int i = 0; i < 500 && !timedOut; ++i) {
+    raw.Send("3");
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(timedOut) << log.All().substr(0, 2000);
+  EXPECT_TRUE(log.Contains("sent a pong before its ping was written"));
+}
+
 // The client against a scripted server that misbehaves.
 TEST(ClientBadInput, DropsMalformedFramesAndDeliversTheGoodOnes) {
   LogCollector log;

@@ -5,6 +5,7 @@
 
 #include "engine/Clock.h"
 #include "round/MatchHarness.h"
+#include "round/RoundText.h"
 #include "round/TimerManager.h"
 
 namespace {
@@ -138,7 +139,7 @@ TEST_F(Results, FourPlayersThirdPlaceRecordsOneWinWithItsPrize) {
   EXPECT_EQ(update[0].payload["winning_amount"], "15.5");
   EXPECT_EQ(Row(2, "Username"), "Me");
   EXPECT_EQ(Row(2, "RankNo"), "3rd");
-  EXPECT_EQ(Row(2, "+balance"), "PKR15.5");
+  EXPECT_EQ(Row(2, "+balance"), "PKR 15.5");
 }
 
 TEST_F(Results, FourPlayersFourthPlaceRecordsOneLose) {
@@ -154,7 +155,7 @@ TEST_F(Results, FourPlayersFourthPlaceRecordsOneLose) {
 
 TEST_F(Results, TwoPlayersWinnerAndLoser) {
   Play(2, {0, 2});
-  EXPECT_EQ(r->winText->text, "PKR100");
+  EXPECT_EQ(r->winText->text, "PKR 100");
   EXPECT_TRUE(r->Firework->activeSelf());
   ASSERT_EQ(Of("REQ_GAME_HIST").size(), 1u);
   EXPECT_EQ(Of("REQ_GAME_HIST")[0].payload["game_status"], "Win");
@@ -170,8 +171,9 @@ TEST_F(Results, TwoPlayersWinnerAndLoser) {
 TEST_F(Results, SixPlayersRowsAndAResultShownTwice) {
   Play(6, {0, 1, 2, 3, 4, 5});
   ASSERT_EQ(r->RankGrid->children().size(), 6u);
-  EXPECT_EQ(Row(4, "+balance"), "PKR0");
-  EXPECT_EQ(Row(5, "RankNo"), "4th");
+  EXPECT_EQ(Row(4, "+balance"), "PKR 0");
+  EXPECT_EQ(Row(4, "RankNo"), "5th");
+  EXPECT_EQ(Row(5, "RankNo"), "6th");
   const size_t reports = sent.size();
   r->ShowRankResult("");
   h->Tick(1);  // the extra rows go at the end of the frame
@@ -180,6 +182,60 @@ TEST_F(Results, SixPlayersRowsAndAResultShownTwice) {
   EXPECT_GE(sent.size(), reports);
   h->TickSeconds(2.5f);
   EXPECT_TRUE(r->GameEndPopup->activeSelf());
+}
+
+struct ResultLineCase {
+  int players;
+  std::vector<int> ranking;  // board positions; the local seat has position 0
+  const char* line;
+};
+
+TEST_F(Results, TheResultLineTellsEveryPlaceItsOwnResult) {
+  const ResultLineCase cases[] = {
+      {2, {0, 2}, "You won PKR 100"},
+      {2, {2, 0}, "You lost this match."},
+      {3, {1, 0, 2}, "You finished 2nd and won PKR 30"},
+      {3, {1, 2, 0}, "You finished 3rd. You lost this match."},
+      {4, {1, 2, 0, 3}, "You finished 3rd and won PKR 15.5"},
+      {4, {1, 2, 3, 0}, "You finished 4th. You lost this match."},
+      {6, {0, 1, 2, 3, 4, 5}, "You finished 1st and won PKR 50"},
+      {6, {1, 2, 3, 4, 0, 5}, "You finished 5th. You lost this match."},
+  };
+  for (const ResultLineCase& c : cases) {
+    Play(c.players, c.ranking);
+    ASSERT_TRUE(r->resultLine);
+    EXPECT_EQ(r->resultLine->text, c.line) << c.players << " players";
+  }
+}
+
+TEST_F(Results, TheUserNamedAsTheLeaverSeesBothPrizesInOneFormatAndTheLoss) {
+  h = Match(WIFI::vsComputer, 2);
+  GameManager& gm = MatchHarness::gm();
+  gm.RoomWinMoney = 18;
+  gm.UserID = "501";
+  r = MatchHarness::round();
+  r->ShowRankResult("501");
+  ASSERT_EQ(r->RankGrid->children().size(), 2u);
+  EXPECT_EQ(Row(0, "Username"), r->PlayerControllers[1]->nickName());
+  EXPECT_EQ(Row(0, "+balance"), "PKR 18");
+  EXPECT_EQ(Row(1, "+balance"), "PKR 0");
+  EXPECT_EQ(Row(1, "RankNo"), "2nd");
+  EXPECT_EQ(r->resultLine->text, "You lost this match.");
+}
+
+TEST(RoundText, PlacesAndPrizes) {
+  EXPECT_EQ(RankWord(0), "1st");
+  EXPECT_EQ(RankWord(1), "2nd");
+  EXPECT_EQ(RankWord(2), "3rd");
+  EXPECT_EQ(RankWord(3), "4th");
+  EXPECT_EQ(RankWord(5), "6th");
+  EXPECT_EQ(RankWord(10), "11th");
+  EXPECT_EQ(RankWord(20), "21st");
+  EXPECT_EQ(PrizeText(18), "PKR 18");
+  EXPECT_EQ(PrizeText(12.5f), "PKR 12.5");
+  EXPECT_EQ(PrizeText(0), "PKR 0");
+  EXPECT_EQ(ResultLine(0, 2, true, 0), "You won!");
+  EXPECT_EQ(ResultLine(1, 4, true, 0), "You finished 2nd");
 }
 
 TEST_F(Results, PrizePoolListsEveryRank) {

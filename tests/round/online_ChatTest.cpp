@@ -76,6 +76,7 @@ TEST_F(OnlineChatTest, AMessageGoesOutWithItsDotAndASecondTapWithinThePauseSends
   Tap(Chat()->MessageGrid, 1);
   ASSERT_TRUE(WaitForRequest("REQ_CHAT", 0));
   TickSeconds(2.0f);
+  Flush();
   EXPECT_EQ(peer.Events("REQ_CHAT").size(), 1u);
   net::Json chat = peer.Last("REQ_CHAT")->payload;
   EXPECT_EQ(Keys(chat), (std::vector<std::string>{"roomid", "username", "message"}));
@@ -133,7 +134,7 @@ TEST_F(OnlineChatTest, AnEmojiWithTooLittleBalanceSendsNothing) {
   gm().WinningAmount = 1.5f;
   AimAt(1);
   Tap(Chat()->EmojiGrid, 0);
-  Settle();
+  Flush();
   EXPECT_TRUE(peer.Events("REQ_CHAT").empty());
   EXPECT_TRUE(peer.Events("REQ_REDUCEEMOJIPRICE").empty());
   EXPECT_TRUE(log.Contains("not send emoji"));
@@ -159,7 +160,7 @@ TEST_F(OnlineChatTest, WithComputerOpponentsItShowsAtOnceAndNothingReachesTheSer
   Tap(Chat()->MessageGrid, 4);
   EXPECT_TRUE(Bubble(0)->activeSelf());
   EXPECT_EQ(BubbleText(0), "Nice move");
-  Settle();
+  Flush();
   EXPECT_TRUE(peer.Events("REQ_CHAT").empty());
   EXPECT_TRUE(peer.Events("REQ_REDUCEEMOJIPRICE").empty());
   EXPECT_FLOAT_EQ(gm().Points, 500);

@@ -123,7 +123,7 @@ class OnlineRoundTest : public ::testing::Test {
     engine::GameObject::Create("SocketManager")->AddComponent<SocketManager>();
     const int connections = peer.Connections();
     SocketManager::Instance()->GetSocketIOComponent()->Connect();
-    ASSERT_TRUE(TickUntil([&] { return Socket()->IsConnected() && peer.Connections() > connections; }));
+    ASSERT_TRUE(PumpUntil([&] { return Socket()->IsConnected() && peer.Connections() > connections; }));
     gm->_Wifi = o.wifi;
     gm->_GameMode = o.mode;
     gm->_GamePlayType = static_cast<GamePlayType>(o.players);
@@ -153,41 +153,52 @@ class OnlineRoundTest : public ::testing::Test {
   static LudoPlayerController* seat(int i) { return round()->PlayerControllers.at(i); }
   static std::shared_ptr<net::SocketIOClient> Socket() { return SocketManager::Instance()->GetSocketIOComponent(); }
 
+  // Game time: frames of kDt each, stepped by the test and by nothing else.
   static void Tick(int frames = 1) {
     for (int i = 0; i < frames; ++i) engine::Engine::Get().Tick(kDt);
   }
   static void TickSeconds(float seconds) { Tick(static_cast<int>(seconds / kDt + 0.5f)); }
-  // Frames (each after a short real pause, for the loopback) until `done` holds; false after
-  // `realSeconds`.
+  // One frame of no game time: what the network brought is delivered on this thread.
+  static void Pump() { engine::Engine::Get().Tick(0); }
+  // Waits (wall time, up to `realSeconds`) in frames of no game time until `done` holds; false on
+  // time-out. However long the loopback takes, the match sees no time pass meanwhile.
   template <class F>
-  static bool TickUntil(F done, double realSeconds = 5) {
+  static bool PumpUntil(F done, double realSeconds = 10) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      engine::Engine::Get().Tick(kDt);
+      Pump();
     }
     return true;
   }
   // Pushes and waits until the client has run its handlers: a marker event follows on the same
-  // connection, and events are handled in order.
+  // connection, and events are handled in order. No game time passes.
   void PushAndSettle(std::string_view event, const net::Json& payload) {
     peer.Push(event, payload);
+    ASSERT_TRUE(Settle()) << "no answer to " << event;
+  }
+  // Waits until everything the peer pushed so far has been handled by the client (a marker event
+  // follows on the same connection). No game time passes.
+  bool Settle() {
     int seen = 0;
     auto id = Socket()->On("TEST_MARK", [&seen](const net::Json&) { ++seen; });
     peer.Push("TEST_MARK", net::Json::object());
-    const bool ok = TickUntil([&] { return seen > 0; });
+    const bool ok = PumpUntil([&] { return seen > 0; });
     Socket()->Off("TEST_MARK", id);
-    ASSERT_TRUE(ok) << "no answer to " << event;
+    return ok;
   }
-  // Lets the loopback carry what was sent (real time), with a few frames and little game time.
-  static void Settle(int millis = 150) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(millis));
-    Tick(3);
-  }
-  // Waits for the client's next request of this name (after `before` of them).
+  // Waits until the peer has received more than `before` requests of this name. No game time
+  // passes: a test steps first the game time after which the client sends it.
   bool WaitForRequest(std::string_view event, size_t before) {
-    return TickUntil([&] { return peer.Events(event).size() > before; });
+    return PumpUntil([&] { return peer.Events(event).size() > before; });
+  }
+  // Waits until every request the client has sent so far has reached the peer: they arrive in the
+  // order sent, so a marker request sent now comes after all of them. No game time passes.
+  void Flush() {
+    const size_t marks = peer.Events("TEST_FLUSH").size();
+    Socket()->Emit("TEST_FLUSH", net::Json::object());
+    EXPECT_TRUE(WaitForRequest("TEST_FLUSH", marks)) << "the peer did not receive the client's requests";
   }
 
   // A turn announcement naming `holder` with `dice`; every seat on the start square unless given.

@@ -41,7 +41,7 @@ TEST_F(OnlineResilienceTest, LostConnectionCountsDownAndLeavesTheMatchAtSixtySec
   StartMatch();
   RecordSent();
   peer.Stop();
-  ASSERT_TRUE(TickUntil([&] { return round()->DisconnectedPanel->activeSelf(); }));
+  ASSERT_TRUE(PumpUntil([&] { return round()->DisconnectedPanel->activeSelf(); }));
   EXPECT_TRUE(round()->DisconnectedPanel->child("MyConnectError")->activeSelf());
   EXPECT_FALSE(round()->DisconnectedPanel->child("OpponentConnectError")->activeSelf());
   EXPECT_TRUE(seat(0)->Paused);
@@ -65,9 +65,12 @@ TEST_F(OnlineResilienceTest, BackWithinTheLimitSignsInAgainAndReconnectsWithTheO
   const std::string oldSid = Socket()->SessionId();
   const std::uint16_t port = peer.Port();
   peer.Stop();
-  ASSERT_TRUE(TickUntil([&] { return round()->DisconnectedPanel->activeSelf(); }));
+  ASSERT_TRUE(PumpUntil([&] { return round()->DisconnectedPanel->activeSelf(); }));
   ScriptedPeer again(port);
-  ASSERT_TRUE(TickUntil([&] { return again.Events("REQ_GAME_STATE_SYNC").size() == 1; }, 10));
+  ASSERT_TRUE(PumpUntil([&] { return again.Events("RECONNECTED").size() == 1; }));
+  // The state request follows half a second later.
+  TickSeconds(0.6f);
+  ASSERT_TRUE(PumpUntil([&] { return again.Events("REQ_GAME_STATE_SYNC").size() == 1; }));
   auto names = again.Events();
   std::vector<std::string> order;
   for (const auto& e : names)
@@ -135,6 +138,42 @@ TEST_F(OnlineResilienceTest, PauseAndResumeNoticesGoOutOnlyWhileConnected) {
   EXPECT_LT(resume - all.begin(), sync - all.begin());
 }
 
+// The app went to the background, the connection dropped meanwhile and the app came back before
+// it was up again: the others still see the seat away, so the resume goes out once the seat is back.
+TEST_F(OnlineResilienceTest, APauseWhoseResumeCouldNotGoOutIsResumedAfterTheReconnection) {
+  StartMatch();
+  gm()._Login_Mode = LOGIN_MODE::phone;
+  gm().UserPhone = "0300123456";
+  gm().UserPassword = "secret1";
+  const std::uint16_t port = peer.Port();
+  engine::Engine::Get().SetApplicationPaused(true);
+  ASSERT_TRUE(WaitForRequest("REQ_PAUSE", 0));
+  peer.Stop();
+  ASSERT_TRUE(PumpUntil([&] { return !round()->isConnected; }));
+  engine::Engine::Get().SetApplicationPaused(false);  // back while the connection is down: nothing can go out
+  EXPECT_FALSE(log.Contains("[NET] OnApplicationPause(false) → REQ_RESUME sent"));
+  ScriptedPeer again(port);
+  ASSERT_TRUE(PumpUntil([&] { return again.Events("REQ_RESUME").size() == 1; }));
+  TickSeconds(0.6f);
+  ASSERT_TRUE(PumpUntil([&] { return again.Events("REQ_GAME_STATE_SYNC").size() == 1; }));
+  std::vector<std::string> order;
+  for (const auto& e : again.Events())
+    if (e.name != "HEARTBEAT") order.push_back(e.name);
+  EXPECT_EQ(order, (Strings{"REQ_LOGIN", "RECONNECTED", "REQ_RESUME", "REQ_GAME_STATE_SYNC"}));
+  EXPECT_EQ(again.Last("REQ_RESUME")->payload, Object({{"roomid", "7"}, {"outerName", kNames[0]}, {"outerID", kIds[0]}}));
+  EXPECT_TRUE(log.Contains("[NET] REQ_RESUME sent after the reconnection"));
+
+  // Owed once: a later drop and return sends no second resume.
+  TickSeconds(1.0f);  // the state request is no longer pending
+  again.Stop();
+  ASSERT_TRUE(PumpUntil([&] { return !round()->isConnected; }));
+  ScriptedPeer third(port);
+  ASSERT_TRUE(PumpUntil([&] { return third.Events("RECONNECTED").size() == 1; }));
+  TickSeconds(0.6f);
+  ASSERT_TRUE(PumpUntil([&] { return third.Events("REQ_GAME_STATE_SYNC").size() == 1; }));
+  EXPECT_TRUE(third.Events("REQ_RESUME").empty());
+}
+
 TEST_F(OnlineResilienceTest, OthersGoingAwayShowAwayMarksUntilTheyAreBack) {
   StartMatch();
   PushAndSettle("REQ_PAUSE_RESULT", Object({{"roomid", "8"}, {"outerid", kIds[1]}, {"outerName", kNames[1]}}));
@@ -164,6 +203,29 @@ TEST_F(OnlineResilienceTest, OthersGoingAwayShowAwayMarksUntilTheyAreBack) {
   EXPECT_TRUE(log.Contains("[NET] GAME_ALREADY_ENDED → Your previous game has finished"));
   EXPECT_TRUE(log.Contains("[NET] Ignoring GAME_ALREADY_ENDED — local game still running."));
   EXPECT_FALSE(round()->matchOver());
+}
+
+// Away and back again and away, while a move plays out here: the notices are taken up in the order
+// they came, so the seat ends away.
+TEST_F(OnlineResilienceTest, AwayNoticesThatComeWhileAMovePlaysOutKeepTheirOrder) {
+  StartMatch();
+  PushAndSettle("REQ_TURNUSER_RESULT", Announcement(kIds[1], 3));
+  PushAndSettle("REQ_ROLL_DICE_RESULT", Object({{"result", "success"}, {"roller", kIds[1]}, {"dice", "3"}}));
+  TickSeconds(1.0f);
+  PushAndSettle("REQ_MOVE_TOKEN_RESULT", Object({{"result", "success"}, {"status", "pathmove"}, {"mover", kIds[1]}, {"path", "0"}}));
+  ASSERT_TRUE(round()->PawnWalking());
+  const net::Json away = Object({{"roomid", "7"}, {"outerid", kIds[1]}, {"outerName", kNames[1]}});
+  net::Json back = Announcement(kIds[1], 3, 2, {"0,0,0,0", "3,0,0,0"});
+  back["roomid"] = "7";
+  back["outerID"] = kIds[1];
+  peer.Push("REQ_PAUSE_RESULT", away);
+  peer.Push("REQ_RESUME_RESULT", back);
+  PushAndSettle("REQ_PAUSE_RESULT", away);
+  TickSeconds(2.0f);  // the move plays out, then the notices are taken up
+  EXPECT_FALSE(round()->PawnWalking());
+  EXPECT_TRUE(seat(1)->isIgnored);
+  EXPECT_TRUE(seat(1)->backmode->activeSelf());
+  EXPECT_EQ(Positions(seat(1)), (std::vector<int>{3, 0, 0, 0}));
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ class OnlineResultsTest : public OnlineRoundTest {
     PushAndSettle("GAME_END", end);
     ASSERT_TRUE(WaitForRequest("Game_Fore_End", 0));
     TickSeconds(0.2f);
-    // The reports follow at once; give the loopback a moment to carry them.
-    Settle();
+    // The reports follow at once: every one of them has reached the peer after this.
+    Flush();
   }
   Strings History() {
     Strings out;
@@ -51,7 +51,7 @@ TEST_F(OnlineResultsTest, TwoPlayerWinnerReportsOnceWithTheKeysInOrder) {
                      "wonstreaks_current", "wonstreaks_best"}));
   EXPECT_EQ(updates[0].payload["winning_amount"], "180");
   EXPECT_EQ(updates[0].payload["updatetype"], "AfterPlay");
-  EXPECT_EQ(WinText(), "PKR180");
+  EXPECT_EQ(WinText(), "PKR 180");
   EXPECT_TRUE(round()->Firework->activeSelf());
   EXPECT_EQ(peer.Events("REQ_UPDATE_JACKPOTLIST").size(), 1u);
 }
@@ -79,6 +79,7 @@ TEST_F(OnlineResultsTest, TheServersEndStandsWhileTheBoardsTimersRunOut) {
   EXPECT_FALSE(round()->Firework->activeSelf());
   EXPECT_FALSE(log.Contains("Turn timeout! Skipping to next player..."));
   EXPECT_FALSE(log.Contains("---- Leave Game ----"));
+  Flush();
   EXPECT_EQ(History(), Strings{"Lose 0"});
 }
 
@@ -121,6 +122,7 @@ TEST_F(OnlineResultsTest, AGameEndWithABareOuterIdStopsBeforeTheRanking) {
   PushAndSettle("GAME_END", Object({{"outerid", 5}}));
   ASSERT_TRUE(WaitForRequest("Game_Fore_End", 0));
   TickSeconds(3.0f);
+  Flush();
   EXPECT_FALSE(round()->matchOver());
   EXPECT_TRUE(peer.Events("REQ_GAME_HIST").empty());
   EXPECT_TRUE(log.Contains("[NET] Handler for GAME_END failed"));

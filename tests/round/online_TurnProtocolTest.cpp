@@ -49,11 +49,13 @@ TEST_F(OnlineTurnTest, EveryRequestCarriesItsKeysInOrderAndThePawnWaitsForTheEch
   // Nothing moves on the sender's board before the server's echo, and a second tap sends nothing.
   TapSquareOf(seat(0)->PawnsMoved[1]);
   TickSeconds(1.0f);
+  Flush();
   EXPECT_EQ(Positions(seat(0)), (std::vector<int>{0, 0, 0, 0}));
   EXPECT_EQ(peer.Events("REQ_MOVE_TOKEN").size(), 1u);
 
   const size_t asks = peer.Events("REQ_TURNUSER").size();
   PushAndSettle("REQ_MOVE_TOKEN_RESULT", Object({{"result", "success"}, {"status", "pathmove"}, {"mover", kIds[0]}, {"path", "0"}}));
+  TickSeconds(2.0f);  // the move plays out, then the board asks
   ASSERT_TRUE(WaitForRequest("REQ_TURNUSER", asks));
   EXPECT_EQ(Positions(seat(0)), (std::vector<int>{3, 0, 0, 0}));
   // After the local user's own turn both blocks are there, each with its own keys.
@@ -175,7 +177,7 @@ TEST_F(OnlineTurnTest, ATurnTheServerPassesOnReleasesTheSeatThatHeldIt) {
   TickSeconds(15.0f);
   EXPECT_EQ(seat(1)->timeChance, 0);
   EXPECT_TRUE(seat(0)->DiceController->isTurn);
-  Settle();
+  Flush();
   EXPECT_EQ(peer.Events("REQ_TURNUSER").size(), asks);
 }
 
@@ -187,6 +189,7 @@ TEST_F(OnlineTurnTest, ABoardThatRunsBehindTakesTheRollAsTheAnnouncementAndAsksA
   RollAndChoose(3, 0);
   const size_t asks = peer.Events("REQ_TURNUSER").size();
   PushAndSettle("REQ_MOVE_TOKEN_RESULT", Object({{"result", "success"}, {"status", "pathmove"}, {"mover", kIds[0]}, {"path", "0"}}));
+  TickSeconds(2.0f);  // the move plays out, then the board asks
   ASSERT_TRUE(WaitForRequest("REQ_TURNUSER", asks));
   PushAndSettle("REQ_ROLL_DICE_RESULT", Object({{"result", "success"}, {"roller", kIds[1]}, {"dice", "4"}}));
   EXPECT_EQ(round()->turnuser, kIds[1]);
@@ -201,6 +204,7 @@ TEST_F(OnlineTurnTest, ABoardThatRunsBehindTakesTheRollAsTheAnnouncementAndAsksA
   EXPECT_EQ(Positions(seat(1)), (std::vector<int>{4, 0, 0, 0}));
   EXPECT_EQ(Positions(seat(0)), (std::vector<int>{3, 0, 0, 0}));
   ASSERT_TRUE(WaitForRequest("REQ_TURNUSER", before));
+  Flush();
   EXPECT_EQ(peer.Last("REQ_TURNUSER")->payload["pawns_turn_moved"], "4,0,0,0");
 }
 
@@ -215,20 +219,22 @@ TEST_F(OnlineTurnTest, TurnMessagesThatComeWhileAMovePlaysOutWaitForItInOrder) {
   peer.Push("REQ_MOVE_TOKEN_RESULT", Object({{"result", "success"}, {"status", "pathmove"}, {"mover", kIds[0]}, {"path", "0"}}));
   peer.Push("REQ_ROLL_DICE_RESULT", Object({{"result", "success"}, {"roller", kIds[1]}, {"dice", "4"}}));
   PushAndSettle("REQ_MOVE_TOKEN_RESULT", Object({{"result", "success"}, {"status", "pathmove"}, {"mover", kIds[1]}, {"path", "0"}}));
-  if (round()->PawnWalking()) {
-    EXPECT_EQ(round()->turnuser, kIds[0]);  // not yet: the local move plays out
-  }
+  ASSERT_TRUE(round()->PawnWalking());
+  EXPECT_EQ(round()->turnuser, kIds[0]);  // not yet: the local move plays out
+  TickSeconds(2.0f);  // the local move plays out, then the board asks
   ASSERT_TRUE(WaitForRequest("REQ_TURNUSER", asks));
-  TickSeconds(3.0f);
+  TickSeconds(3.0f);  // the next holder's roll and move, taken up in order
   EXPECT_EQ(Positions(seat(0)), (std::vector<int>{3, 0, 0, 0}));
   EXPECT_EQ(Positions(seat(1)), (std::vector<int>{4, 0, 0, 0}));
   EXPECT_FALSE(log.Contains("ignored"));
+  // The board asked again when the next holder's move ended, with that move in it.
+  ASSERT_TRUE(WaitForRequest("REQ_TURNUSER", asks + 1));
   // The answer to the request made when the local move ended names the turn just played.
   PushAndSettle("REQ_TURNUSER_RESULT", Announcement(kIds[1], 4, 2, {"3,0,0,0", "0,0,0,0"}));
   TickSeconds(0.5f);
   EXPECT_EQ(Positions(seat(1)), (std::vector<int>{4, 0, 0, 0}));
   EXPECT_FALSE(seat(1)->DiceController->isTurn);
-  // The board asked again when the next holder's move ended, with that move in it.
+  Flush();
   EXPECT_EQ(peer.Last("REQ_TURNUSER")->payload["pawns_turn_moved"], "4,0,0,0");
 }
 

@@ -230,4 +230,49 @@ TEST_F(ServerAccounts, PlayerInfoShowsAnotherPlayersProfileButNotTheirBalance) {
   EXPECT_EQ(Text(bot, "result"), "failed");
 }
 
+// Many accounts sign in from behind one address (a proxy, a café): failures there slow that
+// address down, and lock out only the phone numbers that failed.
+TEST(ServerSignInAddress, FailuresFromOneAddressSlowItDownButLockNoOtherAccountOut) {
+  LogLines log;
+  TempDir dir;
+  server::ServerConfig config = FastConfig();
+  config.signinMaxFailures = 2;
+  config.signinAddressMaxFailures = 4;
+  config.signinAddressDelaySeconds = 1;
+  InProcessServer server(dir.path(), config, server::SystemClock());
+  Player victim = NewPlayer(server.Port(), "Victim", "03004440001");
+  Player other = NewPlayer(server.Port(), "Other", "03004440002");
+  TestClient guesser(server.Port());
+  ASSERT_TRUE(guesser.Connect());
+  for (const char* phone : {"03004449991", "03004449992"})
+    EXPECT_EQ(Text(guesser.Ask("REQ_LOGIN", PhoneLogin(phone, "guess"), "GET_LOGIN_RESULT"), "result"), "failed");
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(Text(guesser.Ask("REQ_LOGIN", PhoneLogin(other.phone, "guess"), "GET_LOGIN_RESULT"), "message"),
+              "Invalid password");
+  EXPECT_TRUE(log.Contains("its sign-ins are slowed down"));
+  // The guessed number is locked; the victim behind the same address still signs in, slowed.
+  Json locked = guesser.Ask("REQ_LOGIN", PhoneLogin(other.phone, other.password), "GET_LOGIN_RESULT");
+  EXPECT_NE(Text(locked, "message").find("Too many sign-in attempts"), std::string::npos) << locked.dump();
+  TestClient again(server.Port());
+  ASSERT_TRUE(again.Connect());
+  const auto t0 = std::chrono::steady_clock::now();
+  Json login = again.Ask("REQ_LOGIN", PhoneLogin(victim.phone, victim.password), "GET_LOGIN_RESULT");
+  EXPECT_EQ(Text(login, "result"), "success") << login.dump();
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(900)) << "the address is slowed down";
+}
+
+TEST_F(ServerAccounts, PayoutPathsTellNobodyWhichAccountsExist) {
+  Player p = NewPlayer(server.Port(), "Kiran", "03004450001");
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+  for (const char* path : {"/cashfree/add_beneficiary", "/cashfree/add_upi_beneficiary", "/cashfree/transfer_balance"}) {
+    SCOPED_TRACE(path);
+    auto known = HttpGet(base + path + "?playerid=" + p.userid + "&name=K&upi=k%40bank&amount=10");
+    EXPECT_EQ(known.first, 200);
+    for (const std::string id : {"999999", "0", "abc", ""}) {
+      auto answer = HttpGet(base + path + "?playerid=" + id + "&name=K&upi=k%40bank&amount=10");
+      EXPECT_EQ(answer, known) << "playerid=" << id;
+    }
+  }
+}
+
 }  // namespace

@@ -111,6 +111,7 @@ TEST(ServerCrash, AKillDuringABurstLosesNoAnsweredEventAndLeavesNoHalfChange) {
   auto data = dir.path() / "data";
   auto config = dir.path() / "config.json";
   std::ofstream(config) << R"({"password_hash": {"opslimit": 1, "memlimit": 8192},
+                              "limits": {"registrations_per_connection": 100000, "registrations_per_address": 100000},
                               "game": {"min_withdraw": 1, "max_withdraw": 1000}})";
   auto db = data / "ludo.db";
   std::vector<Player> players;

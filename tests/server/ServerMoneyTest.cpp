@@ -250,8 +250,9 @@ TEST_F(ServerMoney, ClaimedBalancesAndReportedWinningsChangeNoBalance) {
   Json info = Ask("REQ_USER_INFO", Fields({{"userid", player.userid}}), "GET_USERINFO_RESULT");
   EXPECT_EQ(Text(info, "username"), "Kiran K");
   EXPECT_EQ(info["level"], 7);
-  EXPECT_EQ(info["online_multiplayer"]["played"], 12);
-  EXPECT_EQ(info["won_streaks"]["best"], 3);
+  // The reported counts are the device's play: kept apart, not shown as refereed play.
+  EXPECT_EQ(info["online_multiplayer"]["played"], 0);
+  EXPECT_EQ(info["won_streaks"]["best"], 0);
   std::string ledger = Admin1({"ledger", player.userid});
   EXPECT_NE(ledger.find("balances: points=0 winnings=0 bonus=20"), std::string::npos) << ledger;
 }

@@ -155,7 +155,7 @@ Json Fields(std::initializer_list<std::pair<const char*, std::string>> fields) {
 Json RegisterPayload(const std::string& name, const std::string& phone, const std::string& password,
                      const std::string& referral) {
   return Fields({{"username", name}, {"loginMode", "phone"}, {"google_id", ""}, {"userphone", phone},
-                 {"referral", referral}, {"useremail", ""}, {"userphoto", ""}, {"device_token", "device-1"},
+                 {"referral", referral}, {"useremail", ""}, {"userphoto", ""}, {"device_token", "device-" + phone},
                  {"userState", "Punjab"}, {"password", password}});
 }
 

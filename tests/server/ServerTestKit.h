@@ -102,6 +102,7 @@ struct Player {
   std::string password;
 };
 
+// Each phone number registers from a device of its own ("device-PHONE").
 Json RegisterPayload(const std::string& name, const std::string& phone, const std::string& password,
                      const std::string& referral = "");
 Json PhoneLogin(const std::string& phone, const std::string& password);

@@ -4,6 +4,7 @@
 
 #include "ServerTestKit.h"
 #include "server/Ledger.h"
+#include "server/SqliteSchema.h"
 #include "server/SqliteStore.h"
 
 using namespace server;
@@ -173,6 +174,48 @@ TEST(StoreOpen, ReopeningKeepsRowsAndANewerSchemaIsRefused) {
   auto refused = SqliteStore::Open(path);
   EXPECT_FALSE(refused);
   EXPECT_NE(refused.reason().find("newer"), std::string::npos) << refused.reason();
+}
+
+// A file of the first schema, whose play counts were what clients had reported: they move to
+// the device columns, and played and won are counted again from the refereed game records.
+TEST(StoreOpen, MigrationKeepsReportedPlayCountsApartAndRecountsRefereedOnes) {
+  servertest::TempDir dir;
+  const auto path = dir.path() / "ludo.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const std::string v1(SqliteMigrations()[0]);
+  const std::string rows = R"sql(
+    CREATE TABLE schema_version (version INTEGER NOT NULL);
+    INSERT INTO schema_version VALUES (1);
+    INSERT INTO accounts (id, username, phone, referral_code, online_played, online_won, tokens_opponents,
+                          streak_best, created_at)
+      VALUES (100001, 'Claimer', '03000000001', 'CLAIM2', 1000, 1000, 5000, 1000, 0);
+    INSERT INTO games (account_id, username, creator, seat_limit, type, game_mode, stake, win_money, game_status,
+                       match_ref, played_at) VALUES
+      (100001, 'Claimer', 'Claimer', 2, 'online', 'classic', 1000, 1800, 'Win', 'match:1', 0),
+      (100001, 'Claimer', 'Claimer', 2, 'privateRoom', 'classic', 1000, 0, 'Lose', 'match:2', 0),
+      (100001, 'Claimer', 'Claimer', 2, 'vsComputer', 'classic', 0, 0, 'Win', '', 0);
+  )sql";
+  ASSERT_EQ(sqlite3_exec(db, (v1 + rows).c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  auto store = SqliteStore::Open(path);
+  ASSERT_TRUE(store) << store.reason();
+  EXPECT_EQ(store.value()->SchemaVersion(), SqliteStore::kSchemaVersion);
+  store.value()->Read([](StoreTxn& txn) {
+    auto a = txn.AccountById(100001);
+    EXPECT_TRUE(a.has_value());
+    if (!a) return Status::Ok();
+    EXPECT_EQ(a->stats.onlinePlayed, 1);
+    EXPECT_EQ(a->stats.onlineWon, 1);
+    EXPECT_EQ(a->stats.friendPlayed, 1);
+    EXPECT_EQ(a->stats.friendWon, 0);
+    EXPECT_EQ(a->stats.tokensOpponents, 0);
+    EXPECT_EQ(a->stats.streakBest, 0);
+    EXPECT_EQ(a->deviceStats.onlineWon, 1000);
+    EXPECT_EQ(a->deviceStats.tokensOpponents, 5000);
+    EXPECT_EQ(a->deviceStats.streakBest, 1000);
+    return Status::Ok();
+  });
 }
 
 TEST(MoneyText, ParsesAndPrintsTheProtocolForms) {

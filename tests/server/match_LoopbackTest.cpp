@@ -97,7 +97,8 @@ class NetSeat : public SeatScript {
       "REQ_LEAVE_ROOM_RESULT", "REQ_TURNUSER_RESULT", "REQ_NEXT_TURN", "REQ_ROLL_DICE_RESULT",
       "REQ_MOVE_TOKEN_RESULT", "TURN_TIMER_UPDATE", "TURN_SKIPPED", "PLAYER_OUT", "OPPONENT_DISCONNECTED",
       "RECONNECT_RESULT", "GAME_END", "EXIT_GAME", "GAME_ALREADY_ENDED", "REQ_JOIN_JACKPOT_RESULT",
-      "REQ_JACKPOT_SCORELIST", "REQ_CHECK_JACKPOT_RESULT", "REQ_CHAT_RESULT", "HEARTBEAT_ACK"};
+      "REQ_JACKPOT_SCORELIST", "REQ_CHECK_JACKPOT_RESULT", "REQ_CHAT_RESULT", "HEARTBEAT_ACK",
+      "GET_USERINFO_RESULT", "REQ_UPDATE_USERINFO_RESULT"};
   std::uint16_t port_;
   std::string phone_;
   std::unique_ptr<net::SocketIOClient> client_;
@@ -357,6 +358,130 @@ TEST_F(LoopbackTest, AJackpotSeriesMatchIsPlayedAndItsScoresPushed) {
   EXPECT_EQ(Balance(std::stoll(Str(best, "userid")), BalanceKind::Winnings), Rs(36));
 }
 
+TEST_F(LoopbackTest, AMatchWhoseSecondBoardNeverOpensIsCancelledEvenWhenTheHolderRolls) {
+  StartServer({{"start_grace_seconds", 0.5}, {"turn_seconds", 0.2}, {"turn_grace_seconds", 0.05},
+               {"events_per_second", 10000}, {"event_burst", 100000}});
+  auto a = Seat("Asha", "03001110001", 100), b = Seat("Bilal", "03001110002", 100);
+  PrivateRoom({a.get(), b.get()}, 20);
+  // Only the first turn holder's board opens, and it rolls at once; b's board never opens (its
+  // client is connected but never handles an event).
+  a->AskTurn();
+  ASSERT_TRUE(a->Pump([&] { return a->Count("REQ_TURNUSER_RESULT") > 0; }, 5s));
+  ASSERT_EQ(Str(a->got["REQ_TURNUSER_RESULT"].back(), "turnuser"), a->player.userid);
+  ASSERT_TRUE(a->Pump([&] { return a->exited || a->ended; }, 10s));
+  EXPECT_TRUE(a->exited);
+  EXPECT_FALSE(a->ended);
+  EXPECT_EQ(a->Count("REQ_ROLL_DICE_RESULT"), 0) << "no die is shown in a match that never started";
+  server.reset();
+  EXPECT_EQ(Balance(a->player.account, BalanceKind::Points), Rs(100));
+  EXPECT_EQ(Balance(b->player.account, BalanceKind::Points), Rs(100));
+  EXPECT_EQ(Balance(a->player.account, BalanceKind::Winnings), 0);
+  auto journal = SqliteJournal::Open(DatabasePath(dir.path()));
+  EXPECT_EQ(journal.value()->Find(1)->status, match_status::kCancelled);
+}
+
+TEST_F(LoopbackTest, APlayerWhoLeftARunningMatchIsToldOnlyThatItIsOut) {
+  StartServer({{"events_per_second", 10000}, {"event_burst", 100000}});
+  std::vector<std::unique_ptr<NetSeat>> owned;
+  std::vector<NetSeat*> seats;
+  for (int i = 0; i < 4; ++i) {
+    owned.push_back(Seat("Player" + std::to_string(i), "0300333000" + std::to_string(i), 50));
+    seats.push_back(owned.back().get());
+    seats.back()->idle = true;  // nobody rolls: the match runs on
+  }
+  PrivateRoom(seats, 10);
+  Open(seats);
+  ASSERT_TRUE(PumpAll(seats, [&] {
+    return std::all_of(seats.begin(), seats.end(), [](NetSeat* s) { return s->Count("REQ_TURNUSER_RESULT") > 0; });
+  }));
+  NetSeat& leaver = *seats[3];
+  net::Json left = leaver.Ask("REQ_LEAVE_ROOM", Payload({{"userid", leaver.player.userid}, {"roomid", leaver.roomId}}),
+                              "REQ_LEAVE_ROOM_RESULT");
+  ASSERT_EQ(Str(left, "result"), "success");
+  ASSERT_TRUE(PumpAll(seats, [&] { return seats[0]->Count("PLAYER_OUT") == 1; }));
+  ASSERT_TRUE(leaver.Reconnect());
+  ASSERT_TRUE(leaver.Pump([&] { return leaver.Count("PLAYER_OUT") > 0 || leaver.ended; }, 5s));
+  leaver.Pump([] { return false; }, 200ms);
+  ASSERT_GT(leaver.Count("PLAYER_OUT"), 0);
+  EXPECT_EQ(Str(leaver.got["PLAYER_OUT"].back(), "userid"), leaver.player.userid);
+  EXPECT_EQ(leaver.Count("GAME_END"), 0);
+  EXPECT_EQ(leaver.Count("GAME_ALREADY_ENDED"), 0);
+  EXPECT_EQ(leaver.Count("EXIT_GAME"), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(seats[i]->ended) << "the match still runs";
+}
+
+TEST_F(LoopbackTest, ASignInOnANewConnectionTakesOverTheWaitingRoomAtOnce) {
+  StartServer({{"events_per_second", 10000}, {"event_burst", 100000}});
+  auto a = Seat("Asha", "03001110001", 100), b = Seat("Bilal", "03001110002", 100);
+  net::Json created = a->Ask(
+      "REQ_CREATE_ROOM",
+      Payload({{"userid", a->player.userid}, {"username", a->player.name}, {"refresh_time", "0"},
+               {"refresh_interval", "0"}, {"room_title", "5550123"}, {"seat_limit", "2"}, {"status", "ready"},
+               {"game_mode", "classic"}, {"wifi_mode", "privateRoom"}, {"stake_money", "10"}, {"win_money", "0"},
+               {"tournament_id", "0"}, {"jackpot_id", "-1"}}),
+      "REQ_CREATE_ROOM_RESULT");
+  ASSERT_EQ(Str(created, "result"), "success");
+  const std::string roomId = std::to_string(created["roomID"].get<std::int64_t>());
+  auto join = [&](NetSeat& s) {
+    return s.Ask("REQ_JOIN_ROOM", Payload({{"username", s.player.name}, {"userid", s.player.userid}, {"stake_money", "10"},
+                                           {"roomID", roomId}, {"photo", ""}, {"jackpot_id", "-1"}}),
+                 "REQ_JOIN_ROOM_RESULT");
+  };
+  ASSERT_EQ(Str(join(*a), "result"), "success");
+  // a signs in again on another connection (its old one stays open) and sends no match event.
+  servertest::TestClient takeover(server->Port());
+  ASSERT_TRUE(takeover.Connect());
+  takeover.Listen("REQ_ENTER_ROOM_RESULT");
+  ASSERT_EQ(servertest::Text(takeover.Ask("REQ_LOGIN", servertest::PhoneLogin("03001110001", "secret123"),
+                                          "GET_LOGIN_RESULT"),
+                             "result"),
+            "success");
+  ASSERT_EQ(Str(join(*b), "result"), "success");
+  EXPECT_FALSE(takeover.Wait("REQ_ENTER_ROOM_RESULT", 5s).is_null()) << "the room's push went to the old connection";
+  a->Pump([] { return false; }, 200ms);
+  EXPECT_EQ(a->Count("REQ_ENTER_ROOM_RESULT"), 0);
+}
+
+TEST_F(LoopbackTest, PlayCountsOthersSeeAreCountedByTheServerNotClaimedByTheClient) {
+  StartServer({{"events_per_second", 10000}, {"event_burst", 100000}});
+  auto a = Seat("Asha", "03001110001", 100), b = Seat("Bilal", "03001110002", 100);
+  // a claims a thousand wins, as REQ_UPDATE_USERINFO carries them.
+  net::Json claim = a->Ask("REQ_UPDATE_USERINFO",
+                           Payload({{"username", "Asha"}, {"userid", a->player.userid}, {"points", "100"},
+                                    {"winning_amount", "0"}, {"level", "7"}, {"online_played", "1000"},
+                                    {"online_won", "1000"}, {"friend_played", "1000"}, {"friend_won", "1000"},
+                                    {"tokenscaptured_mine", "0"}, {"tokenscaptured_opponents", "5000"},
+                                    {"wonstreaks_current", "1000"}, {"wonstreaks_best", "1000"}, {"updatetype", "AfterPlay"}}),
+                           "REQ_UPDATE_USERINFO_RESULT");
+  ASSERT_EQ(Str(claim, "result"), "success");
+  auto profile = [&](NetSeat& asker, NetSeat& of) {
+    return asker.Ask("REQ_USER_INFO", Payload({{"userid", of.player.userid}}), "GET_USERINFO_RESULT");
+  };
+  net::Json seen = profile(*b, *a);
+  EXPECT_EQ(seen["level"], 7) << "the level is the client's to report";
+  for (const char* record : {"online_multiplayer", "friend_multiplayer"})
+    EXPECT_EQ(seen[record], (net::Json{{"played", 0}, {"won", 0}})) << record;
+  EXPECT_EQ(seen["tokens_captured"], (net::Json{{"mine", 0}, {"opponents", 0}}));
+  EXPECT_EQ(seen["won_streaks"], (net::Json{{"current", 0}, {"best", 0}}));
+
+  // One refereed match between them is counted for both.
+  std::vector<NetSeat*> seats{a.get(), b.get()};
+  PrivateRoom(seats, 20);
+  Open(seats);
+  ASSERT_TRUE(PumpAll(seats, [&] { return AllEnded(seats); }));
+  const std::string winnerId = Str(a->got["GAME_END"].back()["ranking"][0], "userid");
+  NetSeat& winner = winnerId == a->player.userid ? *a : *b;
+  NetSeat& loser = &winner == a.get() ? *b : *a;
+  net::Json w = profile(loser, winner), l = profile(winner, loser);
+  EXPECT_EQ(w["friend_multiplayer"], (net::Json{{"played", 1}, {"won", 1}}));
+  EXPECT_EQ(l["friend_multiplayer"], (net::Json{{"played", 1}, {"won", 0}}));
+  EXPECT_EQ(w["online_multiplayer"], (net::Json{{"played", 0}, {"won", 0}}));
+  EXPECT_EQ(w["won_streaks"], (net::Json{{"current", 1}, {"best", 1}}));
+  EXPECT_EQ(l["won_streaks"], (net::Json{{"current", 0}, {"best", 0}}));
+  EXPECT_EQ(w["tokens_captured"]["opponents"], l["tokens_captured"]["mine"]);
+  EXPECT_EQ(w["tokens_captured"]["mine"], l["tokens_captured"]["opponents"]);
+}
+
 TEST_F(LoopbackTest, ARestartMidMatchCancelsItAndTheLedgerShowsEveryFeeReturned) {
   StartServer({{"events_per_second", 10000}, {"event_burst", 100000}});
   auto a = Seat("Asha", "03001110001", 100), b = Seat("Bilal", "03001110002", 100);
@@ -375,6 +500,8 @@ TEST_F(LoopbackTest, ARestartMidMatchCancelsItAndTheLedgerShowsEveryFeeReturned)
   a->MoveTo(server->Port());
   ASSERT_TRUE(a->Reconnect());
   ASSERT_TRUE(a->Pump([&] { return a->exited; }, 5s)) << "the old board is closed";
+  EXPECT_EQ(Str(a->got["EXIT_GAME"].back(), "message"),
+            "The server restarted during the match; it is cancelled and your entry fee is returned.");
   server.reset();
   EXPECT_EQ(Balance(a->player.account, BalanceKind::Points), Rs(100));
   EXPECT_EQ(Balance(b->player.account, BalanceKind::Points), Rs(100));

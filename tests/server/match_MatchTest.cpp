@@ -280,5 +280,35 @@ TEST_F(MatchTest, JackpotSeriesTakesOneEntryPlaysRefereedMatchesAndPaysTheBestSc
   EXPECT_EQ(h.money.SumOf("entry_fee"), 0) << "series matches take no fee of their own";
 }
 
+// The first holder rolls before the other board has opened: the roll waits for the start rule
+// and is shown to both seats when the second board opens.
+TEST_F(MatchTest, AHoldersEarlyRollIsShownWhenTheLastBoardOpens) {
+  ScriptedClient a(h, h.MakePlayer(1, 100), 11), b(h, h.MakePlayer(2, 100), 12);
+  h.Send(11, a.player, "REQ_CREATE_ROOM",
+         Payload({{"userid", "1"}, {"username", a.player.name}, {"refresh_time", "0"}, {"refresh_interval", "0"},
+                  {"room_title", "4821937"}, {"seat_limit", "2"}, {"status", "ready"}, {"game_mode", "classic"},
+                  {"wifi_mode", "privateRoom"}, {"stake_money", "50"}, {"win_money", "90"}, {"tournament_id", "0"},
+                  {"jackpot_id", "-1"}}));
+  const std::string roomId = std::to_string(h.out.Last(11, "REQ_CREATE_ROOM_RESULT")["roomID"].get<std::int64_t>());
+  for (ScriptedClient* c : {&a, &b}) {
+    c->roomId = roomId;
+    h.Send(c->conn, c->player, "REQ_JOIN_ROOM",
+           Payload({{"username", c->player.name}, {"userid", c->player.userid}, {"stake_money", "50"},
+                    {"roomID", roomId}, {"photo", ""}, {"jackpot_id", "-1"}}));
+  }
+  a.AskTurn();
+  ASSERT_EQ(Str(h.out.Last(11, "REQ_TURNUSER_RESULT"), "turnuser"), "1");
+  h.Send(11, a.player, "REQ_ROLL_DICE", Payload({{"roomid", roomId}, {"roller", "1"}}));
+  h.Step(1000);
+  EXPECT_EQ(h.out.Count(11, "REQ_ROLL_DICE_RESULT"), 0);
+  EXPECT_EQ(h.out.Count(12, "REQ_ROLL_DICE_RESULT"), 0);
+  b.AskTurn();
+  EXPECT_EQ(h.out.Count(11, "REQ_ROLL_DICE_RESULT"), 1);
+  EXPECT_EQ(h.out.Count(12, "REQ_ROLL_DICE_RESULT"), 1);
+  EXPECT_EQ(Str(h.out.Last(12, "REQ_ROLL_DICE_RESULT"), "dice"), Str(h.out.Last(11, "REQ_TURNUSER_RESULT"), "dice"));
+  h.Send(11, a.player, "REQ_ROLL_DICE", Payload({{"roomid", roomId}, {"roller", "1"}}));
+  EXPECT_EQ(h.out.Count(12, "REQ_ROLL_DICE_RESULT"), 1) << "a second roll of the same turn is refused";
+}
+
 }  // namespace
 }  // namespace server::match::test

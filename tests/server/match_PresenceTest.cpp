@@ -8,7 +8,9 @@ namespace {
 
 class RecordingHistory final : public MatchHistory {
  public:
-  void Record(const std::vector<GameRecord>& games) override { all.insert(all.end(), games.begin(), games.end()); }
+  void Record(const std::vector<GameRecord>& games, const std::vector<PlayTally>&) override {
+    all.insert(all.end(), games.begin(), games.end());
+  }
   std::vector<GameRecord> all;
 };
 

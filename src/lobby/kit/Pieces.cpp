@@ -2,6 +2,7 @@
 #include "lobby/kit/Pieces.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "lobby/kit/WidgetSpecs.h"
@@ -38,6 +39,17 @@ BuiltModal MakeModal(engine::GameObject* parent, const ModalSpec& spec) {
   m.popup = popup;
   root->SetActive(false);
   return m;
+}
+
+void FitModal(const BuiltModal& modal, float paddingBottom) {
+  if (!modal.box || !modal.body) return;
+  modal.body->Reposition();
+  const float height = std::ceil((modal.body->Length() + paddingBottom) / 4) * 4;  // whole pixels at any scale
+  if (engine::GameObject* bg = modal.box->child("Bg"))
+    if (auto* sprite = bg->GetComponent<engine::Sprite>()) sprite->height = height;
+  modal.body->gameObject()->transform().localPosition.y = height / 2;
+  if (modal.close) modal.close->gameObject()->transform().localPosition.y = height / 2 - 60;
+  modal.body->Reposition();
 }
 
 BuiltListRow MakeListRow(engine::GameObject* parent, const ListRowSpec& spec) {

@@ -41,6 +41,9 @@ struct BuiltModal {
   engine::Handle<UIPopup> popup;
 };
 BuiltModal MakeModal(engine::GameObject* parent, const ModalSpec& spec);
+// Makes the box as tall as its body's content and `paddingBottom` more, centred as before, with
+// the close button in its corner again. For a modal whose content is known only once built.
+void FitModal(const BuiltModal& modal, float paddingBottom = 70);
 
 // One line of a list: a background, an optional icon on the left, the text after it and a value on
 // the right ("Bg", "Icon", "Text", "Value"). With onClick the whole row is a button.

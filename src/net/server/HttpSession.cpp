@@ -32,7 +32,11 @@ void HttpSession::Respond(HttpResponse response, bool close) {
                                                                   version_);
   res->set(http::field::server, "ludo-net");
   res->set(http::field::content_type, response.contentType);
-  for (auto& [name, value] : response.headers) res->set(name, value);
+  for (auto& [name, value] : response.headers) {
+    // Every cookie is a header of its own; any other name given twice keeps the last value.
+    if (transport::beast::iequals(name, "set-cookie")) res->insert(name, value);
+    else res->set(name, value);
+  }
   res->body() = std::move(response.body);
   res->keep_alive(keepAlive_ && !close);
   res->prepare_payload();
@@ -89,7 +93,7 @@ void HttpSession::OnRead(error_code ec) {
   keepAlive_ = request->keep_alive();
   std::string path, query;
   SplitTarget(std::string_view(request->target().data(), request->target().size()), path, query);
-  if (path.rfind("/socket.io/", 0) == 0) return OnSocketIoPath(std::move(request), query);
+  if (core_.settings.socketIo && path.rfind("/socket.io/", 0) == 0) return OnSocketIoPath(std::move(request), query);
   ServeHook(*request, path, query);
 }
 

@@ -45,7 +45,24 @@ void ServerConnection::Start() {
 }
 
 void ServerConnection::Send(std::shared_ptr<const std::string> frame) {
-  if (!closed_) pipe_->Send(std::move(frame));
+  if (closed_ || overflowed_) return;
+  if (OverSendBound(frame->size())) return DropSlowConsumer();
+  pipe_->Send(std::move(frame));
+}
+
+bool ServerConnection::OverSendBound(std::size_t size) const {
+  const std::size_t messages = pipe_->QueuedMessages();
+  if (messages == 0) return false;
+  return messages >= core_.settings.sendQueueMaxMessages ||
+         pipe_->QueuedBytes() + size > core_.settings.sendQueueMaxBytes;
+}
+
+void ServerConnection::DropSlowConsumer() {
+  overflowed_ = true;
+  LogWarning("[NET] Connection " + std::to_string(id_) + " dropped as a slow consumer: " +
+             std::to_string(pipe_->QueuedMessages()) + " messages (" + std::to_string(pipe_->QueuedBytes()) +
+             " bytes) waiting unread");
+  transport::asio::post(core_.ioc, [self = shared_from_this()] { self->Close("slow consumer", false); });
 }
 
 void ServerConnection::Close(const std::string& reason, bool sendDisconnect) {
@@ -55,7 +72,7 @@ void ServerConnection::Close(const std::string& reason, bool sendDisconnect) {
   pingTimer_.cancel();
   pongTimer_.cancel();
   connectTimer_.cancel();
-  if (reason == "ping timeout" || reason == "transport error") {
+  if (reason == "ping timeout" || reason == "transport error" || reason == "slow consumer") {
     pipe_->Abort();  // the peer is gone or broken; a closing handshake would only wait
   } else {
     pipe_->Close(1000);
@@ -150,7 +167,9 @@ void ServerConnection::SchedulePing() {
   pingTimer_.async_wait([self](error_code ec) {
     if (ec || self->closed_) return;
     self->Send(std::make_shared<const std::string>(sio::EncodePing()));
+    self->pingWrittenMark_ = self->pipe_->MessagesWritten() + self->pipe_->QueuedMessages();
     self->awaitingPong_ = true;
+    self->earlyPongLogged_ = false;
     self->pongTimer_.expires_after(std::chrono::milliseconds(self->core_.settings.pingTimeoutMs));
     self->pongTimer_.async_wait([self](error_code ec) {
       if (ec || self->closed_ || !self->awaitingPong_) return;
@@ -162,6 +181,12 @@ void ServerConnection::SchedulePing() {
 
 void ServerConnection::OnPong() {
   if (!awaitingPong_) return;  // an unasked pong is harmless
+  if (pipe_->MessagesWritten() < pingWrittenMark_) {
+    // The ping still waits in our queue: this pong answers nothing (a peer that does not read).
+    if (!earlyPongLogged_) Log("[NET] Connection " + std::to_string(id_) + " sent a pong before its ping was written");
+    earlyPongLogged_ = true;
+    return;
+  }
   awaitingPong_ = false;
   pongTimer_.cancel();
   SchedulePing();

@@ -16,6 +16,8 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
 
   // Sends the open packet and starts the heartbeat and the read loop.
   void Start();
+  // Queues a frame; a peer whose unwritten frames pass the settings' bounds is dropped as a slow
+  // consumer (closed from a job of its own, so sending while walking the connections is safe).
   void Send(std::shared_ptr<const std::string> frame);
   // Ends the connection: optionally sends the Socket.IO disconnect first, then the websocket
   // close. Reports the departure once.
@@ -30,6 +32,8 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   void OnConnectPacket(const socketio::SioPacket& packet);
   void SchedulePing();
   void OnPong();
+  bool OverSendBound(std::size_t size) const;
+  void DropSlowConsumer();
   void Refuse(const std::string& why);
 
   ServerCore& core_;
@@ -43,6 +47,10 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   bool joined_ = false;
   bool closed_ = false;
   bool awaitingPong_ = false;
+  bool earlyPongLogged_ = false;
+  bool overflowed_ = false;
+  // The pipe's written count once the last ping is written out.
+  std::uint64_t pingWrittenMark_ = 0;
 };
 
 }  // namespace net::server

@@ -2,6 +2,7 @@
 // flight, and a close. Plain and TLS streams share this interface. I/O thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,8 +29,11 @@ class Pipe {
   virtual void Abort() = 0;
   virtual std::string RemoteAddress() const = 0;
   virtual bool IsOpen() const = 0;
-  // Bytes queued but not yet written (for back-pressure in benchmarks and logs).
+  // Bytes and messages queued but not yet written (the one in flight included), for back-pressure.
   virtual std::size_t QueuedBytes() const = 0;
+  virtual std::size_t QueuedMessages() const = 0;
+  // Messages fully handed to the socket since Start.
+  virtual std::uint64_t MessagesWritten() const = 0;
 };
 
 }  // namespace net::transport

@@ -171,6 +171,7 @@ void WsPipe::OnWrite(error_code ec) {
   if (!queue_.empty()) {
     queuedBytes_ -= queue_.front()->size();
     queue_.pop_front();
+    if (!ec) ++written_;
   }
   if (ec) {
     // The read loop sees the same failure and reports it; make sure it does.

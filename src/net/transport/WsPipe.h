@@ -36,6 +36,8 @@ class WsPipe : public Pipe, public std::enable_shared_from_this<WsPipe> {
   std::string RemoteAddress() const override;
   bool IsOpen() const override { return open_ && !closing_; }
   std::size_t QueuedBytes() const override { return queuedBytes_; }
+  std::size_t QueuedMessages() const override { return queue_.size(); }
+  std::uint64_t MessagesWritten() const override { return written_; }
 
  private:
   TcpStream& Lowest() { return ws_.next_layer().Lowest(); }
@@ -55,6 +57,7 @@ class WsPipe : public Pipe, public std::enable_shared_from_this<WsPipe> {
   beast::flat_buffer buffer_;
   std::deque<std::shared_ptr<const std::string>> queue_;
   std::size_t queuedBytes_ = 0;
+  std::uint64_t written_ = 0;
   bool writing_ = false;
   bool open_ = false;
   bool closing_ = false;

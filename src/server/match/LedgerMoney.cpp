@@ -1,6 +1,8 @@
 // Money and history through the store.
 #include "server/match/LedgerMoney.h"
 
+#include <algorithm>
+
 #include "net/Log.h"
 #include "server/Ledger.h"
 
@@ -61,9 +63,21 @@ bool LedgerMoney::KeyWritten(const std::string& key) {
   return written;
 }
 
-void StoreHistory::Record(const std::vector<GameRecord>& games) {
+void StoreHistory::Record(const std::vector<GameRecord>& games, const std::vector<PlayTally>& tallies) {
   Status saved = store_.Write([&](StoreTxn& txn) {
     for (const GameRecord& g : games) txn.InsertGameRecord(g);
+    for (const PlayTally& t : tallies) {
+      std::optional<Account> account = txn.AccountById(t.account);
+      if (!account) continue;
+      PlayerStats& s = account->stats;
+      (t.friendly ? s.friendPlayed : s.onlinePlayed) += 1;
+      (t.friendly ? s.friendWon : s.onlineWon) += t.won ? 1 : 0;
+      s.tokensOpponents += t.capturedByIt;
+      s.tokensMine += t.capturedFromIt;
+      s.streakCurrent = t.won ? s.streakCurrent + 1 : 0;
+      s.streakBest = std::max(s.streakBest, s.streakCurrent);
+      txn.UpdateAccount(*account);
+    }
     return Status::Ok();
   });
   if (!saved) net::LogError("[MATCH] game history not written: " + saved.reason());

@@ -27,7 +27,7 @@ class LedgerMoney final : public MoneyPort {
 class StoreHistory final : public MatchHistory {
  public:
   explicit StoreHistory(Store& store) : store_(store) {}
-  void Record(const std::vector<GameRecord>& games) override;
+  void Record(const std::vector<GameRecord>& games, const std::vector<PlayTally>& tallies) override;
 
  private:
   Store& store_;

@@ -397,7 +397,14 @@ void MatchService::OnLeaveRoom(const Context& c, const net::Json& p) {
   if (NamesOther(c, p, "userid")) return Refuse(c, event, "the payload names another user", answer);
   auto roomId = WholeField(p, "roomid");
   auto mine = roomOf_.find(c.player.account);
-  if (!roomId || mine == roomOf_.end() || mine->second != *roomId || !rooms_.count(*roomId))
+  if (roomId && mine == roomOf_.end()) {
+    // The board's way back to the menu, and the exit notice on quit, send a leave after the
+    // match is over too: the player is in no room, so there is nothing to refuse or to do.
+    net::Log("[ROOM] account " + std::to_string(c.player.account) + " leaves room " + std::to_string(*roomId) +
+             ", which it is in no longer: nothing to do");
+    return Answer(c, answer, Failed("not in that room"));
+  }
+  if (!roomId || mine->second != *roomId || !rooms_.count(*roomId))
     return Refuse(c, event, "not in that room", answer);
   Room& room = *rooms_[*roomId];
   net::Json ok = net::Json::object();

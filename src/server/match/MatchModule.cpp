@@ -75,6 +75,7 @@ Result<std::unique_ptr<MatchModule>> RegisterMatchHandlers(Router& router, const
   Result<std::unique_ptr<SqliteJournal>> journal = SqliteJournal::Open(database);
   if (!journal) return journal.status();
   std::unique_ptr<MatchModule> m(new MatchModule());
+  m->store_ = &ctx.store;
   m->dice_ = std::make_unique<SecureDice>();
   m->journal_ = std::move(journal.value());
   m->money_ = std::make_unique<LedgerMoney>(ctx.store, ctx.clock);
@@ -125,6 +126,11 @@ void MatchModule::Tick() {
   } catch (const std::exception& e) {
     net::LogError(std::string("[MATCH] tick failed: ") + e.what());
   }
+}
+
+void MatchModule::SignedIn(ConnectionId id, AccountId account) {
+  players_.erase(account);  // a fresh sign-in reads the profile again
+  if (std::optional<Player> player = LoadPlayer(*store_, account)) service_->SignedIn(id, *player);
 }
 
 void MatchModule::Disconnected(ConnectionId id) {

@@ -29,6 +29,8 @@ class MatchModule {
   void Tick();
   // The connection is gone (call from the transport's disconnect handler, on the handler thread).
   void Disconnected(ConnectionId id);
+  // The connection now acts for `account` (a sign-in, perhaps taking the account over).
+  void SignedIn(ConnectionId id, AccountId account);
   MatchService& Service() { return *service_; }
 
  private:
@@ -47,6 +49,7 @@ class MatchModule {
   };
   std::unordered_map<AccountId, CachedPlayer> players_;
 
+  Store* store_ = nullptr;
   SystemClock clock_;
   std::int64_t lastTickMs_ = 0;
   std::unique_ptr<SecureDice> dice_;

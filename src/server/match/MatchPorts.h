@@ -94,11 +94,21 @@ class MoneyPort {
   virtual bool KeyWritten(const std::string& key) = 0;
 };
 
-// Where the game history of refereed matches goes: one entry per seat, written at settlement.
+// One seat's part in a refereed match, for its play counts.
+struct PlayTally {
+  AccountId account = 0;
+  bool friendly = false;  // a private room (friends), else a table or jackpot match (online)
+  bool won = false;       // its game entry is a "Win"
+  int capturedByIt = 0;   // opponents' pawns it captured
+  int capturedFromIt = 0; // its own pawns captured
+};
+
+// Where the game history of refereed matches goes, written at settlement: one entry per seat,
+// and each seat's play counts (both in one change).
 class MatchHistory {
  public:
   virtual ~MatchHistory() = default;
-  virtual void Record(const std::vector<GameRecord>& games) = 0;
+  virtual void Record(const std::vector<GameRecord>& games, const std::vector<PlayTally>& tallies) = 0;
 };
 
 struct SeatRecord {

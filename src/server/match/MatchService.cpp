@@ -96,7 +96,20 @@ void MatchService::Bind(ConnectionId conn, const Player& player) {
   connectionOf_[player.account] = conn;
 }
 
-void MatchService::SignedIn(ConnectionId conn, const Player& player) { Bind(conn, player); }
+// A sign-in on a new connection takes the account over at once: a waiting room's pushes go to the
+// new connection (a seated match moves when the new connection sends a match event, as a return).
+void MatchService::SignedIn(ConnectionId conn, const Player& player) {
+  Bind(conn, player);
+  auto r = roomOf_.find(player.account);
+  if (r == roomOf_.end() || !rooms_.count(r->second)) return;
+  Room& room = *rooms_[r->second];
+  const int index = room.MemberIndex(player.account);
+  if (room.Seated() || index < 0 || room.members[index].conn == conn) return;
+  room.members[index].conn = conn;
+  room.members[index].connected = true;
+  net::Log("[ROOM] account " + std::to_string(player.account) + " waits in room " + std::to_string(room.id) +
+           " on connection " + std::to_string(conn) + " now");
+}
 
 std::optional<ConnectionId> MatchService::ConnectionOf(AccountId account) const {
   auto it = connectionOf_.find(account);

@@ -54,6 +54,8 @@ class MatchService {
   const Room* FindRoom(std::int64_t roomId) const;
   std::optional<std::int64_t> RoomOf(AccountId account) const;
   std::size_t RoomCount() const { return rooms_.size(); }
+  // Every open room by id (read on the handler thread only).
+  const std::map<std::int64_t, std::unique_ptr<Room>>& Rooms() const { return rooms_; }
   std::size_t SeatedMatches() const;
   // Players waiting for or seated in the next start of a table.
   int JoinedCount(std::int64_t tableId) const;

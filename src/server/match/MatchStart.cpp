@@ -239,6 +239,7 @@ void MatchService::RecordHistory(const Room& room, const net::Json& plan) {
     if (row["account"].get<AccountId>() == room.creator) creator = row["username"].get<std::string>();
   }
   std::vector<GameRecord> games;
+  std::vector<PlayTally> tallies;
   for (std::size_t place = 0; place < places.size(); ++place) {
     const net::Json& row = places[place];
     const Paisa prize = row["prize"].get<Paisa>();
@@ -255,9 +256,11 @@ void MatchService::RecordHistory(const Room& room, const net::Json& plan) {
     g.gameStatus = win ? "Win" : "Lose";
     g.matchRef = MatchRef(room.matchId);
     g.playedAt = clock_.NowMs() / 1000;
+    const rules::SeatState& seat = room.referee->State().seats[row["seat"].get<int>()];
+    tallies.push_back({g.account, room.kind == RoomKind::Private, win, seat.capturedOpponent, seat.capturedMine});
     games.push_back(std::move(g));
   }
-  history_->Record(games);
+  history_->Record(games, tallies);
 }
 
 void MatchService::RecordJackpotScores(const Room& room) {

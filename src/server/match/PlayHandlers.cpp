@@ -30,6 +30,14 @@ TurnClaim ReadClaim(const net::Json& p) {
   return claim;
 }
 
+// The notice of a cancelled match: why it was cancelled, and that the fee is returned.
+std::string CancelNotice(const std::string& detail) {
+  net::Json reason;
+  if (net::TryParse(detail, reason) && reason.is_object() && reason.value("reason", "") == "server restart")
+    return "The server restarted during the match; it is cancelled and your entry fee is returned.";
+  return "The match did not start; your entry fee is returned.";
+}
+
 }  // namespace
 
 MatchService::SeatRef MatchService::SeatOfPlayer(const Context& c, const net::Json& p, std::string_view answerEvent,
@@ -56,9 +64,10 @@ void MatchService::Rebind(SeatRef ref, ConnectionId conn) {
   ref.room->referee->Rejoin(ref.seat, conn);
 }
 
-// A player of a match that has ended. A match that never started closes the board (EXIT_GAME);
-// a returning player (`replayEnd`) of a finished match is told the end again (GAME_END, then
-// GAME_ALREADY_ENDED). False when there is nothing to tell.
+// A player of a match it is no longer in. A match that was cancelled closes the board
+// (EXIT_GAME, with the reason); a returning player (`replayEnd`) of a finished match is told the
+// end again (GAME_END, then GAME_ALREADY_ENDED), and of a match that still runs without it (it
+// left) only that it is out (PLAYER_OUT). False when there is nothing to tell.
 bool MatchService::TellEnded(const Context& c, std::int64_t roomId, bool replayEnd) {
   auto f = finished_.find(c.player.account);
   if (f == finished_.end() || (roomId != 0 && f->second.roomId != roomId)) {
@@ -68,8 +77,18 @@ bool MatchService::TellEnded(const Context& c, std::int64_t roomId, bool replayE
     bool seated = false;
     for (const SeatRecord& s : record->seats) seated = seated || s.account == c.player.account;
     if (!seated) return false;
+    if (record->status == match_status::kRunning || record->status == match_status::kSettling) {
+      if (!replayEnd) return false;
+      net::Json out = net::Json::object();
+      out["userid"] = c.player.userid;
+      Answer(c, "PLAYER_OUT", out);
+      return true;
+    }
     Finished past{roomId, record->id, record->status == match_status::kCancelled, net::Json::object()};
-    if (!past.cancelled) {
+    if (past.cancelled) {
+      past.gameEnd["roomid"] = std::to_string(roomId);
+      past.gameEnd["message"] = CancelNotice(record->detail);
+    } else {
       net::Json plan;
       if (net::TryParse(record->detail, plan) && plan.is_object()) past.gameEnd["outerid"] = plan.value("outerid", "");
       past.gameEnd["roomid"] = std::to_string(roomId);
@@ -79,10 +98,7 @@ bool MatchService::TellEnded(const Context& c, std::int64_t roomId, bool replayE
   const Finished& past = f->second;
   if (!past.cancelled && !replayEnd) return false;
   if (past.cancelled) {
-    net::Json exit = net::Json::object();
-    exit["roomid"] = std::to_string(past.roomId);
-    exit["message"] = "The match did not start; your entry fee is returned.";
-    Answer(c, "EXIT_GAME", exit);
+    Answer(c, "EXIT_GAME", past.gameEnd);
     return true;
   }
   Answer(c, "GAME_END", past.gameEnd);

@@ -63,27 +63,39 @@ Status Referee::Roll(int seat, std::optional<int> claimedDie) {
   if (phase_ == RefereePhase::Waiting) {
     seats_[seat].ready = true;
     if (Now() < setup_.startAtMs) return Status::Refuse("the match has not started");
-    StartPlay();
+    // Play starts by the same rule whoever asks: every board open, or enough of them once the
+    // start grace is over. Until then the holder's roll waits and is shown when play starts.
+    CheckStart();
+    if (phase_ == RefereePhase::Waiting) {
+      turn_.rollHeld = true;
+      net::Log(Tag(MatchId()) + "seat " + Text(seat) + " rolled before every board opened; the roll waits");
+      return Status::Ok();
+    }
     if (phase_ != RefereePhase::Playing || seat != state_.turnSeat) return Status::Refuse("not your turn");
   }
   if (turn_.rolled) return Status::Refuse("already rolled");
+  if (claimedDie && *claimedDie != turn_.die) {
+    net::Log(Tag(MatchId()) + "seat " + Text(seat) + " rolled claiming " + Text(*claimedDie) +
+             ", the turn's die is " + Text(turn_.die));
+  }
+  ShowRoll(seat);
+  return Status::Ok();
+}
+
+void Referee::ShowRoll(int seat) {
   turn_.rolled = true;
+  turn_.rollHeld = false;
   if (setup_.pairRule) {
     [[maybe_unused]] int settled = histories_[seat].Settle(turn_.die, dice_).value;
     assert(settled == turn_.die);
   }
   Note("roll", seat, turn_.die);
-  if (claimedDie && *claimedDie != turn_.die) {
-    net::Log(Tag(MatchId()) + "seat " + Text(seat) + " rolled claiming " + Text(*claimedDie) +
-             ", the turn's die is " + Text(turn_.die));
-  }
   net::Json result = net::Json::object();
   result["result"] = "success";
   result["roller"] = UserId(seat);
   result["dice"] = Text(turn_.die);
   Broadcast("REQ_ROLL_DICE_RESULT", result);
   if (rules::LegalMoves(state_, seat, turn_.die).empty()) PassTurn(rules::TurnDiceAfter(turn_.die, nullptr), false);
-  return Status::Ok();
 }
 
 Status Referee::Move(int seat, rules::WireMoveKind kind, int index) {
@@ -198,6 +210,7 @@ void Referee::StartPlay() {
     return;
   }
   ArmClock();
+  if (turn_.rollHeld) ShowRoll(holder);
 }
 
 // Hands the turn on by the rules, passing over seats that are out and skipping (without a

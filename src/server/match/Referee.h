@@ -111,6 +111,7 @@ class Referee {
   struct Turn {
     int die = 1;
     bool rolled = false;
+    bool rollHeld = false;           // the holder rolled before play started
     bool holderAsked = false;        // the holder has been told of its turn
     std::int64_t deadlineMs = 0;     // 0: no clock (waiting, or every seat away)
     std::int64_t nextUpdateMs = 0;
@@ -122,6 +123,7 @@ class Referee {
   void BeginTurn();
   void ArmClock();
   void StartPlay();
+  void ShowRoll(int seat);
   void PassTurn(int turnDice, bool announce);
   void AnnounceNextTurn();
   void AnnounceSkip(int seat, std::string_view reason);

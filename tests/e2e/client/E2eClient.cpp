@@ -2,11 +2,13 @@
 // seated by the debug entry, its local seat played by a driver; writes a JSON-lines report.
 //
 //   e2e_client --server URL --phone N --password P --table ID [--mode quick] --report FILE
-//              [--log FILE] [--speed K] [--play normal|idle|race] [--chat] [--emoji] [--poor-emoji]
+//              [--log FILE] [--speed K] [--play normal|idle|race|impatient] [--chat] [--emoji] [--poor-emoji]
 //              [--max-real SECONDS] [--seed N]
 //
 // Virtual time runs K times as fast as the wall clock (the server's timings are shortened by the
 // same factor), frame by frame at 1/60 s. Exit code 0 when the client got back to the menu scene.
+// An impatient player's taps come as SDL mouse events to an off-screen front end, whose input code
+// turns them into clicks on the topmost button at the point, as a window's clicks are.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "frontend/FrontEnd.h"
 #include "lobby/DebugEntry.h"
 #include "scenes/GameScene.h"
 #include "scenes/MenuScene.h"
@@ -45,6 +48,7 @@ int main(int argc, char** argv) {
       const std::string play = value();
       d.idle = play == "idle";
       d.race = play == "race";
+      d.impatient = play == "impatient";
     }
     else if (a == "--chat") d.chat = true;
     else if (a == "--emoji") d.emoji = true;
@@ -62,6 +66,28 @@ int main(int argc, char** argv) {
   scenes::RegisterMenuScene();
   scenes::RegisterGameScene();
 
+  std::unique_ptr<frontend::FrontEnd> fe;
+  if (d.impatient) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string feError;
+    fe = frontend::FrontEnd::Create(frontend::LaunchOptions::Video::Headless, 540, 960, feError);
+    if (!fe) {
+      std::cerr << "e2e_client: no off-screen front end: " << feError << "\n";
+      return 2;
+    }
+    d.pointer = [&fe](float worldX, float worldY, bool down) {
+      const SDL_FPoint at = fe->renderer().viewport().ToScreen(worldX, worldY);
+      SDL_Event ev{};
+      ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      ev.button.which = 0;
+      ev.button.button = SDL_BUTTON_LEFT;
+      ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+      ev.button.clicks = 1;
+      ev.button.x = static_cast<int>(at.x);
+      ev.button.y = static_cast<int>(at.y);
+      SDL_PushEvent(&ev);
+    };
+  }
   DebugEntry* entry = StartDebugEntry(*entryOptions);
   e2e::Driver driver(d, entry);
 
@@ -79,7 +105,8 @@ int main(int argc, char** argv) {
     }
     int steps = 0;
     while (virtualSeconds + dt <= speed * real && steps < 16 && code < 0) {
-      e.Tick(dt);
+      if (fe) fe->Frame(dt, false);
+      else e.Tick(dt);
       virtualSeconds += dt;
       ++steps;
       code = driver.AfterFrame();
@@ -87,6 +114,7 @@ int main(int argc, char** argv) {
     if (steps == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   e.Reset();
+  fe.reset();
   engine::CloseLogFile();
   return code;
 }

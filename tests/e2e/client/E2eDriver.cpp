@@ -1,5 +1,6 @@
-// E2eDriver: taps the die and a lit pawn of the local seat, chats, closes the result panel, and
-// reports every turn announcement compared with the board, the chat shown and the end.
+// E2eDriver: taps the die and a lit pawn of the local seat (or, impatient, taps anywhere at any
+// moment through the input code), chats, closes the result panel, and reports every turn
+// announcement compared with the board, the refusals, the chat shown and the end.
 #include "E2eDriver.h"
 
 #include <algorithm>
@@ -54,7 +55,17 @@ void Click(engine::GameObject* o) {
 Driver::Driver(DriverOptions options, DebugEntry* entry)
     : options_(std::move(options)), entry_(entry), report_(options_.reportPath, std::ios::trunc), random_(options_.seed) {
   auto socket = SocketManager::Instance()->GetSocketIOComponent();
-  socket->On("GAME_END", [this](const net::Json& evt) { OnGameEnd(evt); });
+  socket->On("GAME_END", [this](const net::Json& evt) {
+    ++ends_;
+    OnGameEnd(evt);
+  });
+  socket->On("TURN_SKIPPED", [this](const net::Json& evt) {
+    if (Text(evt, "userid") != GameManager::Instance()->UserID || Text(evt, "reason") != "timeout") return;
+    ++timeouts_;
+    net::Json line = net::Json::object();
+    line["ev"] = "missed";
+    Write(line);
+  });
 }
 
 void Driver::Write(net::Json line) {
@@ -65,6 +76,7 @@ void Driver::Write(net::Json line) {
 void Driver::Finish(const std::string& why) {
   if (done_) return;
   done_ = true;
+  ReportTaps();
   net::Json line = net::Json::object();
   line["ev"] = "finish";
   line["why"] = why;
@@ -103,6 +115,7 @@ int Driver::AfterFrame() {
       shown_.assign(round->PlayerControllers.size(), {false, false});
       // Each answer is compared with the board when the round takes it up, before it is applied.
       round->onTurnAnswer = [this](const net::Json& evt, bool applied) { OnAnnouncement(evt, applied); };
+      WatchRequests(*round);
     }
     // A board that was cut off has missed turns: its next comparison is a resynchronisation.
     if (round->socket) {
@@ -112,7 +125,8 @@ int Driver::AfterFrame() {
     }
     WatchChat(*round);
     if (!round->matchOver()) {
-      PlayLocalSeat(*round);
+      if (options_.impatient) TapImpatiently(*round);
+      else PlayLocalSeat(*round);
       Chat(*round);
       TryPoorEmoji(*round);
     }
@@ -136,6 +150,93 @@ int Driver::AfterFrame() {
 }
 
 // ---- Playing
+
+void Driver::WatchRequests(LudoRoundController& round) {
+  round.onEmit = [this](std::string_view event, const net::Json&) {
+    if (event == "REQ_ROLL_DICE" || event == "REQ_MOVE_TOKEN") sentAt_[std::string(event)] = {timeouts_, ends_};
+    if (event == "REQ_TURNUSER" && ends_ > 0) {
+      net::Json line = net::Json::object();
+      line["ev"] = "asked_after_end";
+      Write(line);
+    }
+  };
+  round.onRefusal = [this](std::string_view event, const std::string& reason) {
+    const auto at = sentAt_.find(std::string(event));
+    const bool raced = at != sentAt_.end() && (timeouts_ > at->second.first || ends_ > at->second.second);
+    net::Json line = net::Json::object();
+    line["ev"] = "refused";
+    line["event"] = std::string(event);
+    line["reason"] = reason;
+    line["raced"] = raced;
+    Write(line);
+  };
+}
+
+// A press at a random moment on the local seat's die or pawns, another seat's die or pawns, or a
+// random point of the board; released a frame or three later; now and then pressed again at once.
+void Driver::TapImpatiently(LudoRoundController& round) {
+  if (!options_.pointer || round.PlayerControllers.empty()) return;
+  if (releaseIn_ > 0) {
+    if (--releaseIn_ == 0) options_.pointer(tapX_, tapY_, false);
+    return;
+  }
+  if (GameManager::Instance()->EndGame) return;
+  auto uniform = [this](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random_); };
+  const double now = Now();
+  if (nextTap_ < 0) nextTap_ = now + uniform(0.1, 0.8);
+  if (now < nextTap_) return;
+  if (repeat_) {
+    ++taps_["double"];
+  } else {
+    auto at = [this](const engine::GameObject* o) {
+      const engine::Vec3 p = o->transform().worldPosition();
+      tapX_ = p.x;
+      tapY_ = p.y;
+    };
+    auto pawnOf = [&](LudoPlayerController* seat) {
+      const auto pawns = seat->AllPawns();
+      return pawns[std::uniform_int_distribution<size_t>(0, pawns.size() - 1)(random_)];
+    };
+    LudoPlayerController* me = round.PlayerControllers[0];
+    const int seats = std::min<int>(round.playerCount, static_cast<int>(round.PlayerControllers.size()));
+    LudoPlayerController* other = seats > 1 ? round.PlayerControllers[std::uniform_int_distribution<int>(1, seats - 1)(random_)] : me;
+    const double pick = uniform(0, 1);
+    if (pick < 0.3 && me->DiceController) {
+      at(me->DiceController->diceInit);
+      ++taps_["die"];
+    } else if (pick < 0.6) {
+      at(pawnOf(me)->gameObject());
+      ++taps_["pawn"];
+    } else if (pick < 0.75) {
+      if (uniform(0, 1) < 0.5 && other->DiceController) at(other->DiceController->diceInit);
+      else at(pawnOf(other)->gameObject());
+      ++taps_["other"];
+    } else {
+      // Anywhere on the board: inside the box of the local seat's route.
+      float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+      for (const LudoPathController* square : me->AllPawns().front()->paths) {
+        const engine::Vec3 p = square->Position();
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+      }
+      tapX_ = static_cast<float>(uniform(x0, x1));
+      tapY_ = static_cast<float>(uniform(y0, y1));
+      ++taps_["board"];
+    }
+  }
+  options_.pointer(tapX_, tapY_, true);
+  releaseIn_ = std::uniform_int_distribution<int>(1, 3)(random_);
+  repeat_ = !repeat_ && uniform(0, 1) < 0.3;
+  nextTap_ = now + (repeat_ ? uniform(0.08, 0.2) : uniform(0.15, 0.9));
+}
+
+void Driver::ReportTaps() {
+  if (!options_.impatient || tapsReported_) return;
+  tapsReported_ = true;
+  net::Json line = net::Json::object();
+  line["ev"] = "taps";
+  for (const char* kind : {"die", "pawn", "other", "board", "double"}) line[kind] = taps_[kind];
+  Write(line);
+}
 
 void Driver::PlayLocalSeat(LudoRoundController& round) {
   if (options_.idle || round.PlayerControllers.empty()) return;
@@ -297,6 +398,7 @@ void Driver::ReportResult(LudoRoundController& round) {
   if (!round.GameEndPopup || !round.GameEndPopup->activeSelf()) return;
   if (!resultReported_) {
     resultReported_ = true;
+    ReportTaps();
     resultSeen_ = Now();
     net::Json line = net::Json::object();
     line["ev"] = "result";

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <fstream>
+#include <map>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +24,11 @@ struct DriverOptions {
   bool chat = false;       // sends a ready-made message to its own seat on its first turn
   bool emoji = false;      // throws an emoji at seat 1 on its first turn
   bool poorEmoji = false;  // with a balance report of 1 PKR, tries an emoji
+  // Taps like an impatient person: at random moments, whoever holds the turn, on its own die and
+  // pawns, the other seats' dice and pawns and the empty board, often twice in a row. The taps
+  // are pointer presses and releases at world points, delivered the way the mouse's are.
+  bool impatient = false;
+  std::function<void(float worldX, float worldY, bool down)> pointer;
   unsigned seed = 1;
 };
 
@@ -35,6 +42,13 @@ struct DriverOptions {
 //   poor_emoji {sent}                                 the too-poor emoji attempt is over
 //   result     {ranking:[userid...], place, winText, out:[userid...], chances:{userid:n}}
 //   menu       {endGame}                              back in the menu scene
+//   taps       {die, pawn, other, board, double}      the impatient taps made, by target
+//   refused    {event, reason, raced}                 the server refused a request of this board;
+//                                                     raced: its turn's clock ran out on the server
+//                                                     (TURN_SKIPPED) or the match ended between the
+//                                                     request and the refusal
+//   missed     {}                                     the server timed out a turn of this seat
+//   asked_after_end {}                                the board asked for a turn after GAME_END
 //   finish     {why}
 class Driver {
  public:
@@ -48,6 +62,9 @@ class Driver {
   void OnAnnouncement(const net::Json& evt, bool applied);
   void OnGameEnd(const net::Json& evt);
   void PlayLocalSeat(LudoRoundController& round);
+  void TapImpatiently(LudoRoundController& round);
+  void WatchRequests(LudoRoundController& round);
+  void ReportTaps();
   void WatchChat(LudoRoundController& round);
   void Chat(LudoRoundController& round);
   void TryPoorEmoji(LudoRoundController& round);
@@ -69,6 +86,17 @@ class Driver {
   int poorSentBefore_ = 0;
   std::vector<std::vector<bool>> shown_;  // per seat: bubble, emoji shown last frame
   int exitCode_ = -1;
+  // Impatient taps: the next press (game time), a release due after a frame, a repeat of the last
+  // point (a double tap), and the counts by target.
+  double nextTap_ = -1;
+  int releaseIn_ = 0;
+  bool repeat_ = false;
+  float tapX_ = 0, tapY_ = 0;
+  std::map<std::string, int> taps_;
+  bool tapsReported_ = false;
+  // Server timeouts of this seat and GAME_END seen, and their counts when each request was sent.
+  int timeouts_ = 0, ends_ = 0;
+  std::map<std::string, std::pair<int, int>> sentAt_;
 };
 
 }  // namespace e2e

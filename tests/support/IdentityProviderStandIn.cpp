@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 
+#include "net/server/HttpText.h"
 #include "net/transport/Beast.h"
 #include "server/Jwt.h"
 
@@ -101,6 +102,18 @@ IdentityProvider::~IdentityProvider() {
   thread_.join();
 }
 
+std::string IdentityProvider::TokenUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/token"; }
+
+void IdentityProvider::AnswerTokens(std::function<TokenReply(const TokenForm& form)> answer) {
+  std::lock_guard lock(mutex_);
+  tokenAnswer_ = std::move(answer);
+}
+
+std::vector<TokenForm> IdentityProvider::TokenForms() const {
+  std::lock_guard lock(mutex_);
+  return tokenForms_;
+}
+
 std::string IdentityProvider::JwksUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/oauth2/v3/certs"; }
 
 void IdentityProvider::Publish(const std::vector<const SigningKey*>& keys, std::string cacheControl) {
@@ -120,6 +133,18 @@ bool IdentityProvider::WaitServed(int count, std::chrono::milliseconds cap) cons
   return true;
 }
 
+TokenReply IdentityProvider::AnswerToken(const std::string& body) {
+  TokenForm form;
+  for (auto& [key, value] : net::server::ParseQuery(body)) form[key] = value;
+  std::function<TokenReply(const TokenForm&)> answer;
+  {
+    std::lock_guard lock(mutex_);
+    tokenForms_.push_back(form);
+    answer = tokenAnswer_;
+  }
+  return answer ? answer(form) : TokenReply{404, R"({"error":"not_found"})"};
+}
+
 void IdentityProvider::Serve() {
   while (true) {
     tcp::socket socket(io_->context);
@@ -133,7 +158,13 @@ void IdentityProvider::Serve() {
     if (ec) continue;
     http::response<http::string_body> response(http::status::ok, request.version());
     response.set(http::field::content_type, "application/json; charset=UTF-8");
-    {
+    const bool tokenRequest = request.method() == http::verb::post && request.target() == "/token";
+    if (tokenRequest) {
+      TokenReply reply = AnswerToken(request.body());
+      response.result(static_cast<http::status>(reply.status));
+      response.set(http::field::cache_control, "no-store");
+      response.body() = std::move(reply.body);
+    } else {
       std::lock_guard lock(mutex_);
       if (!cacheControl_.empty()) response.set(http::field::cache_control, cacheControl_);
       response.body() = body_;
@@ -141,7 +172,7 @@ void IdentityProvider::Serve() {
     response.keep_alive(false);
     response.prepare_payload();
     http::write(socket, response, ec);
-    if (!ec) ++served_;
+    if (!ec && !tokenRequest) ++served_;
     socket.shutdown(tcp::socket::shutdown_both, ec);
   }
 }
