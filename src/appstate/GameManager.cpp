@@ -59,6 +59,9 @@ void GameManager::Start() { StartRoutine(PushTokenStartup(engine::Handle<GameMan
 
 void GameManager::Update() {
   if (!engine::Engine::Get().backKeyPressed()) return;
+  // The menu's navigator owns the back key in its scene: a step back on the sign-in panels is not
+  // also an exit question.
+  if (engine::GameObject::Find("UI Root/Camera/MenuManager")) return;
   if (auto* exitPanel = engine::GameObject::Find("UI Root/Camera/ExitPanel")) exitPanel->SetActive(true);
 }
 

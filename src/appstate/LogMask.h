@@ -9,3 +9,8 @@ inline std::string MaskToken(std::string_view token) {
   if (token.size() <= 8) return "***";
   return std::string(token.substr(0, 6)) + "…(" + std::to_string(token.size()) + " chars)";
 }
+
+// Something the player typed (a phone number, a name): nothing of it but its length ("***(11 chars)").
+inline std::string MaskTyped(std::string_view text) {
+  return "***(" + std::to_string(text.size()) + " chars)";
+}

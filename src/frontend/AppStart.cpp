@@ -6,6 +6,7 @@
 #include "appstate/AppPrefs.h"
 #include "appstate/ExitManager.h"
 #include "appstate/GameManager.h"
+#include "appstate/SocketManager.h"
 #include "board/BotModeSetting.h"
 #include "board/LudoPlayerController.h"
 #include "engine/Engine.h"
@@ -119,6 +120,7 @@ void ApplyScriptedMatch(const LaunchOptions& o) {
 
 bool StartApp(const LaunchOptions& o) {
   engine::Platform::Get();  // folders and the log file first
+  if (!o.server.empty()) SocketManager::OverrideServerUrl(o.server);
   scenes::RegisterMenuScene();
   scenes::RegisterGameScene();
   engine::Time::timeScale = o.timeScale;

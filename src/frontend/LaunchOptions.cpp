@@ -43,7 +43,7 @@ std::string LaunchUsage() {
          "            [--play computer|offline] [--difficulty easy|medium|hard] [--colour blue|red|...]\n"
          "            [--names A,B,...] [--seed N] [--autoplay] [--timescale X] [--mute]\n"
          "            [--when-active PATH | --when-sound CLIP] [--after SECONDS] [--quit-after SECONDS]\n"
-         "            [--press-back] [--tap PATH] [--panel NAME] [--help]\n"
+         "            [--press-back] [--tap PATH] [--panel NAME] [--server ws://HOST:PORT] [--help]\n"
          "       ludo --table ID --phone NUMBER [--password P] [--register NAME] [--server URL]\n"
          "            [--mode classic|quick] [other options above]\n"
          "\n"
@@ -75,7 +75,8 @@ std::string LaunchUsage() {
          "                      prefer LUDO_PASSWORD, which is read when this is not given)\n"
          "  --register NAME     sign the phone number up under NAME first (an existing account just\n"
          "                      signs in)\n"
-         "  --server URL        the game server (ws:// or wss://), for example ws://127.0.0.1:8470\n"
+         "  --server URL        the game server (ws:// or wss://; default: $LUDO_SERVER_URL, else\n"
+         "                      ws://127.0.0.1:8470), for the menu and for --table\n"
          "  --help              this text\n";
 }
 
@@ -102,6 +103,10 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
       o.mute = true;
     } else if (a == "--press-back") {
       o.pressBack = true;
+    } else if (a == "--server") {
+      if (!value(o.server)) return std::nullopt;
+      if (o.server.rfind("ws://", 0) != 0 && o.server.rfind("wss://", 0) != 0)
+        return error = "--server needs a ws:// or wss:// address", std::nullopt;
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       if (!ToInt(v, o.frames) || o.frames < 0) return error = "--frames needs a whole number", std::nullopt;

@@ -35,6 +35,7 @@ struct LaunchOptions {
   bool mute = false;
   bool pressBack = false;           // the back key once, after the first frame (opens the exit panel)
   std::string tap;                  // clicks the button at this scene path once, when it is first active
+  std::string server;               // the game server's address; empty: the configured one
 
   // Take the screenshot as soon as the object at this path is active, or this clip starts
   // playing, `after` seconds later (frames still bounds the run).

@@ -1,4 +1,5 @@
-// MenuScene: the background, the navigator with every panel of the menu, and the mode panel.
+// MenuScene: the background, the navigator with every panel of the menu, the mode panel, and the
+// sign-in panels and home screen (MenuSceneLogin.cpp) in the navigator's panels.
 #include "scenes/MenuScene.h"
 
 #include "appstate/GameManager.h"
@@ -58,6 +59,7 @@ void BuildMenuScene() {
   EditProfileScreen::Build(menu.menu()->allScreens[14].get(), menu.menu());
   SettingController::Build(menu.menu());
   MyProfileManager::Build(menu.menu());
+  BuildSignInAndHome(camera);
   BuildConnectionStatus(camera);
   BuildRegionCheck(camera);
   FirebaseNotificationManager::Ensure();

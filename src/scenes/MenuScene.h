@@ -6,6 +6,9 @@
 #include "appstate/Enums.h"
 
 class MultiplayerModeSettings;
+namespace engine {
+class GameObject;
+}
 
 namespace scenes {
 
@@ -18,6 +21,10 @@ void BuildMenuScene();
 // The mode panel's way of play, as its tabs switch it (see MultiplayerModeSettings::ChooseWayOfPlay);
 // without a mode panel only the app state's _Wifi is written.
 void ChooseWayOfPlay(WIFI wifi);
+
+// Fills the navigator's sign-in panels and home panel (LoginManager, HomeManager) and makes the
+// socket owner when the run has none yet (the navigator connects it when it starts).
+void BuildSignInAndHome(engine::GameObject* camera);
 
 // Scene paths used by tests and scripted runs.
 inline constexpr const char* kMenuPath = "UI Root/Camera/MenuManager";

@@ -136,14 +136,18 @@ void Server::WriteSettings(const ServerSetup& s) {
                                    table(2, 4, 3, 20, net::Json::array({40, 20, 10}), "classic"),
                                    table(3, 2, 0, 10, net::Json::array({18}), "quick")});
   std::ofstream(data_ / "match.json") << m.dump(2);
+  if (!s.config.is_null()) {
+    config_ = dir_ / "server.json";
+    std::ofstream(config_) << s.config.dump(2);
+  }
 }
 
 void Server::Start() {
   const std::filesystem::path out = dir_ / ("server-" + std::to_string(++starts_) + ".out");
-  process_ = std::make_unique<Process>(
-      std::vector<std::string>{(BinaryDir() / "ludo-server").string(), "--port", std::to_string(port_), "--data",
-                               data_.string()},
-      out, dir_ / ("server-" + std::to_string(starts_) + ".log"));
+  std::vector<std::string> argv{(BinaryDir() / "ludo-server").string(), "--port", std::to_string(port_), "--data",
+                                data_.string()};
+  if (!config_.empty()) argv.insert(argv.end(), {"--config", config_.string()});
+  process_ = std::make_unique<Process>(argv, out, dir_ / ("server-" + std::to_string(starts_) + ".log"));
   // The first line on standard output names the port.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < end) {

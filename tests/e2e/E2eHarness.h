@@ -48,6 +48,8 @@ class Process {
 struct ServerSetup {
   double turnSeconds = 20, reconnectSeconds = 60, classicPlaySeconds = 90, quickPlaySeconds = 300;
   double startInSeconds = 8;  // the tables' first start from now (wall time)
+  // The server's settings file (--config) when not null.
+  net::Json config;
 };
 
 class Server {
@@ -73,7 +75,7 @@ class Server {
 
  private:
   void WriteSettings(const ServerSetup& setup);
-  std::filesystem::path dir_, data_;
+  std::filesystem::path dir_, data_, config_;
   std::uint16_t port_ = 0;
   std::unique_ptr<Process> process_;
   int starts_ = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "appstate/SocketManager.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -22,10 +23,13 @@ class FrontendTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     engine::Engine::Get().Reset();
     engine::Platform::UseTestPlatform();
+    // The menu connects to its server: never to one that may run on this machine.
+    SocketManager::OverrideServerUrl("ws://127.0.0.1:9");
   }
   void TearDown() override {
     engine::Engine::Get().Reset();
     fe_.reset();
+    SocketManager::OverrideServerUrl("");
   }
   // The off-screen front end, opened on first use.
   frontend::FrontEnd& Fe(int w = 540, int h = 960) {

@@ -43,7 +43,7 @@ class KeyboardPlayTest : public FrontendTest {
     scenes::RegisterMenuScene();
     engine::SceneManager::Register("GameScene", [this] { ++gameLoads_; });
     engine::SceneManager::Load("MenuScene");
-    Frames(1);
+    Frames(3);  // the menu's start (first start, sign-in panels) under way
     ASSERT_TRUE(MenuManager::Instance()->OpenDirectly("MultiplayerModePanel"));  // as home's entry opens it
     Frames(2);
     GameManager::Instance()->settingData.sound = false;

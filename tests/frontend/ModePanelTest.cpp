@@ -193,7 +193,9 @@ TEST_F(ModePanelTest, ComesBackFromAMatchAsThePlayerLeftIt) {
   Frames(3);
   ASSERT_EQ(engine::SceneManager::ActiveSceneName(), "MenuScene");
   ASSERT_TRUE(MenuManager::Instance());
-  MenuManager::Instance()->On_MultiplayerModes();  // home's entry to the mode panel
+  // Back from a match the menu opens on home, whose entry leads to the mode panel.
+  EXPECT_TRUE(MenuManager::Instance()->HomePanel->activeInHierarchy());
+  MenuManager::Instance()->On_MultiplayerModes();
   Frames(2);
 
   engine::GameObject* o = engine::GameObject::Find(scenes::kModePanelPath);

@@ -33,7 +33,7 @@ class PlayByTapsTest : public FrontendTest {
     scenes::RegisterMenuScene();
     scenes::RegisterGameScene();
     engine::SceneManager::Load("MenuScene");
-    Frames(1);
+    Frames(3);  // the menu's start (first start, sign-in panels) under way
     ASSERT_TRUE(MenuManager::Instance()->OpenDirectly("MultiplayerModePanel"));  // as home's entry opens it
     Frames(2);
     GameManager::Instance()->settingData.sound = false;

@@ -188,7 +188,8 @@ TEST(LaunchOptionsTest, ParsesTheModesOfRunning) {
   EXPECT_TRUE(o->fixedStep());
   o = frontend::ParseLaunchOptions({"--screenshot", "a.png", "--frames", "5", "--scene", "game", "--seats", "6",
                                     "--mode", "arrow", "--play", "offline", "--difficulty", "HARD", "--colour",
-                                    "red", "--names", "A,B", "--seed", "9", "--size", "270x480"},
+                                    "red", "--names", "A,B", "--seed", "9", "--size", "270x480", "--server",
+                                    "ws://10.0.0.5:8470"},
                                    error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->screenshot, "a.png");
@@ -197,6 +198,7 @@ TEST(LaunchOptionsTest, ParsesTheModesOfRunning) {
   EXPECT_EQ(o->names, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(o->seed, 9u);
   EXPECT_EQ(o->width, 270);
+  EXPECT_EQ(o->server, "ws://10.0.0.5:8470");
   o = frontend::ParseLaunchOptions({"--panel", "WalletScreen"}, error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->panel, "WalletScreen");
@@ -205,7 +207,8 @@ TEST(LaunchOptionsTest, ParsesTheModesOfRunning) {
   EXPECT_FALSE(o->fixedStep());  // a window paced by the display
   for (auto bad : std::vector<std::vector<std::string>>{{"--frames", "many"}, {"--frames"}, {"--seats", "7"},
                                                          {"--mode", "blitz"}, {"--size", "10x10"}, {"--what"},
-                                                         {"--timescale", "0"}, {"--panel"}, {"--panel", ""}}) {
+                                                         {"--timescale", "0"}, {"--server"},
+                                                         {"--server", "http://10.0.0.5"}, {"--panel"}, {"--panel", ""}}) {
     EXPECT_FALSE(frontend::ParseLaunchOptions(bad, error)) << bad[0];
     EXPECT_FALSE(error.empty());
   }

@@ -14,6 +14,11 @@ const net::Json& EmptyList() {
   return empty;
 }
 
+const net::Json& EmptyObject() {
+  static const net::Json empty = net::Json::object();
+  return empty;
+}
+
 std::string_view Trim(std::string_view t) {
   while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
   while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
@@ -79,6 +84,19 @@ const net::Json& AnswerReader::List(std::string_view key) {
     return &value;
   });
   return list ? *list : EmptyList();
+}
+
+const net::Json& AnswerReader::Object(std::string_view key) {
+  const net::Json* object = Read(key, [&]() -> const net::Json* {
+    const net::Json& value = net::Field(answer_, key);
+    if (!value.is_object()) throw net::PayloadError("not an object");
+    return &value;
+  });
+  return object ? *object : EmptyObject();
+}
+
+std::string AnswerReader::Raw(std::string_view key) {
+  return Read(key, [&] { return net::JsonText(net::Field(answer_, key)); });
 }
 
 bool AnswerReader::Has(std::string_view key) const {

@@ -37,8 +37,12 @@ class AnswerReader {
   int Int(std::string_view key);
   // A finite decimal number, quoted or bare ("12.5" or 12.5).
   float Float(std::string_view key);
+  // The value's JSON text unchanged, quotes kept ("\"1\"" or 1).
+  std::string Raw(std::string_view key);
   // A JSON array; an empty one after a problem.
   const net::Json& List(std::string_view key);
+  // A JSON object (read it with a reader of its own); an empty one after a problem.
+  const net::Json& Object(std::string_view key);
   bool Has(std::string_view key) const;
 
   bool ok() const { return error_.empty(); }

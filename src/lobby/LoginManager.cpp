@@ -1,0 +1,580 @@
+// LoginManager: the sign-in and registration steps, their answers and the stored credentials.
+#include "lobby/LoginManager.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "appstate/AppPrefs.h"
+#include "appstate/Enums.h"
+#include "appstate/GameManager.h"
+#include "appstate/JsonRequest.h"
+#include "appstate/LogMask.h"
+#include "appstate/SocketManager.h"
+#include "engine/Bind.h"
+#include "engine/Log.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "lobby/HomeManager.h"
+#include "lobby/MenuManager.h"
+#include "lobby/ServerSettings.h"
+#include "lobby/kit/Ask.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// A history record of two whole numbers, read from its own object.
+std::pair<int, int> ReadPair(kit::AnswerReader& r, const char* key, const char* first, const char* second) {
+  const net::Json& object = r.Object(key);
+  if (!r.ok()) return {0, 0};
+  kit::AnswerReader inner(object);
+  int a = inner.Int(first), b = inner.Int(second);
+  if (!inner.ok()) r.Fail(std::string(key) + "." + inner.error());
+  return {a, b};
+}
+
+}  // namespace
+
+// ---- Answers
+
+LoginAnswer ReadLoginAnswer(kit::AnswerReader& r) {
+  LoginAnswer a;
+  a.result = r.Loose("result");
+  a.message = r.Optional("message");
+  if (!a.success()) return a;
+  a.username = r.Text("username");
+  a.userid = r.Text("userid");
+  a.google_id = r.Text("google_id");
+  a.userphone = r.Text("userphone");
+  a.photo = r.Text("photo");
+  a.points = r.Float("points");
+  a.banned = r.Int("banned");
+  a.level = r.Int("level");
+  a.referral_count = r.Int("referral_count");
+  a.referral_code = r.Text("referral_code");
+  a.ant = r.Float("ant");
+  a.bonus = r.Int("bonus");
+  a.added = r.Int("added");
+  a.kyc_status = r.Raw("kyc_status");
+  a.bank_id = r.Text("bank_id");
+  a.upi_id = r.Text("upi_id");
+  a.upi_name = r.Text("upi_name");
+  a.acc_number = r.Text("acc_number");
+  a.bank_name = r.Text("bank_name");
+  a.acc_holder = r.Text("acc_holder");
+  a.ifsc = r.Text("ifsc");
+  std::tie(a.onlinePlayed, a.onlineWon) = ReadPair(r, "online_multiplayer", "played", "won");
+  std::tie(a.friendPlayed, a.friendWon) = ReadPair(r, "friend_multiplayer", "played", "won");
+  std::tie(a.tokensMine, a.tokensOpponents) = ReadPair(r, "tokens_captured", "mine", "opponents");
+  std::tie(a.streakCurrent, a.streakBest) = ReadPair(r, "won_streaks", "current", "best");
+  return a;
+}
+
+RegisterAnswer ReadRegisterAnswer(kit::AnswerReader& r) {
+  RegisterAnswer a;
+  a.result = r.Loose("result");
+  a.loginMode = r.Optional("loginMode");
+  if (!a.success()) return a;
+  a.username = r.Loose("username");
+  a.userid = r.Loose("userid");
+  a.points = r.Int("points");
+  a.referral_code = r.Loose("referral_code");
+  a.banned = r.Int("banned");
+  return a;
+}
+
+void ApplyLogin(GameManager& gm, const LoginAnswer& a) {
+  gm.UserName = a.username;
+  gm.UserID = a.userid;
+  gm.GoogleID = a.google_id;
+  gm.UserPhone = a.userphone;
+  gm.AvatarURL = a.photo;
+  gm.Points = a.points;
+  gm.banned = a.banned;
+  gm.Level = a.level;
+  gm.Referral_count = a.referral_count;
+  gm.Referral_code = a.referral_code;
+  gm.WinningAmount = GameManager::ConvertToDecimal(a.ant);
+  gm.Bonus = a.bonus;
+  gm.Added_Amount = a.added;
+  gm.KYCStatus = a.kyc_status;
+  gm.Premium = a.kyc_status;
+  gm.BankID = a.bank_id;
+  gm.UPIID = a.upi_id;
+  gm.UPIName = a.upi_name;
+  gm.AccName = a.acc_number;
+  gm.BankName = a.bank_name;
+  gm.AccHolder = a.acc_holder;
+  gm.IFSC = a.ifsc;
+  gm.Online_Multiplayer.played = a.onlinePlayed;
+  gm.Online_Multiplayer.won = a.onlineWon;
+  gm.Friend_Multiplayer.played = a.friendPlayed;
+  gm.Friend_Multiplayer.won = a.friendWon;
+  gm.TokensCaptued.mine = a.tokensMine;
+  gm.TokensCaptued.opponents = a.tokensOpponents;
+  gm.WonStreaks.current = a.streakCurrent;
+  gm.WonStreaks.best = a.streakBest;
+}
+
+void ApplyRegister(GameManager& gm, const RegisterAnswer& a) {
+  gm.UserName = a.username;
+  gm.UserID = a.userid;
+  gm.Points = static_cast<float>(a.points);
+  gm.Referral_code = a.referral_code;
+  gm.banned = a.banned;
+}
+
+std::string ToTitleCase(const std::string& text) {
+  std::string out = text;
+  size_t i = 0;
+  while (i < out.size()) {
+    while (i < out.size() && !std::isalpha(static_cast<unsigned char>(out[i]))) ++i;
+    size_t end = i;
+    while (end < out.size() && std::isalpha(static_cast<unsigned char>(out[end]))) ++end;
+    bool allCaps = end > i && std::all_of(out.begin() + i, out.begin() + end,
+                                          [](unsigned char c) { return std::isupper(c); });
+    if (!allCaps && end > i) {
+      out[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[i])));
+      for (size_t k = i + 1; k < end; ++k) out[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[k])));
+    }
+    i = end;
+  }
+  return out;
+}
+
+// ---- Lifecycle
+
+void LoginManager::Awake() {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  gm->UserPhone.clear();
+  gm->UserPassword.clear();
+  // A player signed in already (back from a match) is not signed in again.
+  ShowLoading(!gm->isLogin && AppPrefs::Has(AppPrefs::LoginType));
+}
+
+void LoginManager::Start() {
+  if (SocketManager* sm = SocketManager::Instance()) socket_ = sm->GetSocketIOComponent();
+  if (socket_) {
+    Listen("REQ_CHECK_REFFERAL_RESULT", &LoginManager::OnReferralResult);
+    Listen("REQ_GAMESETTINGS_RESULT", &LoginManager::OnGameSettings);
+    Listen("REQ_BANKDETAILS_RESULT", &LoginManager::OnBankDetails);
+    Listen("REQ_SUPPORTLINK_RESULT", &LoginManager::OnSupportLinks);
+    engine::Handle<LoginManager> self(this);
+    handlers_.emplace_back("connect", socket_->On("connect", [self](const net::Json&) {
+                             if (self) self->OnConnected();
+                           }));
+    handlers_.emplace_back("connect_error", socket_->On("connect_error", [self](const net::Json&) {
+                             // Once per lost sign-in: while its cover is still up.
+                             if (self && self->retryOnConnect_ && !self->busy_ && self->LoadingShown()) self->OnLost(true);
+                           }));
+  }
+  GameManager* gm = GameManager::Instance();
+  if (gm) tokenSubscription_ = gm->OnFcmTokenRefreshed.Subscribe(engine::Bind(this, &LoginManager::OnFcmTokenRefreshed));
+  Invoke(engine::Bind(this, &LoginManager::LoadGameSettings), kGameSettingsDelay);
+  Invoke(engine::Bind(this, &LoginManager::LoadSupportSettings), kSupportLinksDelay);
+  if (gm && !gm->isLogin) Invoke(engine::Bind(this, &LoginManager::AutoLogin), kAutoSignInDelay);
+  BindCheckBox();
+}
+
+void LoginManager::BindCheckBox() {
+  if (!checkBox || boundCheckBox_.get() == checkBox.get()) return;
+  checkBox->onChange.push_back(engine::Bind(this, &LoginManager::OnCheckBox));
+  boundCheckBox_ = checkBox;
+}
+
+void LoginManager::OnDestroy() {
+  if (GameManager* gm = GameManager::Instance(); gm && tokenSubscription_) gm->OnFcmTokenRefreshed.Unsubscribe(tokenSubscription_);
+  if (socket_)
+    for (const auto& [event, id] : handlers_) socket_->Off(event, id);
+  handlers_.clear();
+}
+
+void LoginManager::Listen(const char* event, void (LoginManager::*handler)(const net::Json&)) {
+  handlers_.emplace_back(event, socket_->On(event, engine::Bind(this, handler)));
+}
+
+LoginManager* LoginManager::Find() {
+  engine::GameObject* o = engine::GameObject::Find("UI Root/LoginManager");
+  return o ? o->GetComponent<LoginManager>() : nullptr;
+}
+
+MenuManager* LoginManager::menu() const { return MenuManager::Instance(); }
+
+void LoginManager::ShowLoading(bool on) {
+  if (MenuManager* m = menu(); m && m->LoginLoading) m->LoginLoading->SetActive(on);
+}
+
+bool LoginManager::LoadingShown() const {
+  MenuManager* m = menu();
+  return m && m->LoginLoading && m->LoginLoading->activeSelf();
+}
+
+void LoginManager::Message(const std::string& text) {
+  if (MenuManager* m = menu()) m->On_MessagePanel(text);
+}
+
+// ---- Phone sign-in
+
+void LoginManager::Login_Phone() {
+  if (busy_ || !inputPhone) return;
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  if (inputPhone->value.size() < 10) {
+    inputPhone->SetValue("");
+    return Message("Please Input Corret Mobile Number.");
+  }
+  gm->UserPhone = inputPhone->value;
+  gm->_Login_Mode = LOGIN_MODE::phone;
+  gm->UserPassword.clear();
+  StartRoutine(CheckPhone(engine::Handle<LoginManager>(this), gm->UserPhone));
+}
+
+engine::Routine LoginManager::CheckPhone(engine::Handle<LoginManager> self, std::string phone) {
+  self->busy_ = true;
+  self->ShowLoading(true);
+  engine::Log("[LOGIN] phone check for " + MaskTyped(phone));
+  net::Json request = net::Request({{"phone", phone}});
+  std::optional<net::Json> answer =
+      co_await kit::Ask(self, "REQ_VALID_PHONE", request, "REQ_VALID_PHONE_RESULT", kit::kAnswerSeconds);
+  if (!self) co_return;
+  self->busy_ = false;
+  self->ShowLoading(false);
+  if (!answer) co_return self->Message(kNoAnswerMessage);
+  std::optional<kit::ResultAnswer> result = kit::ReadAnswer("REQ_VALID_PHONE_RESULT", *answer, kit::ReadResultAnswer);
+  if (!result) co_return self->Message(kUnreadableMessage);
+  MenuManager* m = self->menu();
+  if (!m) co_return;
+  m->Off_PhoneInput();
+  if (result->success()) m->On_NamePanel();  // not registered yet: the sign-up form
+  else m->On_OTPPanel();                     // registered: the password
+}
+
+void LoginManager::SubmitLoginPassword(std::string password) {
+  if (busy_) return;
+  if (password.empty() && inputLoginPassword) password = inputLoginPassword->value;
+  if (password.size() < 6) return Message("Please enter your password (minimum 6 characters).");
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  gm->UserPassword = password;
+  Login("Phone");
+}
+
+// ---- Sign-in
+
+void LoginManager::AutoLogin() {
+  GameManager* gm = GameManager::Instance();
+  std::optional<std::string> type = AppPrefs::Get(AppPrefs::LoginType);
+  if (!gm || !type || gm->isLogin || busy_) return;
+  if (*type == "Google") {
+    gm->_Login_Mode = LOGIN_MODE::google;
+    gm->GoogleID = AppPrefs::Get(AppPrefs::GoogleID).value_or("");
+  } else if (*type == "Phone") {
+    gm->_Login_Mode = LOGIN_MODE::phone;
+    gm->UserPhone = AppPrefs::Get(AppPrefs::UserPhone).value_or("");
+    gm->UserPassword = AppPrefs::GetStoredPassword().value_or("");
+  }
+  if (!socket_ || !socket_->IsConnected()) {
+    // Still connecting: the next connection signs in (a failed attempt says so on the message line).
+    retryOnConnect_ = true;
+    return;
+  }
+  StartRoutine(SignIn(engine::Handle<LoginManager>(this), *type, true));
+}
+
+void LoginManager::Login(std::string logtype) {
+  if (busy_) return;
+  StartRoutine(SignIn(engine::Handle<LoginManager>(this), std::move(logtype), false));
+}
+
+net::Json LoginManager::LoginRequest(const std::string& logtype) const {
+  const GameManager& gm = *GameManager::Instance();
+  JsonRequest r;
+  r.Add("logintype", logtype).Add("device_token", gm.GetDeviceToken());
+  if (logtype == "Google") r.Add("google_id", gm.GoogleID);
+  if (logtype == "Phone") r.Add("userphone", gm.UserPhone).Add("password", gm.UserPassword);
+  return r.json();
+}
+
+engine::Routine LoginManager::SignIn(engine::Handle<LoginManager> self, std::string logtype, bool automatic) {
+  if (!GameManager::Instance()) co_return;
+  self->busy_ = true;
+  self->retryOnConnect_ = false;
+  self->ShowLoading(true);
+  engine::Log("[LOGIN] sign-in (" + logtype + (automatic ? ", automatic" : "") + ")");
+  net::Json request = self->LoginRequest(logtype);
+  std::optional<net::Json> answer = co_await kit::Ask(self, "REQ_LOGIN", request, "GET_LOGIN_RESULT", kit::kAnswerSeconds);
+  if (!self) co_return;
+  self->busy_ = false;
+  if (!answer) co_return self->OnLost(automatic);
+  std::optional<LoginAnswer> login = kit::ReadAnswer("GET_LOGIN_RESULT", *answer, ReadLoginAnswer);
+  if (!login) {
+    self->ShowLoading(false);
+    co_return self->Message(kUnreadableMessage);
+  }
+  self->OnLoginAnswer(*login);
+}
+
+void LoginManager::OnLost(bool automatic) {
+  ShowLoading(false);
+  if (!automatic) return Message(kNoAnswerMessage);
+  Message(kRetryMessage);
+  retryOnConnect_ = true;
+  retryNotBefore_ = static_cast<float>(engine::Time::unscaledTime()) + retryDelay_;
+  retryDelay_ = std::min(retryDelay_ * 2, kRetryMaxSeconds);
+}
+
+void LoginManager::OnConnected() {
+  if (settingsWaitForConnection_) {
+    settingsWaitForConnection_ = false;
+    LoadGameSettings();
+  }
+  GameManager* gm = GameManager::Instance();
+  if (!retryOnConnect_ || !gm || gm->isLogin) return;
+  retryOnConnect_ = false;
+  const float wait = std::max(0.0f, retryNotBefore_ - static_cast<float>(engine::Time::unscaledTime()));
+  ShowLoading(AppPrefs::Has(AppPrefs::LoginType));
+  Invoke(engine::Bind(this, &LoginManager::AutoLogin), wait);
+}
+
+void LoginManager::OnLoginAnswer(const LoginAnswer& answer) {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  if (answer.success()) {
+    ApplyLogin(*gm, answer);
+    AppPrefs::StoreSignIn(gm->_Login_Mode, gm->UserPhone, gm->UserPassword, gm->GoogleID);
+    return SignedIn();
+  }
+  ShowLoading(false);
+  engine::Log("[LOGIN] sign-in refused: " + answer.result);
+  if (!answer.message.empty() && Lower(answer.message).find("invalid password") != std::string::npos) {
+    if (MenuManager* m = menu(); m && m->OTPWarningMessage) m->OTPWarningMessage->SetActive(true);
+    return Message(answer.message);
+  }
+  if (AlreadtLoginTxt) AlreadtLoginTxt->text = ToTitleCase(answer.message.empty() ? answer.result : answer.message);
+  if (AlreadyLoginPopup) AlreadyLoginPopup->SetActive(true);
+}
+
+void LoginManager::SignedIn() {
+  GameManager* gm = GameManager::Instance();
+  gm->isLogin = true;
+  retryDelay_ = kRetryFirstSeconds;
+  engine::Log("[LOGIN] signed in as account " + gm->UserID);
+  StartRoutine(OpenHome(engine::Handle<LoginManager>(this)));
+}
+
+engine::Routine LoginManager::OpenHome(engine::Handle<LoginManager> self) {
+  co_await engine::WaitSeconds(kHomeDelay);
+  if (!self) co_return;
+  self->ShowLoading(false);
+  if (MenuManager* m = self->menu()) {
+    m->Off_Panel(m->LoginPanel.get());  // the sign-in is over: its panels go
+    m->On_Home();
+  }
+}
+
+void LoginManager::CloseAlreadyLogin() {
+  if (!AlreadyLoginPopup) return;
+  if (auto* popup = AlreadyLoginPopup->GetComponent<UIPopup>()) popup->Close();
+  else AlreadyLoginPopup->SetActive(false);
+}
+
+// ---- Sign-up
+
+void LoginManager::OnSignupPanelOpened() {
+  MenuManager* m = menu();
+  engine::GameObject* panel = m ? m->InputNamePanel.get() : nullptr;
+  if (!checkBox && panel) checkBox = panel->GetComponentInChildren<engine::Toggle>();
+  if (!signupContinueButton && panel)
+    if (engine::GameObject* c = panel->child("Continue")) signupContinueButton = c->GetComponent<engine::Button>();
+  BindCheckBox();
+  if (checkBox) checkBox->Set(false);
+  if (signupContinueButton) signupContinueButton->isEnabled = false;
+}
+
+bool LoginManager::IsSignupCheckboxAccepted() const { return checkBox && checkBox->value; }
+
+void LoginManager::OnCheckBox(bool on) {
+  if (signupContinueButton) signupContinueButton->isEnabled = on;
+}
+
+void LoginManager::Input_ProfileName() {
+  if (busy_) return;
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  if (!IsSignupCheckboxAccepted()) return Message("Please accept Privacy policy and Terms & Conditions.");
+  if (!inputName || inputName->value.empty()) return Message("Please Input Corret Name.");
+  const std::string refer = inputReferCode ? inputReferCode->value : "";
+  if (!refer.empty() && refer.size() != 6) return Message("Please Input Valid Refer Code");
+  if (!inputSignupPassword || inputSignupPassword->value.size() < 6)
+    return Message("Please enter a password (minimum 6 characters).");
+  gm->usedReferCode = refer;
+  gm->UserName = inputName->value;
+  gm->UserEmail = inputMail ? inputMail->value : "";
+  gm->UserPassword = inputSignupPassword->value;
+  Register(inputState ? inputState->value : "");
+}
+
+void LoginManager::Register(std::string stateName) {
+  if (!IsSignupCheckboxAccepted()) return Message("Please accept Privacy policy and Terms & Conditions.");
+  if (busy_) return;
+  StartRoutine(Registration(engine::Handle<LoginManager>(this), std::move(stateName)));
+}
+
+net::Json LoginManager::RegisterRequest(const std::string& stateName) const {
+  const GameManager& gm = *GameManager::Instance();
+  JsonRequest r;
+  r.Add("username", gm.UserName)
+      .Add("loginMode", std::string(LoginModeName(gm._Login_Mode)))
+      .Add("google_id", gm.GoogleID)
+      .Add("userphone", gm.UserPhone)
+      .Add("referral", gm.usedReferCode)
+      .Add("useremail", gm.UserEmail)
+      .Add("userphoto", gm.AvatarURL)
+      .Add("device_token", gm.GetDeviceToken())
+      .Add("userState", stateName)
+      .Add("password", gm.UserPassword);
+  return r.json();
+}
+
+engine::Routine LoginManager::Registration(engine::Handle<LoginManager> self, std::string stateName) {
+  self->busy_ = true;
+  self->ShowLoading(true);
+  if (GameManager* gm = GameManager::Instance()) co_await gm->WaitForFcmToken(kPushTokenWait);
+  if (!self) co_return;
+  if (!GameManager::Instance()) {
+    self->busy_ = false;
+    co_return;
+  }
+  engine::Log("[LOGIN] registration of " + MaskTyped(GameManager::Instance()->UserPhone));
+  net::Json request = self->RegisterRequest(stateName);
+  std::optional<net::Json> answer =
+      co_await kit::Ask(self, "REQ_REGISTER", request, "GET_REGISTER_RESULT", kit::kAnswerSeconds);
+  if (!self) co_return;
+  self->busy_ = false;
+  if (!answer) co_return self->OnLost(false);
+  std::optional<RegisterAnswer> registered = kit::ReadAnswer("GET_REGISTER_RESULT", *answer, ReadRegisterAnswer);
+  if (!registered) {
+    self->ShowLoading(false);
+    co_return self->Message(kUnreadableMessage);
+  }
+  self->OnRegisterAnswer(*registered);
+}
+
+void LoginManager::OnRegisterAnswer(const RegisterAnswer& answer) {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  if (answer.success()) {
+    ApplyRegister(*gm, answer);
+    AppPrefs::StoreSignIn(gm->_Login_Mode, gm->UserPhone, gm->UserPassword, gm->GoogleID);
+    return SignedIn();
+  }
+  engine::Log("[LOGIN] registration refused: " + answer.result);
+  if (answer.result == "Inavlid Refer Code") {
+    ShowLoading(false);
+    return Message(answer.result);
+  }
+  if (answer.loginMode == "google") return Login("Google");
+  ShowLoading(false);
+  Message("Server error!");
+}
+
+void LoginManager::OnReferralResult(const net::Json& payload) {
+  std::optional<kit::ResultAnswer> result = kit::ReadAnswer("REQ_CHECK_REFFERAL_RESULT", payload, kit::ReadResultAnswer);
+  if (!result || result->result != "failed") return;
+  ShowLoading(false);
+  Message("Invalid Refer Code");
+}
+
+// ---- Other buttons
+
+void LoginManager::Login_Google() {
+  // The desktop's browser sign-in plugs in here once a Google client id is configured.
+  ShowLoading(false);
+  Message(kGoogleNotSetUp);
+}
+
+void LoginManager::Login_Facebook() {
+  ShowLoading(false);
+  Message("Please use Phone or Google login");
+}
+
+void LoginManager::LogOut() {
+  GameManager* gm = GameManager::Instance();
+  if (!socket_ || !gm) return;
+  net::Json request = net::Request({{"userid", gm->UserID}});
+  socket_->Emit("REQ_LOGOUT", request);
+}
+
+void LoginManager::OnFcmTokenRefreshed(const std::string& token) {
+  GameManager* gm = GameManager::Instance();
+  if (!gm || gm->UserID.empty() || !socket_) return;
+  net::Json request = net::Request({{"userid", gm->UserID}, {"device_token", token}});
+  socket_->Emit("REQ_UPDATE_TOKEN", request);
+}
+
+// ---- Settings chain
+
+void LoginManager::LoadGameSettings() {
+  if (!socket_) return;
+  if (!socket_->IsConnected()) {
+    // Not connected yet at the start: the chain runs when the connection comes.
+    settingsWaitForConnection_ = true;
+    return;
+  }
+  socket_->Emit("REQ_GAME_SETTINGS");
+  Invoke(engine::Bind(this, &LoginManager::LoadBankDetails), kChainStep);
+}
+
+void LoginManager::LoadBankDetails() {
+  if (!socket_) return;
+  if (!socket_->IsConnected()) {
+    settingsWaitForConnection_ = true;
+    return;
+  }
+  socket_->Emit("REQ_BANKDETAILS");
+  Invoke(engine::Bind(this, &LoginManager::LoadSupportSettings), kChainStep);
+}
+
+void LoginManager::LoadSupportSettings() {
+  if (!socket_) return;
+  if (!socket_->IsConnected()) {
+    settingsWaitForConnection_ = true;
+    return;
+  }
+  socket_->Emit("REQ_GAME_SUPPORTLINK");
+}
+
+void LoginManager::OnGameSettings(const net::Json& payload) {
+  GameManager* gm = GameManager::Instance();
+  if (!gm || !settings::ApplyGameSettings(*gm, payload)) return;
+  if (gm->maintainanceMode == 1)
+    if (HomeManager* home = HomeManager::Find(); home && home->HomePanel && home->HomePanel->activeInHierarchy())
+      home->ShowMaintenancePopup();
+  settings::ApplyWithdrawalVisibility();
+  if (offertext) offertext->text = settings::OfferText(gm->SignupBonus);
+}
+
+void LoginManager::OnBankDetails(const net::Json& payload) {
+  if (GameManager* gm = GameManager::Instance()) settings::ApplyBankDetails(*gm, payload);
+}
+
+void LoginManager::OnSupportLinks(const net::Json& payload) {
+  if (GameManager* gm = GameManager::Instance()) settings::ApplySupportLinks(*gm, payload);
+}
+
+// ---- Sign-out
+
+void SignOut() {
+  AppPrefs::ClearAll();
+  if (GameManager* gm = GameManager::Instance()) {
+    gm->GoogleLogined = gm->EndGame = gm->isLogin = false;
+    gm->AvatarURL.clear();
+  }
+  if (LoginManager* login = LoginManager::Find()) login->LogOut();
+  if (GameManager* gm = GameManager::Instance()) gm->UserID.clear();
+  engine::SceneManager::Load("MenuScene");
+}
