@@ -256,7 +256,9 @@ void HomeManager::StatusCheck() {
     socket_->Emit("REQ_GET_IMAGE_ADMOB");
     socket_->Emit("REQ_GET_OFFER_AMOUNT");
   }
-  if (std::to_string(static_cast<long long>(gm->AppVersion)) != kAppVersion && updateAppPopup)
+  // Version 0 is the server's settings not read yet (a server that is slow or down): no claim of an
+  // update until its own version is known.
+  if (gm->AppVersion > 0 && std::to_string(static_cast<long long>(gm->AppVersion)) != kAppVersion && updateAppPopup)
     updateAppPopup->SetActive(true);
   if (gm->maintainanceMode == 1) ShowMaintenancePopup();
   // A blocked account is told so (banned is 1; 0 is an account in good standing).

@@ -146,6 +146,11 @@ TEST_F(HomeManagerTest, UpdateAndMaintenancePopups) {
   gm->maintainanceMode = 0;
   home.manager->ShowMaintenancePopup();
   EXPECT_FALSE(maintenance->activeSelf());
+  // Before the server's settings came (version still 0) no update is claimed.
+  home.updateAppPopup->SetActive(false);
+  gm->AppVersion = 0;
+  home.manager->StatusCheck();
+  EXPECT_FALSE(home.updateAppPopup->activeSelf());
 }
 
 TEST_F(HomeManagerTest, KycStatusOffersAdvertisementsAndTheWalletHistory) {
