@@ -1,5 +1,6 @@
 // The SQLite match journal.
 #include "server/match/SqliteJournal.h"
+#include "server/match/JournalText.h"
 
 #include "net/Log.h"
 #include "server/Sqlite.h"
@@ -58,23 +59,6 @@ constexpr std::size_t kMaxPendingEvents = 200000;
 
 const char* kMatchColumns = "id, room_id, kind, source, rules, entry, seats, status, detail, created_ms, server_seed, commitment";
 
-std::string SeatsJson(const std::vector<SeatRecord>& seats) {
-  net::Json list = net::Json::array();
-  for (const SeatRecord& s : seats)
-    list.push_back({{"account", s.account}, {"userid", s.userid}, {"name", s.name}, {"client_seed", s.clientSeed}});
-  return list.dump();
-}
-
-std::vector<SeatRecord> SeatsFrom(const std::string& text) {
-  std::vector<SeatRecord> seats;
-  net::Json list;
-  if (!net::TryParse(text, list) || !list.is_array()) return seats;
-  for (const net::Json& s : list) {
-    seats.push_back({s.value("account", AccountId{0}), s.value("userid", ""), s.value("name", ""), s.value("client_seed", "")});
-  }
-  return seats;
-}
-
 MatchRecord ReadMatch(const SqliteQuery& q) {
   MatchRecord r;
   r.id = q.Int(0);
@@ -92,32 +76,12 @@ MatchRecord ReadMatch(const SqliteQuery& q) {
   return r;
 }
 
-std::string EditionJson(const JackpotEditionRecord& e) {
-  net::Json members = net::Json::array();
-  for (const JackpotMemberRecord& m : e.members)
-    members.push_back({{"account", m.account}, {"userid", m.userid}, {"name", m.name}, {"scores", m.scores}});
-  net::Json data = {{"entry", e.entry},       {"games", e.games},       {"maxMembers", e.maxMembers},
-                    {"openedMs", e.openedMs}, {"closesMs", e.closesMs}, {"members", members}};
-  return data.dump();
-}
-
 JackpotEditionRecord ReadEdition(const SqliteQuery& q) {
   JackpotEditionRecord e;
   e.id = q.Int(0);
   e.jackpotId = q.Int(1);
   e.status = q.Text(2);
-  net::Json data;
-  if (!net::TryParse(q.Text(3), data) || !data.is_object()) return e;
-  e.entry = data.value("entry", Paisa{0});
-  e.games = data.value("games", 0);
-  e.maxMembers = data.value("maxMembers", 0);
-  e.openedMs = data.value("openedMs", std::int64_t{0});
-  e.closesMs = data.value("closesMs", std::int64_t{0});
-  for (const net::Json& m : data.value("members", net::Json::array())) {
-    JackpotMemberRecord member{m.value("account", AccountId{0}), m.value("userid", ""), m.value("name", ""), {}};
-    for (const net::Json& s : m.value("scores", net::Json::array())) member.scores.push_back(s.get<int>());
-    e.members.push_back(std::move(member));
-  }
+  ReadEditionData(q.Text(3), e);
   return e;
 }
 
