@@ -15,6 +15,7 @@
 #include "engine/Platform.h"
 #include "lobby/LoginManager.h"
 #include "lobby/MenuManager.h"
+#include "lobby/RoomManager.h"
 #include "lobby/ServerSettings.h"
 #include "lobby/UIPopup.h"
 
@@ -457,7 +458,7 @@ void HomeManager::OnClick_VsComputerMode() {
 
 void HomeManager::OnClick_OnlineMode() {
   if (GameManager* gm = GameManager::Instance()) gm->_Wifi = WIFI::online;
-  if (MenuManager* m = MenuManager::Instance()) m->On_MessagePanel("Online tables come in a later version of the game.");
+  if (RoomManager* rooms = RoomManager::Instance()) rooms->PlayGameOnline();
 }
 
 void HomeManager::OnClick_PrivateRoomMode() {

@@ -4,10 +4,14 @@
 
 #include "appstate/GameManager.h"
 #include "board/BotModeSetting.h"
+#include "engine/Bind.h"
 #include "engine/SceneManager.h"
 #include "glue/FirebaseNotificationManager.h"
 #include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
+#include "lobby/RoomListScreen.h"
+#include "lobby/RoomManager.h"
+#include "lobby/SearchUserManager.h"
 #include "profile/AccountScreen.h"
 #include "profile/EditProfileScreen.h"
 #include "profile/MyProfileManager.h"
@@ -41,6 +45,16 @@ void ChooseWayOfPlay(WIFI wifi) {
   }
 }
 
+// The paid tables' lobby, its waiting screen, and the mode panel's room hooks.
+static void BuildLobby(MenuManager* menu) {
+  BuiltRoomList lobby = RoomListScreen::Build(menu->allScreens[7].get(), menu);
+  lobby.rooms->search = SearchUserManager::Build(menu->gameObject(), menu).screen;
+  if (auto* mode = menu->MultiplayerModePanel ? menu->MultiplayerModePanel->GetComponent<MultiplayerModeSettings>() : nullptr) {
+    mode->checkRoom = engine::Bind(lobby.rooms.get(), &RoomManager::Check_Match_Way);
+    mode->createRoom = engine::Bind(lobby.rooms.get(), &RoomManager::CreateRoom);
+  }
+}
+
 void BuildMenuScene() {
   GameManager& gm = EnsureAppState();
   ApplyStoredBotMode(gm);
@@ -59,6 +73,7 @@ void BuildMenuScene() {
   EditProfileScreen::Build(menu.menu()->allScreens[14].get(), menu.menu());
   SettingController::Build(menu.menu());
   MyProfileManager::Build(menu.menu());
+  BuildLobby(menu.menu());
   BuildSignInAndHome(camera);
   BuildConnectionStatus(camera);
   BuildRegionCheck(camera);

@@ -91,6 +91,8 @@ void MatchService::OnTournament(const Context& c, const net::Json&) {
     item["four_player_winning_2"] = t.seats == 4 ? prize(1) : "0";
     item["four_player_winning_3"] = t.seats == 4 ? prize(2) : "0";
     item["display_price"] = RupeeText(std::accumulate(t.prizes.begin(), t.prizes.end(), Paisa{0}));
+    // The board plays the table's own mode; the lobby has no other way to know it.
+    item["game_mode"] = std::string(ModeName(t.mode));
     tables.push_back(std::move(item));
   }
   net::Json answer = net::Json::object();
