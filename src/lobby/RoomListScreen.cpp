@@ -86,10 +86,12 @@ void RoomListScreen::Filter(int tab) {
 TableRow RoomListScreen::MakeRow(std::int64_t id) {
   TableRow r;
   r.id = id;
-  GameObject* row = kit::MakeNode(std::to_string(id), built.tables->gameObject());
+  // The row's own picture gives it its height in the column.
+  GameObject* row = kit::MakeSprite(built.tables->gameObject(),
+                                    {.name = std::to_string(id), .sprite = "panel", .width = kRowWidth,
+                                     .height = kRowHeight, .colour = engine::Color{0.12f, 0.16f, 0.45f, 0.9f}})
+                        ->gameObject();
   r.root = row;
-  kit::MakeSprite(row, {.name = "Bg", .sprite = "panel", .width = kRowWidth, .height = kRowHeight,
-                        .colour = engine::Color{0.12f, 0.16f, 0.45f, 0.9f}});
   const float left = -kRowWidth / 2 + 30;
   auto text = [&](const char* name, kit::TextStyle style, int size, float x, float y, float width) {
     return kit::MakeLabel(row, {.name = name, .style = style, .fontSize = size, .width = width, .x = x + width / 2,

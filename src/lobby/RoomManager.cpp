@@ -88,9 +88,10 @@ TableListAnswer ReadTableListAt(kit::AnswerReader& r, std::int64_t now) {
       return answer;
     }
     table.id = *id;
-    // The device's clock may be off the server's: its offset comes out of the start.
+    // The device's clock may be off the server's: the start moves by the same offset, so the
+    // countdown is the server's whatever the device's clock says.
     const std::int64_t offset = now - *serverTime;
-    table.startSeconds = *created - offset;
+    table.startSeconds = *created + offset;
     table.intervalSeconds = interval;
     table.modeGiven = mode == "classic" || mode == "quick" || mode == "arrow";
     table.mode = mode == "quick" ? GameMode::quick : mode == "arrow" ? GameMode::arrow : GameMode::classic;
