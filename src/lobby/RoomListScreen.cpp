@@ -43,13 +43,13 @@ BuiltRoomList RoomListScreen::Build(GameObject* panel, MenuManager* menu) {
   b.screen = screen;
   b.filters = kit::MakeTabBar(panel, {.name = "Filters", .tabs = {"ALL", "1 VS 1", "4P 1 WIN", "4P 2 WIN", "4P 3 WIN", "PRACTICE"},
                                       .group = 71, .tabWidth = 158, .tabHeight = 84, .spacing = 8, .fontSize = 24,
-                                      .y = T().Top(270),
+                                      .y = T().Top(330),
                                       .onSelect = engine::Bind(screen, &RoomListScreen::Filter)});
   b.tables = kit::MakeColumn(panel, {.name = "Tables", .spacing = 14, .justify = engine::Layout::Justify::Start,
-                                     .y = T().Top(340)});
+                                     .y = T().Top(400)});
   b.empty = kit::MakeLabel(panel, {.name = "Empty", .text = kLoadingTables, .style = kit::TextStyle::Heading,
-                                   .width = 900, .y = T().Top(700)});
-  GameObject* practice = kit::MakeColumn(panel, {.name = "Practice", .spacing = 30, .y = T().Top(700)})->gameObject();
+                                   .width = 900, .y = T().Top(760)});
+  GameObject* practice = kit::MakeColumn(panel, {.name = "Practice", .spacing = 30, .y = T().Top(760)})->gameObject();
   kit::MakeLabel(practice, {.name = "Line", .text = "Free practice against the computer, one minute.",
                             .style = kit::TextStyle::Body, .width = 900});
   b.practice = practice;

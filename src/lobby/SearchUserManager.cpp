@@ -112,8 +112,8 @@ void SearchUserManager::Begin(const WaitSpec& wait) {
 void SearchUserManager::OnShow() {
   if (MenuManager* m = MenuManager::Instance()) m->DisableHeaderAndFooter();
   ShowDetail();
-  ShowPlayers(RoomManager::Instance() ? RoomManager::Instance()->roomPlayers() : std::vector<UserInfo>{});
   SetStatus(kSearching);
+  ShowPlayers(RoomManager::Instance() ? RoomManager::Instance()->roomPlayers() : std::vector<UserInfo>{});
   ShowTimer();
 }
 
@@ -148,10 +148,14 @@ void SearchUserManager::ShowPlayers(const std::vector<UserInfo>& others) {
     if (built.names[seat]) built.names[seat]->text = found ? others[seat - 1].name : kSearching;
     if (built.levels[seat]) built.levels[seat]->text = found ? "Level " + std::to_string(others[seat - 1].level) : "";
   }
-  if (built.joined) {
-    const std::size_t count = others.size() + 1;
-    built.joined->text = std::to_string(count) + (count == 1 ? " player" : " players") + " in the room";
-  }
+  const std::size_t count = others.size() + 1;
+  if (built.joined) built.joined->text = std::to_string(count) + (count == 1 ? " player" : " players") + " in the room";
+  // A table's room that is full waits for the countdown, and says so.
+  const GameManager* gm = GameManager::Instance();
+  if (complete_ || !gm || spec.startAtMs == 0 || !built.status) return;
+  const bool full = static_cast<int>(count) >= static_cast<int>(gm->_GamePlayType);
+  if (full && built.status->text == kSearching) SetStatus(kEveryoneHere);
+  if (!full && built.status->text == kEveryoneHere) SetStatus(kSearching);
 }
 
 void SearchUserManager::SetStatus(const std::string& text) {

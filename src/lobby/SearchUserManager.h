@@ -53,6 +53,7 @@ class SearchUserManager : public kit::Screen {
   static constexpr const char* kNoPlayers = "No any players online";
   static constexpr const char* kSearching = "Searching for player...";
   static constexpr const char* kLoading = "Loading...";
+  static constexpr const char* kEveryoneHere = "Everyone is here. The match starts soon.";
   // From the room's completion to the game scene.
   static constexpr float kStartSeconds = 2.5f;
   static constexpr int kScreenIndex = 15;

@@ -363,6 +363,7 @@ TEST_F(RoomManagerTest, TheCountdownsEndStartsTheMatchTheServerSeated) {
   JoinTable12({{"9", "Bilal"}});
   EXPECT_TRUE(Waiting());
   EXPECT_EQ(search.names[1]->text, "Bilal");
+  EXPECT_EQ(search.status->text, SearchUserManager::kEveryoneHere);
   EXPECT_EQ(search.detail->text, "Classic > Entry Amount : 10");
   EXPECT_EQ(Received("REQ_UPDATE_USERINFO")["updatetype"], "BeforePlay");
   EXPECT_EQ(gm->Users.size(), 2u);
