@@ -496,6 +496,8 @@ void RoomManager::OnJoinResult(const net::Json& p) {
   if (search) {
     WaitSpec wait;
     wait.startAtMs = startAtMs_;
+    // A room that starts when full (not a table's) waits this long for its players.
+    wait.waitSeconds = gm._Wifi == WIFI::privateRoom ? 40 : 60;
     SearchUserManager::Show(wait);
   }
   Changed();

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "E2eHarness.h"
+#include "lobby/RoomManager.h"
 
 namespace e2e {
 namespace {
@@ -134,6 +135,13 @@ TEST(E2eLobby, ALonelyTableBecomesAFreeComputerMatchAndMovesNoMoney) {
   SignUp(server, players, "50");
   LobbyClient a(dir, players[0], server.Url(), 1, "race");
   ASSERT_TRUE(a.WaitFor("computer", 100)) << a.Describe();
+  // The player was told in one line, before the board opened, that the match is free.
+  std::vector<std::string> order;
+  for (const net::Json& l : LobbyClient::Lines(dir / (players[0].name + ".lobby"))) {
+    const std::string ev = l.value("ev", "");
+    if (ev == "computer" || (ev == "message" && l.value("text", "") == RoomManager::kComputerMatch)) order.push_back(ev);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"message", "computer"}));
   auto board = a.Last("computer").value();
   EXPECT_EQ(board["wifi"], "vsComputer");
   EXPECT_TRUE(board["bot"].get<bool>());

@@ -10,6 +10,7 @@
 //   signed_in {userid}             home after the sign-in
 //   lobby     {tables:[id...], timer}  the table list as shown, and the chosen table's countdown
 //   waiting   {players:[name...]}  the search screen, once per change of the room's players
+//   message   {text}               the message line while waiting, once per new text
 //   computer  {wifi, bot, stake, names:[...], computer:[bool...]}  a board of computer seats opened
 //   home      {points, winnings, pointsLabel, winningsLabel}  home after the match, after a fresh
 //                                  balance answer
@@ -159,7 +160,7 @@ class Person {
   bool failed_ = false, upDue_ = false, typed_ = false, tapped_ = false, shotLobby_ = false;
   std::pair<float, float> pendingUp_{0, 0};
   std::string typeDue_;
-  std::string players_ = "-";
+  std::string players_ = "-", message_;
 };
 
 // Notice, tutorial and splash, passed as a person passes them.
@@ -258,6 +259,10 @@ bool Person::Act() {
       return Late(90) ? Fail("not seated at the table") : true;
     }
     case Stage::Waiting: {
+      if (const std::string line = MessageLine(); line != message_) {
+        message_ = line;
+        if (!line.empty()) Write({{"ev", "message"}, {"text", line}});
+      }
       RoomManager* rooms = RoomManager::Instance();
       if (rooms) {
         std::string names;
