@@ -263,8 +263,10 @@ void RoomManager::Update() {
                           MenuManager::Instance()->allScreens[7] && MenuManager::Instance()->allScreens[7]->activeInHierarchy();
   const bool waiting = search && search->shown();
   if ((lobbyShown || waiting) && connected) {
+    // Until a list came (the first ask may have gone before the connection or the sign-in), it is
+    // asked for again soon.
     sinceRefresh_ += engine::Time::unscaledDeltaTime();
-    if (sinceRefresh_ >= kRefreshSeconds) AskForTables();
+    if (sinceRefresh_ >= (listArrived_ ? kRefreshSeconds : kFirstListRetrySeconds)) AskForTables();
   }
 }
 

@@ -92,6 +92,8 @@ class RoomManager : public engine::Singleton<RoomManager> {
   static constexpr const char* kOthersLeft = "The other players left the table: the match will not start.";
   // The list is asked for again this often while the lobby or the search screen shows.
   static constexpr float kRefreshSeconds = 30;
+  // Until the first list came, it is asked for this often.
+  static constexpr float kFirstListRetrySeconds = 3;
   // The board opens this long after the table's start, so that the server has seated the match.
   static constexpr std::int64_t kStartMarginMs = 1000;
   // How long the computer match's line shows before the board opens.

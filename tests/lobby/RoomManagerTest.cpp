@@ -272,6 +272,19 @@ TEST_F(RoomManagerTest, TheListShowsEachTablesCountdownAndOnlyTheServersJoinedCo
   EXPECT_FALSE(Row(16)->root->activeSelf());
 }
 
+TEST_F(RoomManagerTest, TheListIsAskedForAgainUntilItComesThenEveryHalfMinute) {
+  lobby.rooms->PlayGameOnline();
+  Frame();
+  Received("REQ_TOURNAMENT");
+  Step(RoomManager::kFirstListRetrySeconds + 0.1f);
+  Received("REQ_TOURNAMENT", 2);  // the first went unanswered
+  Push("REQ_TOURNAMENT_RESULT", OneTable());
+  Step(RoomManager::kRefreshSeconds - 1);
+  EXPECT_EQ(Count("REQ_TOURNAMENT"), 2);
+  Step(1.2f);
+  Received("REQ_TOURNAMENT", 3);
+}
+
 TEST_F(RoomManagerTest, AMalformedListIsLoggedAndThePreviousOneStands) {
   OpenLobby(OneTable());
   ASSERT_TRUE(Row(12));
