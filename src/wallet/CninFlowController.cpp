@@ -72,7 +72,7 @@ BuiltCninForm CninFlowController::Build(GameObject* panel, MenuManager* menu) {
   b.firstNameInput = input("FirstName", "First name", 390, 40);
   b.lastNameInput = input("LastName", "Last name", 510, 40);
   b.cninNumberInput = input("AadharCardNumber", "CNIC number", 630, 15, engine::Input::Validation::Integer);
-  b.dateOfBirthInput = input("DOB", "Date of birth (YYYY-MM-DD)", 750, 10);
+  b.dateOfBirthInput = input("DOB", "Date of birth (YYYY-MM-DD)", 750, 16);
   b.frontPreview = MakeTile(form, "FrontImage", "FRONT SIDE", -240, t.Top(970));
   b.backPreview = MakeTile(form, "BackImage", "BACK SIDE", 240, t.Top(970));
   b.frontButton = b.frontPreview->gameObject()->GetComponent<engine::Button>();

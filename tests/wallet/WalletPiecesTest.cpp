@@ -1,0 +1,205 @@
+// The identity check's pure pieces (date pattern, photo check, requests, answer readers), the share
+// texts and sharing, and QR codes written with libqrencode and read back with libzbar.
+#include <gtest/gtest.h>
+
+#include "../lobby/MenuFixture.h"
+#include "engine/Image.h"
+#include "lobby/kit/WidgetSpecs.h"
+#include "wallet/KycForms.h"
+#include "wallet/QRCodeShare.h"
+#include "wallet/ShareCodeManager.h"
+
+namespace {
+
+using namespace wallet;
+
+TEST(KycFormsTest, TheDateOfBirthPattern) {
+  for (const char* good : {"1990-05-07", "0000-00-00", "2024-13-45"}) EXPECT_TRUE(MatchesDobPattern(good)) << good;
+  for (const char* bad : {"1990-5-7", "07-05-1990", "1990-05-07 more", "1990-05-07 ", "1990/05/07", "", "199O-05-07",
+                          "١٩٩٠-٠٥-٠٧"})
+    EXPECT_FALSE(MatchesDobPattern(bad)) << bad;
+}
+
+TEST(KycFormsTest, APhotoIsCheckedByItsContentAndSize) {
+  const std::vector<uint8_t> png = engine::EncodePNG(engine::MakeImage(4, 4, 9, 9, 9));
+  const std::vector<uint8_t> jpeg = engine::EncodeJPEG(engine::MakeImage(4, 4, 9, 9, 9), 80);
+  const std::string text = "GIF89a? no: plain text";
+  std::vector<uint8_t> big = png;
+  big.resize(kMaxKycPhotoBytes + 1, 0);
+  std::vector<uint8_t> truncated(png.begin(), png.begin() + 20);
+  EXPECT_EQ(PhotoProblem(png), "");
+  EXPECT_EQ(PhotoProblem(jpeg), "");
+  EXPECT_EQ(PhotoProblem({}), "Unable to load selected image.");
+  EXPECT_EQ(PhotoProblem(big), "Image must be 5MB or less.");
+  EXPECT_EQ(PhotoProblem(std::vector<uint8_t>(text.begin(), text.end())), "Please choose a PNG or JPEG picture.");
+  EXPECT_EQ(PhotoProblem(truncated), "Please choose a PNG or JPEG picture.");
+}
+
+TEST(KycFormsTest, RequestsCarryTheirKeysInOrder) {
+  auto keys = [](const JsonRequest& r) {
+    std::vector<std::string> k;
+    for (const auto& [key, value] : r.json().items()) k.push_back(key);
+    return k;
+  };
+  const JsonRequest cnic = CninKycRequest("7", {"Hina", "Baloch", "3520212345671", "1994-03-21"}, "F", "B");
+  EXPECT_EQ(keys(cnic), (std::vector<std::string>{"userid", "document_number", "first_name", "last_name", "dob",
+                                                  "document_type", "document_image", "back_image",
+                                                  "verification_status"}));
+  EXPECT_EQ(cnic.json()["document_type"], "CNIC");
+  EXPECT_EQ(cnic.json()["verification_status"], "0");
+  const JsonRequest older = DocumentKycRequest("7", {"A", "B", "1990-01-01", "PanCard", "ABCDE1234F"}, "U");
+  EXPECT_EQ(keys(older), (std::vector<std::string>{"userid", "document_number", "first_name", "last_name", "dob",
+                                                   "document_image", "document_type"}));
+  const JsonRequest card = CardKycRequest("7", "1234", "Full Name", "1990-01-01", "PanCard", "U");
+  EXPECT_EQ(card.json()["first_name"], "Full Name");
+  EXPECT_EQ(card.json()["last_name"], "Full Name");
+  EXPECT_EQ(card.json()["document_type"], "PanCard");
+}
+
+TEST(KycFormsTest, AnswerReaders) {
+  EXPECT_EQ(UploadedPhotoAddress(net::Json::parse(R"({"imageURL":"  ","photo_url":"http://h/a.png"})")), "http://h/a.png");
+  EXPECT_EQ(UploadedPhotoAddress(net::Json::parse(R"({"data":{"photo_url":"http://h/b.png"}})")), "http://h/b.png");
+  EXPECT_EQ(UploadedPhotoAddress(net::Json::parse(R"({"result":"failed","message":"too big"})")), "");
+  EXPECT_EQ(AnswerMessage(net::Json::parse(R"({"data":{"message":"inner"}})")), "inner");
+  for (const char* yes : {R"({"result":"success"})", R"({"result":"SUCCESS"})", R"({"status":true})",
+                          R"({"status":"1"})", R"({"result":" \"success\" "})", R"({"status":1})"})
+    EXPECT_TRUE(IsKycSuccess(net::Json::parse(yes))) << yes;
+  for (const char* no : {R"({"result":"failed","status":"success"})", R"({"status":"0"})", R"({})", R"([])"})
+    EXPECT_FALSE(IsKycSuccess(net::Json::parse(no))) << no;
+}
+
+TEST(ShareTextTest, TheReferralAndRoomTexts) {
+  const std::string referral = ReferralShareText("Ludo Star", 50, "ABC123", "https://ludo.example.pk");
+  EXPECT_EQ(referral.substr(0, referral.find("\n\n")), "\xF0\x9F\x8E\x89 Join me on Ludo Star! \xF0\x9F\x8E\xAE");
+  const size_t second = referral.find("\n\n") + 2;
+  EXPECT_EQ(referral.substr(second, referral.find('\n', second) - second), "\xF0\x9F\x92\xB0 Earn 50 PKR Bonus!");
+  EXPECT_NE(referral.find("\n\xF0\x9F\x94\x91 Referral Code: ABC123\n"), std::string::npos);
+  EXPECT_NE(referral.find("both of us will receive 50 PKR as a referral bonus."), std::string::npos);
+  EXPECT_NE(referral.find("Download the App Now:\nhttps://ludo.example.pk\n\n"), std::string::npos);
+  for (auto [seats, type] : std::vector<std::pair<GamePlayType, std::string>>{
+           {GamePlayType::two, "2 Player"}, {GamePlayType::four, "4 Player"}, {GamePlayType::six, "4 Player"},
+           {GamePlayType::three, "4 Player"}}) {
+    const std::string room = RoomShareText("Ludo", seats, 100, "R-77", "http://x");
+    EXPECT_NE(room.find("Match Type: " + type + "\n"), std::string::npos) << type;
+    EXPECT_NE(room.find("Entry Fee: 100 PKR\n"), std::string::npos);
+    EXPECT_NE(room.find("Room Code: R-77\n\n"), std::string::npos);
+  }
+}
+
+class ShareTest : public MenuTest {};
+
+TEST_F(ShareTest, ADesktopSharesByTheClipboardAndSaysSo) {
+  PastTheSplash();
+  gm->Websitename = "Ludo";
+  gm->ReferBonus = 10;
+  gm->Referral_code = "QWE987";
+  gm->WebsiteURL = "http://ludo";
+  engine::GameObject* o = engine::GameObject::Create("Share", camera);
+  auto* share = o->AddComponent<ShareCodeManager>();
+  share->menu = menu();
+  share->ShareReferral();
+  ASSERT_EQ(platform->shares.size(), 1u);
+  EXPECT_EQ(platform->shares[0].subject, "Referral Code");
+  EXPECT_EQ(platform->shares[0].chooserTitle, "Share Via");
+  EXPECT_EQ(platform->Clipboard(), platform->shares[0].text);
+  EXPECT_NE(platform->Clipboard().find("Referral Code: QWE987"), std::string::npos);
+  EXPECT_EQ(Message(), "Copied to the clipboard: paste it wherever you want to share it.");
+  // The room panel before a room code exists shares an empty text.
+  auto* label = kit::MakeLabel(o, {.name = "joinNumber"}).get();
+  share->joinNumber = label;
+  share->OnShow();
+  share->OnShare();
+  ASSERT_EQ(platform->shares.size(), 2u);
+  EXPECT_EQ(platform->shares[1].text, "");
+  EXPECT_TRUE(log.Contains("check====================>"));
+  gm->PrivateRoomId = "ROOM42";
+  gm->_GamePlayType = GamePlayType::two;
+  share->OnShow();
+  EXPECT_EQ(label->text, "ROOM42");
+  share->OnShare();
+  EXPECT_NE(platform->shares[2].text.find("Room Code: ROOM42"), std::string::npos);
+  EXPECT_EQ(share->NumberOfPlayer, "2 Player");
+}
+
+TEST(QRCodeTest, WrittenWithQrencodeAndReadBackByZbar) {
+  const std::string text = "easypaisa:03001234567?name=Ludo Payments&note=\xF0\x9F\x8E\xAE";
+  std::optional<engine::Image> small = CreateQRCodeImage(text);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->width, QRCodeMinimumSize(text));
+  EXPECT_EQ(small->width, small->height);
+  std::optional<engine::Image> big = PolaroidQRCode(text);
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->width, 480);
+  EXPECT_EQ(big->height, 480);
+  // The padding is white, the code's corner finder pattern black.
+  auto at = [&](int x, int y) { return &big->rgba[(static_cast<size_t>(y) * big->width + x) * 4]; };
+  EXPECT_EQ(at(10, 10)[0], 255);
+  EXPECT_EQ(at(470, 470)[0], 255);
+  EXPECT_EQ(at(39, 200)[0], 255);
+  EXPECT_EQ(at(42, 42)[0], 0);
+  EXPECT_EQ(ReadQRCodeImage(&*big).value_or(""), text);
+  EXPECT_EQ(ReadQRCodeImage(&*small).value_or("").size(), 0u) << "no quiet zone: the bare code needs padding";
+  const engine::Image padded = AddPadding(*small, 4, 4, 4, 4, kWhite);
+  EXPECT_EQ(ReadQRCodeImage(&padded).value_or(""), text);
+}
+
+TEST(QRCodeTest, SizesColoursAndFailures) {
+  engine::LogCapture log;
+  // A drawing smaller than the code falls back to the minimum size, padded all the same.
+  const std::string longText(300, 'x');
+  const int m = QRCodeMinimumSize(longText);
+  std::optional<engine::Image> fallback = CreateQRCodeImage(longText, QRImageProperties(m - 1, m - 1, 40));
+  ASSERT_TRUE(fallback);
+  EXPECT_TRUE(log.Contains("Width or height is smaller than minimum QR Code Size. Size Setting ignored."));
+  EXPECT_EQ(fallback->width, m + 80);
+  // Uneven margins and colours.
+  QRImageProperties p(200, 200, 10, 30, 20, 0, {0, 0, 128, 255}, {255, 255, 200, 255}, {255, 0, 0, 255});
+  EXPECT_EQ(p.outerWidth(), 220);
+  EXPECT_EQ(p.outerHeight(), 240);
+  EXPECT_EQ(p.centreX(), 120);
+  EXPECT_EQ(p.centreY(), 130);
+  std::optional<engine::Image> drawn = CreateQRCodeImage("hello", p);
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(drawn->width, 220);
+  EXPECT_EQ(drawn->height, 240);
+  EXPECT_EQ(drawn->rgba[0], 255);  // padding red
+  EXPECT_EQ(drawn->rgba[1], 0);
+  EXPECT_EQ(ReadQRCodeImage(&*drawn).value_or(""), "hello");
+  // The 1.5 rule warns and keeps the values.
+  log.Clear();
+  QRImageProperties tall(400, 700, 0);
+  EXPECT_TRUE(log.Contains("One edge of the QR Code would be greater than 1.5 times the other edge."));
+  EXPECT_EQ(tall.height(), 700);
+  log.Clear();
+  QRImageProperties fine(400, 600, 0);
+  EXPECT_FALSE(log.Contains("1.5 times"));
+  // Refusals carry their reason.
+  auto reason = [](auto f) {
+    try {
+      f();
+    } catch (const std::invalid_argument& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  EXPECT_EQ(reason([] { QRImageProperties(-1, 10, 0); }), "All dimensions and margins must be non-negative.");
+  EXPECT_EQ(reason([&] { fine.SetWidth(0); }), "Width must be positive");
+  EXPECT_EQ(reason([&] { fine.SetTopMargin(-1); }), "TopMargin cannot be negative");
+  fine.SetUniformMargin(50);
+  EXPECT_EQ(reason([&] { fine.SetOuterWidth(90); }), "Width cannot be negative");
+  fine.SetOuterHeight(300);
+  EXPECT_EQ(fine.height(), 200);
+  EXPECT_EQ(QRImageProperties().ToString(),
+            "Width: 0, Height: 0, Top Margin: 0, Bottom Margin: 0, Left Margin: 0, Right Margin: 0, Outer Width: 0, "
+            "Outer Height: 0Foreground Color: RGBA(0, 0, 0, 255), Background Color: RGBA(255, 255, 255, 255), "
+            "Padding Color: RGBA(255, 255, 255, 255)");
+  // Reading: no picture, and a picture with no code.
+  log.Clear();
+  EXPECT_FALSE(ReadQRCodeImage(nullptr));
+  EXPECT_TRUE(log.Contains("Invalid Image for extraction!"));
+  const engine::Image blank = engine::MakeImage(64, 64, 255, 255, 255);
+  EXPECT_FALSE(ReadQRCodeImage(&blank));
+  EXPECT_TRUE(log.Contains("No Result Extracted from Image!"));
+}
+
+}  // namespace
