@@ -306,7 +306,7 @@ TEST_F(IdentityJourneyTest, KycByTapsWithTwoPhotosApprovedByTheOperatorShowsVeri
   // Back to the profile by its tab: the badge asks the server again.
   ASSERT_TRUE(Tap(kMenu + "footer/Tabs/Home"));
   Step(0.3f);
-  MenuManager::Instance()->SwitchScreen(1);
+  ASSERT_TRUE(Tap(kMenu + "footer/Tabs/Profile"));
   ASSERT_TRUE(WaitFor([&] { return LabelText(kMenu + "ProfileScreen/Kyc/KycStatus/Base/Status") == "VERIFIED"; }));
   Step(0.5f);
   Shot("profile_verified");
