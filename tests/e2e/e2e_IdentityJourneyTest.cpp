@@ -24,7 +24,9 @@
 #include "frontend/AppStart.h"
 #include "frontend/FrontEnd.h"
 #include "lobby/MenuManager.h"
+#include "engine/Base64.h"
 #include "profile/FileChooser.h"
+#include "wallet/HistoryControllers.h"
 
 namespace e2e {
 namespace {
@@ -62,10 +64,11 @@ class IdentityJourneyTest : public ::testing::Test {
     SocketManager::OverrideServerUrl("");
   }
 
-  void StartServer(const std::string& name, net::Json config = Config()) {
+  void StartServer(const std::string& name, net::Json config = Config(), double classicPlaySeconds = 90) {
     dir = FreshDir(name);
     ServerSetup setup;
     setup.config = std::move(config);
+    setup.classicPlaySeconds = classicPlaySeconds;
     server = std::make_unique<Server>(dir, setup);
   }
 
@@ -313,6 +316,87 @@ TEST_F(IdentityJourneyTest, KycByTapsWithTwoPhotosApprovedByTheOperatorShowsVeri
   EXPECT_EQ(GameManager::Instance()->KYCStatus, "1");
   EXPECT_FALSE(GameObject::Find(kMenu + "ProfileScreen/Kyc/KycStatus/Action")->GetComponent<engine::Button>()->isEnabled);
   EXPECT_EQ(server->Log().find("3520298765431"), std::string::npos) << "no document number in the server's log";
+}
+
+// Sends an event on the client's own socket and waits for its answer (what the add-money screen
+// sends; that screen is not this test's).
+net::Json AskOnClientSocket(const std::function<bool(const std::function<bool()>&)>& waitFor, const std::string& event,
+                            const net::Json& payload, const std::string& answer) {
+  auto socket = SocketManager::Instance()->GetSocketIOComponent();
+  std::optional<net::Json> got;
+  auto id = socket->On(answer, [&got](const net::Json& evt) { got = evt; });
+  socket->Emit(event, payload);
+  waitFor([&] { return got.has_value(); });
+  socket->Off(answer, id);
+  return got.value_or(net::Json());
+}
+
+TEST_F(IdentityJourneyTest, DepositHistoryAfterTheOperatorsApprovalAndTheLeaderboardAfterAWonMatch) {
+  StartServer("records_journey", Config(), 80);
+  // Two players play a staked classic match to its end on the server.
+  auto players = Players(2);
+  e2e::SignUp(*server, players, "100");
+  {
+    Client a(dir, {players[0], {}}, server->Url(), 1, "");
+    Client b(dir, {players[1], {}}, server->Url(), 1, "");
+    ASSERT_EQ(a.Wait(100), 0) << a.LogText().substr(0, 4000);
+    ASSERT_EQ(b.Wait(20), 0);
+  }
+  const std::string ledgerA = server->Admin({"ledger", players[0].userid});
+  const std::string winner = server->Money(players[0].userid) > server->Money(players[1].userid) ? players[0].name
+                                                                                                 : players[1].name;
+
+  // A third player, by taps, files a deposit that the operator approves.
+  StartClient();
+  ReachStartPanel();
+  SignUp("03004440002", "Omar");
+  const std::string userid = GameManager::Instance()->UserID;
+  auto wait = [this](const std::function<bool()>& done) { return WaitFor(done); };
+  const std::vector<uint8_t> png = engine::EncodePNG(engine::MakeImage(30, 50, 10, 200, 10));
+  net::Json up = AskOnClientSocket(wait, "UPLOAD_LIC_PHOTO",
+                                   net::Request({{"userid", userid}, {"photo_data", engine::Base64Encode(png)}}),
+                                   "UPLOAD_LIC_PHOTO_RESULT");
+  ASSERT_TRUE(up.contains("photo_url")) << up.dump();
+  net::Json deposit = AskOnClientSocket(
+      wait, "REQ_ADD_DEPOSITE",
+      net::Request({{"userid", userid}, {"order_id", "ORD-77"}, {"txn_id", "EP-5551"}, {"amount", "250"},
+                    {"deposit_method", "EasyPaisa"}, {"sender_account_title", "Omar"},
+                    {"sender_account_number", "03004440002"}, {"payment_screenshot", up["photo_url"].get<std::string>()}}),
+      "REQ_ADD_DEPOSITE_RESULT");
+  ASSERT_EQ(deposit.value("result", ""), "success") << deposit.dump();
+  server->Admin({"approve-deposit", deposit.value("deposit_id", "")});
+
+  MenuManager::Instance()->SwitchScreen(17);
+  const std::string rows = kMenu + "DepositHistoryScreen/List/Content/Rows/";
+  ASSERT_TRUE(WaitFor([&] { return Shown((rows + "DepositHistoryItem").c_str()); }));
+  Step(0.3f);
+  Shot("deposit_history");
+  EXPECT_EQ(LabelText(rows + "DepositHistoryItem/transactionIdText"), "EP-5551");
+  EXPECT_EQ(LabelText(rows + "DepositHistoryItem/amountText"), "PKR250");
+  EXPECT_EQ(LabelText(rows + "DepositHistoryItem/statusText"), "Approved");
+  EXPECT_EQ(GameObject::Find(rows + "DepositHistoryItem/statusText")->GetComponent<engine::Label>()->color,
+            wallet::Colours().green);
+  EXPECT_NE(server->Admin({"ledger", userid}).find("deposit"), std::string::npos);
+
+  // The leaderboard tab: the match's winner first, with the prize the server paid.
+  ASSERT_TRUE(Tap(kMenu + "footer/Tabs/Leaderboard"));
+  const std::string top = kMenu + "LeaderboardScreen/Top/Top1/";
+  ASSERT_TRUE(WaitFor([&] { return Shown((kMenu + "LeaderboardScreen/Top/Top1").c_str()); })) << ledgerA;
+  Step(0.5f);
+  Shot("leaderboard");
+  EXPECT_EQ(LabelText(top + "rankText"), "1");
+  EXPECT_EQ(LabelText(top + "userNameText"), winner);
+  EXPECT_EQ(LabelText(top + "amountText"), "PKR18");
+  EXPECT_FALSE(Shown((kMenu + "LeaderboardScreen/Top/Top2").c_str())) << "the loser won no prize";
+
+  // Refer and earn: the player's own code, and the download address as a QR code.
+  ASSERT_TRUE(Tap(kMenu + "footer/Tabs/Refer"));
+  Step(0.3f);
+  EXPECT_EQ(LabelText(kMenu + "ReferScreen/CodeBox/ReferCode"), GameManager::Instance()->Referral_code);
+  Shot("refer");
+  ASSERT_TRUE(Tap(kMenu + "ReferScreen/ShareButton"));
+  EXPECT_NE(platform->Clipboard().find("Referral Code: " + GameManager::Instance()->Referral_code), std::string::npos);
+  EXPECT_EQ(MessageLine(), "Copied to the clipboard: paste it wherever you want to share it.");
 }
 
 }  // namespace
