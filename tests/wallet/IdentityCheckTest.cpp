@@ -11,7 +11,9 @@
 #include "profile/FileChooser.h"
 #include "profile/ImagePicker.h"
 #include "wallet/CninFlowController.h"
+#include "wallet/KYCManager.h"
 #include "wallet/KycScreen.h"
+#include "wallet/SubmitButton.h"
 
 namespace wallet_test {
 namespace {
@@ -231,6 +233,96 @@ TEST_F(IdentityCheckTest, PicturesThatAreNotPicturesOrTooLargeAreRefusedBeforeUp
   EXPECT_EQ(Message(), "Image selection cancelled.");
   EXPECT_TRUE(Form().backImageBytes().empty());
   EXPECT_EQ(Uploads(), before) << "nothing was sent";
+}
+
+TEST_F(IdentityCheckTest, TheOlderDocumentFormSendsTheChosenKindWithItsPhoto) {
+  ASSERT_TRUE(SignUp("03002220005", "Lubna"));
+  PutPng("pan.png", 77);
+  KYCManager& form = *menu()->KYCPanel->GetComponent<KYCManager>();
+  menu()->On_KYCPanel();
+  Step(0.4f);
+  ASSERT_TRUE(On(menu()->KYCPanel));
+  EXPECT_TRUE(gm->KYC) << "the picker is in document mode";
+  EXPECT_EQ(form.lbDocsType->text, "...");
+  EXPECT_FALSE(form.InputComponents->activeSelf());
+  auto proceed = engine::Handle<engine::Button>(
+      menu()->KYCPanel->child("Popup/Body/Proceed")->GetComponent<engine::Button>());
+  ASSERT_TRUE(Tap(proceed));
+  EXPECT_EQ(Message(), "Please Upload the License Image");
+  ASSERT_TRUE(Tap(engine::Handle<engine::Button>(
+      menu()->KYCPanel->child("Popup/Body/SelectType_1/DocumentType")->GetComponent<engine::Button>())));
+  Frame();
+  ASSERT_TRUE(form.LicenseUI->activeSelf());
+  ASSERT_TRUE(Tap(engine::Handle<engine::Button>(form.LicenseUI->child("PanCard")->GetComponent<engine::Button>())));
+  Frame();
+  EXPECT_EQ(form.lbDocsType->text, "PanCard");
+  EXPECT_EQ(form.lbUploadDesc->text, "*Please upload front PanCard image.");
+  EXPECT_TRUE(form.LicenseUI->child("PanCard/On")->activeSelf());
+  EXPECT_FALSE(form.LicenseUI->child("VoterCard/On")->activeSelf());
+  EXPECT_TRUE(form.numberInputList[1]->gameObject()->activeInHierarchy());
+  EXPECT_FALSE(form.numberInputList[0]->gameObject()->activeInHierarchy());
+  // The photo, by taps in the chooser: kept and uploaded at once by the picker.
+  ASSERT_TRUE(Tap(engine::Handle<engine::Button>(form.InputComponents->child("UploadButton")->GetComponent<engine::Button>())));
+  Frame();
+  ASSERT_TRUE(TapRow("pan.png"));
+  ASSERT_TRUE(Tap(Chooser()->built.open));
+  ASSERT_TRUE(RunUntil([&] { return !gm->KYCImageURL.empty(); }));
+  EXPECT_TRUE(gm->KYCImage);
+  EXPECT_FALSE(gm->KYC);
+  ASSERT_TRUE(Tap(proceed));
+  EXPECT_EQ(Message(), "Please Check the Input Field Again");
+  form.inputFirstName->SetValue("Lubna");
+  form.inputLastName->SetValue("Rana");
+  form.inputBirth->SetValue("1989-12-01");
+  form.numberInputList[1]->SetValue("ABCDE1234F");
+  ASSERT_TRUE(Tap(proceed));
+  ASSERT_TRUE(RunUntil([&] { return Message() == "You proceed your KYC successfully"; })) << Message();
+  EXPECT_EQ(platform->settings().GetString("KYC_VERFIY").value_or(""), "PENDING");
+  Step(0.5f);
+  EXPECT_FALSE(On(menu()->KYCPanel));
+  EXPECT_TRUE(On(menu()->HomePanel));
+  const std::string pending = Admin({"kyc", "pending"});
+  EXPECT_NE(pending.find("account=" + gm->UserID + " name=\"Lubna Rana\" dob=1989-12-01 PanCard=ABCDE1234F"),
+            std::string::npos)
+      << pending;
+}
+
+TEST_F(IdentityCheckTest, TheCardFormSendsTheFullNameAsBothNames) {
+  ASSERT_TRUE(SignUp("03002220006", "Maha"));
+  PutPng("card.png", 12);
+  menu()->SwitchScreen(5);
+  Frame();
+  SubmitButton& submit = *menu()->allScreens[5]->child("Form/SubmitButton")->GetComponent<SubmitButton>();
+  auto button = engine::Handle<engine::Button>(submit.gameObject()->GetComponent<engine::Button>());
+  ASSERT_TRUE(Tap(button));
+  EXPECT_EQ(Message(), "Please Upload the Image");
+  ASSERT_TRUE(Tap(engine::Handle<engine::Button>(
+      menu()->allScreens[5]->child("Form/PhotoButton")->GetComponent<engine::Button>())));
+  Frame();
+  ASSERT_TRUE(TapRow("card.png"));
+  ASSERT_TRUE(Tap(Chooser()->built.open));
+  ASSERT_TRUE(RunUntil([&] { return !gm->KYCImageURL.empty(); }));
+  Frame();
+  EXPECT_EQ(submit.preview->image, gm->KYCImage) << "the photo shows on the form";
+  ASSERT_TRUE(Type(submit.fullNameInput, "Maha Noor"));
+  ASSERT_TRUE(Tap(button));
+  EXPECT_EQ(Message(), "Please Check the Input Field Again");
+  ASSERT_TRUE(Type(submit.aadharNumberInput, "PK12345"));
+  ASSERT_TRUE(Type(submit.dateOfBirthInput, "2001-02-03"));
+  ASSERT_TRUE(Tap(button));
+  ASSERT_TRUE(RunUntil([&] { return Message() == "KYC data updated successfully."; })) << Message();
+  EXPECT_EQ(submit.fullNameInput->value, "");
+  EXPECT_NE(Admin({"kyc", "pending"}).find("account=" + gm->UserID + " name=\"Maha Noor Maha Noor\""),
+            std::string::npos);
+  // A second filing is refused by the server, and said so, not as an update.
+  Step(MenuManager::kMessageSeconds + 0.1f);
+  submit.fullNameInput->SetValue("Maha Noor");
+  submit.aadharNumberInput->SetValue("PK12345");
+  submit.dateOfBirthInput->SetValue("2001-02-03");
+  ASSERT_TRUE(Tap(button));
+  ASSERT_TRUE(RunUntil([&] { return !Message().empty(); }));
+  EXPECT_NE(Message(), "KYC data updated successfully.");
+  EXPECT_EQ(submit.fullNameInput->value, "Maha Noor") << "the form stays filled";
 }
 
 }  // namespace
