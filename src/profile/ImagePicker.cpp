@@ -21,6 +21,7 @@
 #include "engine/Platform.h"
 #include "lobby/MenuManager.h"
 #include "profile/FileChooser.h"
+#include "profile/PortalChooser.h"
 
 namespace {
 
@@ -40,42 +41,26 @@ std::optional<std::filesystem::path> FindOnPath(const std::string& program) {
   return std::nullopt;
 }
 
-// A desktop portal answers on the session bus (asked through gdbus, which comes with GLib).
-bool PortalRuns() {
-  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") || !FindOnPath("gdbus")) return false;
-  FILE* p = popen("gdbus call --session --timeout 2 --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
-                  "--method org.freedesktop.DBus.NameHasOwner org.freedesktop.portal.Desktop 2>/dev/null", "r");
-  if (!p) return false;
-  std::string out;
-  char buffer[128];
-  while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-  pclose(p);
-  return out.find("true") != std::string::npos;
-}
-
-// zenity's chooser, run off the main thread (it waits for the player); with the portal, GTK asks the
-// portal, which shows the desktop's own chooser. The answer comes back on the main thread.
-std::function<void(engine::Platform::ImagePicked)> ExternalChooser(bool portal) {
-  return [portal](engine::Platform::ImagePicked done) {
-    auto shared = std::make_shared<engine::Platform::ImagePicked>(std::move(done));
-    std::thread([portal, shared] {
-      std::string command = std::string(portal ? "GTK_USE_PORTAL=1 " : "") +
-                            "zenity --file-selection --title='Choose a picture' "
-                            "--file-filter='Pictures | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG' 2>/dev/null";
-      std::optional<std::filesystem::path> picked;
-      if (FILE* p = popen(command.c_str(), "r")) {
-        std::string out;
-        char buffer[512];
-        while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-        pclose(p);
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-        if (!out.empty()) picked = std::filesystem::path(out);
-      }
-      engine::Engine::Get().Post([shared, picked] {
-        if (*shared) (*shared)(picked);
-      });
-    }).detach();
-  };
+// zenity's chooser, run off the main thread (it waits for the player). The answer comes back on the
+// main thread.
+void ZenityPick(engine::Platform::ImagePicked done) {
+  auto shared = std::make_shared<engine::Platform::ImagePicked>(std::move(done));
+  std::thread([shared] {
+    const char* command = "zenity --file-selection --title='Choose a picture' "
+                          "--file-filter='Pictures | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG' 2>/dev/null";
+    std::optional<std::filesystem::path> picked;
+    if (FILE* p = popen(command, "r")) {
+      std::string out;
+      char buffer[512];
+      while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+      pclose(p);
+      while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+      if (!out.empty()) picked = std::filesystem::path(out);
+    }
+    engine::Engine::Get().Post([shared, picked] {
+      if (*shared) (*shared)(picked);
+    });
+  }).detach();
 }
 
 // The platform the chooser was installed on (a test may replace the platform).
@@ -107,11 +92,14 @@ DesktopChooser InstallDesktopImagePicker() {
   }
   const char* wanted = std::getenv("LUDO_IMAGE_PICKER");
   const std::string want = wanted ? wanted : "";
-  const bool zenity = want != "window" && FindOnPath("zenity").has_value();
-  const bool portal = zenity && want != "zenity" && PortalRuns();
-  if (portal || (zenity && want != "portal")) {
-    platform.SetImagePicker(ExternalChooser(portal));
-    chosen = portal ? DesktopChooser::Portal : DesktopChooser::Zenity;
+  const bool portal = want != "window" && want != "zenity" && PortalAvailable();
+  const bool zenity = !portal && want != "window" && want != "portal" && FindOnPath("zenity").has_value();
+  if (portal) {
+    platform.SetImagePicker(PortalPick);
+    chosen = DesktopChooser::Portal;
+  } else if (zenity) {
+    platform.SetImagePicker(ZenityPick);
+    chosen = DesktopChooser::Zenity;
   } else {
     platform.SetImagePicker(FileChooser::Pick);
     chosen = DesktopChooser::InWindow;

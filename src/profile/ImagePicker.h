@@ -20,8 +20,9 @@ class MenuManager;
 enum class DesktopChooser { None, Portal, Zenity, InWindow };
 
 // Installs the desktop's chooser on the platform once per platform: the desktop portal's (when a
-// portal runs on the session bus and zenity can reach it), zenity's, else the in-window one. The
-// environment's LUDO_IMAGE_PICKER ("portal", "zenity", "window") chooses one. Returns the one in use.
+// portal runs on the session bus), zenity's (when installed), else the in-window one. The
+// environment's LUDO_IMAGE_PICKER ("portal", "zenity", "window") narrows the choice; on the test
+// platform it is always the in-window one. Returns the one in use.
 DesktopChooser InstallDesktopImagePicker();
 // The in-window chooser, whatever the desktop has (tests, and desktops without either).
 void InstallInWindowImagePicker();

@@ -5,6 +5,7 @@
 #include "../lobby/MenuFixture.h"
 #include "engine/Image.h"
 #include "lobby/kit/WidgetSpecs.h"
+#include "profile/PortalChooser.h"
 #include "wallet/KycForms.h"
 #include "wallet/QRCodeShare.h"
 #include "wallet/ShareCodeManager.h"
@@ -200,6 +201,22 @@ TEST(QRCodeTest, SizesColoursAndFailures) {
   const engine::Image blank = engine::MakeImage(64, 64, 255, 255, 255);
   EXPECT_FALSE(ReadQRCodeImage(&blank));
   EXPECT_TRUE(log.Contains("No Result Extracted from Image!"));
+}
+
+TEST(PortalChooserTest, TheAnswerOfTheRequestAskedFor) {
+  const std::string ok =
+      "/org/freedesktop/portal/desktop/request/1_42/ludo77: org.freedesktop.portal.Request.Response (uint32 0, "
+      "{'uris': <['file:///home/asha/My%20Pictures/card%231.png']>, 'choices': <@a(ss) []>})";
+  EXPECT_EQ(PortalResponsePath(ok, "ludo77").value_or("?"), std::filesystem::path("/home/asha/My Pictures/card#1.png"));
+  EXPECT_FALSE(PortalResponsePath(ok, "ludo7")) << "another request's answer";
+  EXPECT_FALSE(PortalResponsePath("Monitoring signals from all objects owned by org.freedesktop.portal.Desktop", "ludo77"));
+  const std::string cancelled =
+      "/org/freedesktop/portal/desktop/request/1_42/ludo77: org.freedesktop.portal.Request.Response (uint32 1, @a{sv} {})";
+  EXPECT_EQ(PortalResponsePath(cancelled, "ludo77").value_or("?"), std::filesystem::path());
+  EXPECT_EQ(FileUriToPath("file://localhost/tmp/a.png"), std::filesystem::path("/tmp/a.png"));
+  EXPECT_EQ(FileUriToPath("file://otherhost/tmp/a.png"), std::filesystem::path());
+  EXPECT_EQ(FileUriToPath("https://x/a.png"), std::filesystem::path());
+  EXPECT_EQ(FileUriToPath("file:///tmp/100%"), std::filesystem::path("/tmp/100%"));
 }
 
 }  // namespace
