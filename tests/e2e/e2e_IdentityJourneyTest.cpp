@@ -346,11 +346,26 @@ TEST_F(IdentityJourneyTest, DepositHistoryAfterTheOperatorsApprovalAndTheLeaderb
   const std::string winner = server->Money(players[0].userid) > server->Money(players[1].userid) ? players[0].name
                                                                                                  : players[1].name;
 
-  // A third player, by taps, files a deposit that the operator approves.
+  // The first player signs in by taps, sees the match in the game history and files a deposit that
+  // the operator approves.
   StartClient();
   ReachStartPanel();
-  SignUp("03004440002", "Omar");
+  SignIn(players[0].phone, players[0].password);
+  ReachHome();
   const std::string userid = GameManager::Instance()->UserID;
+  ASSERT_EQ(userid, players[0].userid);
+  const bool won = winner == players[0].name;
+  MenuManager::Instance()->SwitchScreen(18);
+  const std::string games = kMenu + "GameHistoryScreen/List/Content/Rows/GameHistoryItem/";
+  ASSERT_TRUE(WaitFor([&] { return Shown((kMenu + "GameHistoryScreen/List/Content/Rows/GameHistoryItem").c_str()); }));
+  Step(0.3f);
+  Shot("game_history");
+  EXPECT_EQ(LabelText(games + "playerNumberText"), "2Player");
+  EXPECT_EQ(LabelText(games + "entryText"), "-PKR 10");
+  EXPECT_EQ(LabelText(games + "statusText"), won ? "Win" : "Lose");
+  EXPECT_EQ(LabelText(games + "winAmountText"), won ? "18" : "0");
+  EXPECT_EQ(GameObject::Find(games + "statusText")->GetComponent<engine::Label>()->color,
+            won ? wallet::Colours().green : wallet::Colours().red);
   auto wait = [this](const std::function<bool()>& done) { return WaitFor(done); };
   const std::vector<uint8_t> png = engine::EncodePNG(engine::MakeImage(30, 50, 10, 200, 10));
   net::Json up = AskOnClientSocket(wait, "UPLOAD_LIC_PHOTO",
@@ -360,8 +375,8 @@ TEST_F(IdentityJourneyTest, DepositHistoryAfterTheOperatorsApprovalAndTheLeaderb
   net::Json deposit = AskOnClientSocket(
       wait, "REQ_ADD_DEPOSITE",
       net::Request({{"userid", userid}, {"order_id", "ORD-77"}, {"txn_id", "EP-5551"}, {"amount", "250"},
-                    {"deposit_method", "EasyPaisa"}, {"sender_account_title", "Omar"},
-                    {"sender_account_number", "03004440002"}, {"payment_screenshot", up["photo_url"].get<std::string>()}}),
+                    {"deposit_method", "EasyPaisa"}, {"sender_account_title", players[0].name},
+                    {"sender_account_number", players[0].phone}, {"payment_screenshot", up["photo_url"].get<std::string>()}}),
       "REQ_ADD_DEPOSITE_RESULT");
   ASSERT_EQ(deposit.value("result", ""), "success") << deposit.dump();
   server->Admin({"approve-deposit", deposit.value("deposit_id", "")});
@@ -388,6 +403,7 @@ TEST_F(IdentityJourneyTest, DepositHistoryAfterTheOperatorsApprovalAndTheLeaderb
   EXPECT_EQ(LabelText(top + "userNameText"), winner);
   EXPECT_EQ(LabelText(top + "amountText"), "PKR18");
   EXPECT_FALSE(Shown((kMenu + "LeaderboardScreen/Top/Top2").c_str())) << "the loser won no prize";
+  (void)ledgerA;
 
   // Refer and earn: the player's own code, and the download address as a QR code.
   ASSERT_TRUE(Tap(kMenu + "footer/Tabs/Refer"));
