@@ -2,9 +2,12 @@
 // texts and sharing, and QR codes written with libqrencode and read back with libzbar.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "../lobby/MenuFixture.h"
 #include "engine/Image.h"
 #include "lobby/kit/WidgetSpecs.h"
+#include "profile/ImagePicker.h"
 #include "profile/PortalChooser.h"
 #include "wallet/KycForms.h"
 #include "wallet/QRCodeShare.h"
@@ -201,6 +204,60 @@ TEST(QRCodeTest, SizesColoursAndFailures) {
   const engine::Image blank = engine::MakeImage(64, 64, 255, 255, 255);
   EXPECT_FALSE(ReadQRCodeImage(&blank));
   EXPECT_TRUE(log.Contains("No Result Extracted from Image!"));
+}
+
+class PickerTest : public MenuTest {
+ protected:
+  std::filesystem::path Png() {
+    const std::vector<uint8_t> png = engine::EncodePNG(engine::MakeImage(5, 3, 1, 2, 3));
+    path = std::filesystem::temp_directory_path() / ("ludo-picker-" + std::to_string(::getpid()) + ".png");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    return path;
+  }
+  void TearDown() override {
+    std::filesystem::remove(path);
+    MenuTest::TearDown();
+  }
+  std::filesystem::path path;
+};
+
+TEST_F(PickerTest, ACallersPickNeitherChangesTheAvatarNorUploads) {
+  PastTheSplash();
+  gm->UserName = "Rida";
+  ImagePicker& picker = ImagePicker::Ensure();
+  platform->pickedImages = {Png()};
+  std::vector<uint8_t> got;
+  picker.PUTImage([&got](std::vector<uint8_t> bytes) { got = std::move(bytes); }, false);
+  Frame();
+  EXPECT_EQ(got.size(), std::filesystem::file_size(path));
+  EXPECT_FALSE(gm->AvatarImage);
+  EXPECT_FALSE(picker.finishCallBack) << "used once";
+  EXPECT_FALSE(picker._suppressProfileUpload);
+  EXPECT_TRUE(log.Contains("[ImagePicker] OnImageReceived → path=" + path.string() + ", KYC=False"));
+  EXPECT_FALSE(log.Contains("uploaded to server"));
+}
+
+TEST_F(PickerTest, ADocumentPickWithNoUserNameIsKeptButNotSent) {
+  PastTheSplash();
+  ImagePicker& picker = ImagePicker::Ensure();
+  platform->pickedImages = {Png()};
+  picker.PUTImageForKyc();
+  Frame();
+  ASSERT_TRUE(gm->KYCImage);
+  EXPECT_EQ(gm->KYCImage->width, 5);
+  EXPECT_TRUE(gm->KYC) << "still in document mode";
+  EXPECT_FALSE(log.Contains("[ImagePicker] KYC photo uploaded to server."));
+  // A cancelled pick says so and changes nothing.
+  platform->pickedImages = {std::nullopt};
+  picker.ChangeProfileImage();
+  Frame();
+  EXPECT_EQ(Message(), "Image selection cancelled.");
+  EXPECT_TRUE(log.Contains("[ImagePicker] Invalid image path received."));
+  EXPECT_FALSE(gm->AvatarImage);
+  // A second picker destroys itself; the first stays the app's.
+  engine::GameObject::Create("Another")->AddComponent<ImagePicker>();
+  Frame();
+  EXPECT_EQ(ImagePicker::Instance(), &picker);
 }
 
 TEST(PortalChooserTest, TheAnswerOfTheRequestAskedFor) {
