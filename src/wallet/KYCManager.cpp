@@ -195,5 +195,7 @@ void KYCManager::OnKycResult(const net::Json& answer) {
   Say("You proceed your KYC successfully");
   AppPrefs::Set(AppPrefs::KYC_VERFIY, "PENDING");
   if (GameManager* gm = GameManager::Instance()) gm->KYCStatus = "0";
-  if (menu) menu->Off_KYCPanel();
+  if (!menu) return;
+  menu->Off_KYCPanel();
+  menu->SwitchScreen(0);  // home alone, not over the screen the popup was opened from
 }

@@ -14,7 +14,7 @@ class KycScreen;
 struct BuiltKycScreen {
   engine::Handle<KycScreen> screen;
   BuiltKycStatus status;
-  engine::Handle<engine::Button> CninCardButton, AadharCardButton, PanCardButton, OtherDocumentButton, back;
+  engine::Handle<engine::Button> CninCardButton, PanCardButton, OtherDocumentButton, back;
 };
 
 class KycScreen : public kit::Screen {

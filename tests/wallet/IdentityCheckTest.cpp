@@ -239,7 +239,9 @@ TEST_F(IdentityCheckTest, TheOlderDocumentFormSendsTheChosenKindWithItsPhoto) {
   ASSERT_TRUE(SignUp("03002220005", "Lubna"));
   PutPng("pan.png", 77);
   KYCManager& form = *menu()->KYCPanel->GetComponent<KYCManager>();
-  menu()->On_KYCPanel();
+  menu()->SwitchScreen(3);
+  Frame();
+  ASSERT_TRUE(Tap(kyc().OtherDocumentButton));
   Step(0.4f);
   ASSERT_TRUE(On(menu()->KYCPanel));
   EXPECT_TRUE(gm->KYC) << "the picker is in document mode";
@@ -281,6 +283,8 @@ TEST_F(IdentityCheckTest, TheOlderDocumentFormSendsTheChosenKindWithItsPhoto) {
   Step(0.5f);
   EXPECT_FALSE(On(menu()->KYCPanel));
   EXPECT_TRUE(On(menu()->HomePanel));
+  EXPECT_FALSE(gm->KYC);
+  EXPECT_FALSE(On(menu()->allScreens[3])) << "home alone";
   const std::string pending = Admin({"kyc", "pending"});
   EXPECT_NE(pending.find("account=" + gm->UserID + " name=\"Lubna Rana\" dob=1989-12-01 PanCard=ABCDE1234F"),
             std::string::npos)
