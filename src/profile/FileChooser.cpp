@@ -142,7 +142,7 @@ void FileChooser::ShowFolder(const fs::path& folder) {
   std::error_code ec;
   fs::path absolute = fs::absolute(folder, ec);
   folder_ = (ec ? folder : absolute).lexically_normal();
-  if (folder_.has_filename() == false && folder_ != folder_.root_path()) folder_ = folder_.parent_path();
+  if (!folder_.has_filename() && folder_.has_relative_path()) folder_ = folder_.parent_path();  // "a/b/" is "a/b"
   entries_ = ListFolder(folder_);
   page_ = 0;
   selected_ = -1;

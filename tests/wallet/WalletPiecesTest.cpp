@@ -7,6 +7,7 @@
 #include "../lobby/MenuFixture.h"
 #include "engine/Image.h"
 #include "lobby/kit/WidgetSpecs.h"
+#include "profile/FileChooser.h"
 #include "profile/ImagePicker.h"
 #include "profile/PortalChooser.h"
 #include "wallet/KycForms.h"
@@ -258,6 +259,70 @@ TEST_F(PickerTest, ADocumentPickWithNoUserNameIsKeptButNotSent) {
   engine::GameObject::Create("Another")->AddComponent<ImagePicker>();
   Frame();
   EXPECT_EQ(ImagePicker::Instance(), &picker);
+}
+
+class FileChooserTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    folder = std::filesystem::temp_directory_path() / ("ludo-chooser-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "Scans" / "Old");
+    std::filesystem::create_directories(folder / ".hidden");
+    for (int i = 0; i < 10; ++i) std::ofstream(folder / ("p" + std::to_string(i) + (i % 2 ? ".jpg" : ".png"))) << "x";
+    std::ofstream(folder / "notes.txt") << "x";
+    std::ofstream(folder / "Scans" / "id.JPEG") << "x";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    ScreenTest::TearDown();
+  }
+  std::vector<std::string> Shown(const BuiltFileChooser& b) {
+    std::vector<std::string> out;
+    for (const kit::BuiltListRow& row : b.rows)
+      if (row.root->activeInHierarchy()) out.push_back(row.text->text);
+    return out;
+  }
+  std::filesystem::path folder;
+};
+
+TEST_F(FileChooserTest, FoldersAndPicturesPageByPageByTaps) {
+  BuiltFileChooser b = Build(FileChooser::Build);
+  std::optional<std::optional<std::filesystem::path>> answer;
+  b.chooser->Open(folder, [&answer](std::optional<std::filesystem::path> p) { answer = p; });
+  Step(0.4f);  // the popup's opening
+  EXPECT_EQ(Shown(b), (std::vector<std::string>{"Scans/", "p0.png", "p1.jpg", "p2.png", "p3.jpg", "p4.png", "p5.jpg",
+                                                "p6.png"}));
+  EXPECT_EQ(b.page->text, "Page 1 of 2");
+  EXPECT_FALSE(b.open->isEnabled) << "nothing chosen yet";
+  EXPECT_FALSE(Tap(b.previous));
+  ASSERT_TRUE(Tap(b.next));
+  EXPECT_EQ(Shown(b), (std::vector<std::string>{"p7.jpg", "p8.png", "p9.jpg"}));
+  ASSERT_TRUE(Tap(b.rows[1].button));
+  EXPECT_TRUE(b.open->isEnabled);
+  // Into a folder and up again; the choice is forgotten on the way.
+  ASSERT_TRUE(Tap(b.previous));
+  ASSERT_TRUE(Tap(b.rows[0].button));
+  EXPECT_EQ(b.chooser->folder(), folder / "Scans");
+  EXPECT_EQ(Shown(b), (std::vector<std::string>{"Old/", "id.JPEG"}));
+  EXPECT_FALSE(b.open->isEnabled);
+  ASSERT_TRUE(Tap(b.rows[0].button));
+  EXPECT_TRUE(Shown(b).empty());
+  EXPECT_TRUE(b.empty->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(Tap(b.up));
+  ASSERT_TRUE(Tap(b.rows[1].button));
+  ASSERT_TRUE(Tap(b.open));
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->value_or(""), folder / "Scans" / "id.JPEG");
+  EXPECT_FALSE(b.root->activeSelf());
+  EXPECT_EQ(FileChooser::StartFolder(), folder / "Scans");
+  // The back key cancels.
+  answer.reset();
+  b.chooser->Open(folder, [&answer](std::optional<std::filesystem::path> p) { answer = p; });
+  Frame();
+  EXPECT_TRUE(b.chooser->OnBack());
+  ASSERT_TRUE(answer);
+  EXPECT_FALSE(*answer);
 }
 
 TEST(PortalChooserTest, TheAnswerOfTheRequestAskedFor) {
