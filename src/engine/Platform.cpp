@@ -169,8 +169,9 @@ bool DesktopPlatform::OpenSystemBrowser(std::string_view url) {
   return false;
 }
 
-void DesktopPlatform::Share(std::string_view, std::string_view subject, std::string_view chooserTitle) {
-  Log("[DEVICE] Share \"" + std::string(subject) + "\" (" + std::string(chooserTitle) + ")");
+void DesktopPlatform::Share(std::string_view text, std::string_view subject, std::string_view chooserTitle) {
+  Log("[DEVICE] Share \"" + std::string(subject) + "\" (" + std::string(chooserTitle) + "): copied to the clipboard");
+  SetClipboard(text);
 }
 
 }  // namespace engine

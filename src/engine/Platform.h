@@ -42,7 +42,8 @@ class Platform {
   virtual void Vibrate() = 0;
   virtual void SetKeepAwake(bool on) { keepAwake_ = on; }
   bool keepAwake() const { return keepAwake_; }
-  // Desktop stand-ins: log lines (and the browser through xdg-open when LUDO_OPEN_URLS=1).
+  // Desktop stand-ins: log lines (and the browser through xdg-open when LUDO_OPEN_URLS=1). A
+  // desktop shares by putting the text on the clipboard, for the player to paste where they like.
   virtual void OpenURL(std::string_view url) = 0;
   virtual void OpenInAppBrowser(std::string_view url) { OpenURL(url); }
   // The system browser for a step the player takes there (a sign-in): opened whatever
@@ -50,13 +51,19 @@ class Platform {
   // carry one-time values of a sign-in. False when no browser could be started.
   virtual bool OpenSystemBrowser(std::string_view url);
   virtual void Share(std::string_view text, std::string_view subject, std::string_view chooserTitle) = 0;
-  void SetClipboard(std::string_view text) { clipboard_ = std::string(text); }
+  // The clipboard's text; the front end passes what is set on to the system's clipboard.
+  void SetClipboard(std::string_view text) {
+    clipboard_ = std::string(text);
+    if (clipboardSink_) clipboardSink_(clipboard_);
+  }
   const std::string& Clipboard() const { return clipboard_; }
+  void SetClipboardSink(std::function<void(const std::string&)> sink) { clipboardSink_ = std::move(sink); }
   // The native image picker: done gets the chosen file, or nullopt when cancelled. The front end
   // installs the desktop chooser with SetImagePicker; without one the pick is cancelled.
   using ImagePicked = std::function<void(std::optional<std::filesystem::path>)>;
   virtual void PickImage(ImagePicked done);
   void SetImagePicker(std::function<void(ImagePicked)> picker) { imagePicker_ = std::move(picker); }
+  bool HasImagePicker() const { return static_cast<bool>(imagePicker_); }
 
  protected:
   Platform() = default;
@@ -67,6 +74,7 @@ class Platform {
   std::function<void(ImagePicked)> imagePicker_;
 
  private:
+  std::function<void(const std::string&)> clipboardSink_;
   bool keepAwake_ = false;
   std::string clipboard_;
 };

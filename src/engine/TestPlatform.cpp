@@ -112,9 +112,11 @@ TestPlatform::~TestPlatform() {
 
 void TestPlatform::Share(std::string_view text, std::string_view subject, std::string_view chooserTitle) {
   shares.push_back({std::string(text), std::string(subject), std::string(chooserTitle)});
+  SetClipboard(text);  // as the desktop does
 }
 
 void TestPlatform::PickImage(ImagePicked done) {
+  if (imagePicker_) return Platform::PickImage(std::move(done));  // a chooser a test installed
   std::optional<std::filesystem::path> answer;
   if (!pickedImages.empty()) {
     answer = pickedImages.front();

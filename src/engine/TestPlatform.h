@@ -66,7 +66,8 @@ class TestPlatform : public Platform {
   bool browserStarts = true;             // what OpenSystemBrowser answers
   struct Shared { std::string text, subject, chooserTitle; };
   std::vector<Shared> shares;
-  // Answers of PickImage, taken in order; empty = cancelled.
+  // Answers of PickImage, taken in order; empty = cancelled. A chooser installed with
+  // SetImagePicker answers instead.
   std::vector<std::optional<std::filesystem::path>> pickedImages;
 
   TestPushService& testPush() { return static_cast<TestPushService&>(push()); }

@@ -13,6 +13,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/Platform.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -60,7 +61,10 @@ std::unique_ptr<FrontEnd> FrontEnd::Create(LaunchOptions::Video video, int width
   } else {
     fe->wakeEvent_ = 0;
   }
-  if (SDL_Window* win = fe->display_->window()) SetWindowIcon(win);
+  if (SDL_Window* win = fe->display_->window()) {
+    SetWindowIcon(win);
+    engine::Platform::Get().SetClipboardSink([](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
+  }
   return fe;
 }
 

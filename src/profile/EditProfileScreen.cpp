@@ -4,8 +4,6 @@
 #include "appstate/GameManager.h"
 #include "appstate/UserDataUpdater.h"
 #include "engine/Bind.h"
-#include "engine/Log.h"
-#include "engine/Platform.h"
 #include "lobby/MenuManager.h"
 #include "lobby/kit/WidgetSpecs.h"
 #include "profile/ImagePicker.h"
@@ -75,13 +73,16 @@ void EditProfileScreen::ChangeProfileImage() {
     if (menu) menu->On_MessagePanel("Type the path of a picture and tap USE.");
     return;
   }
-  engine::Log("[ImagePicker] ChangeProfileImage → opening native picker for profile upload");
-  engine::Platform::Get().PickImage([m = menu](std::optional<std::filesystem::path> path) {
-    OnImageReceived(path, m.get());
-  });
+  ImagePicker& picker = ImagePicker::Ensure();
+  picker.image = built.photo;
+  picker.ChangeProfileImage();
 }
 
 void EditProfileScreen::UseTypedPicture() {
   if (!built.picturePath) return;
-  OnImageReceived(std::filesystem::path(Trimmed(built.picturePath->value)), menu.get());
+  if (GameManager* gm = GameManager::Instance()) gm->KYC = false;
+  ImagePicker& picker = ImagePicker::Ensure();
+  picker.finishCallBack = nullptr;
+  picker._suppressProfileUpload = false;
+  picker.OnImageReceived(std::filesystem::path(Trimmed(built.picturePath->value)));
 }

@@ -1,9 +1,12 @@
 // KycStatusView: verified, pending, rejected or not verified.
 #include "profile/KycStatusView.h"
 
+#include "appstate/AppPrefs.h"
 #include "appstate/GameManager.h"
+#include "appstate/JsonRequest.h"
 #include "engine/Bind.h"
 #include "lobby/MenuManager.h"
+#include "lobby/kit/Ask.h"
 #include "lobby/kit/WidgetSpecs.h"
 
 namespace {
@@ -29,6 +32,22 @@ BuiltKycStatus KycStatusView::Build(engine::GameObject* parent, MenuManager* men
 void KycStatusView::OnShow() {
   GameManager* gm = GameManager::Instance();
   ShowStatus(gm ? gm->GetNormalizedKycStatus() : "");
+  if (gm && !gm->UserID.empty()) StartRoutine(AskStatus(engine::Handle<KycStatusView>(this)));
+}
+
+engine::Routine KycStatusView::AskStatus(engine::Handle<KycStatusView> self) {
+  net::Json request = JsonRequest().Add("userid", GameManager::Instance()->UserID).json();
+  std::optional<net::Json> answer = co_await kit::Ask(self, "REQ_CHECK_KYC", request, "REQ_CHECK_KYC_RESULT",
+                                                      kit::kAnswerSeconds);
+  if (!self || !answer) co_return;
+  GameManager* gm = GameManager::Instance();
+  kit::AnswerReader reader(*answer);
+  const std::string result = reader.Optional("result"), status = reader.Optional("status");
+  const char* stored = status == "0" ? "PENDING" : status == "1" ? "SUCCESS" : status == "2" ? "REJECTED" : nullptr;
+  if (!gm || result != "success" || !stored) co_return;
+  AppPrefs::Set(AppPrefs::KYC_VERFIY, stored);
+  gm->KYCStatus = status;
+  self->ShowStatus(gm->GetNormalizedKycStatus());
 }
 
 void KycStatusView::ShowStatus(const std::string& status) {

@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Handle.h"
+#include "engine/Routine.h"
 #include "engine/Widgets.h"
 #include "lobby/kit/Screen.h"
 
@@ -20,9 +21,14 @@ struct BuiltKycStatus {
 class KycStatusView : public kit::Screen {
  public:
   static BuiltKycStatus Build(engine::GameObject* parent, MenuManager* menu);
+  // Shows the state the app knows, then asks the server for the current one (an operator may have
+  // decided since) and shows that when it comes.
   void OnShow() override;
   // Shows the state of a normalised status ("1", "0", "2", anything else).
   void ShowStatus(const std::string& status);
 
   BuiltKycStatus built;
+
+ private:
+  static engine::Routine AskStatus(engine::Handle<KycStatusView> self);
 };

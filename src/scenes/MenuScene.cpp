@@ -21,6 +21,7 @@
 #include "scenes/MenuScenePanels.h"
 #include "scenes/MenuSceneWidgets.h"
 #include "scenes/RegionCheckPanel.h"
+#include "wallet/IdentityAndRecordScreens.h"
 
 namespace scenes {
 namespace {
@@ -74,6 +75,7 @@ void BuildMenuScene() {
   SettingController::Build(menu.menu());
   MyProfileManager::Build(menu.menu());
   BuildLobby(menu.menu());
+  BuildIdentityAndRecordScreens(menu.menu());
   BuildSignInAndHome(camera);
   BuildConnectionStatus(camera);
   BuildRegionCheck(camera);

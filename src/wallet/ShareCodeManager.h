@@ -1,0 +1,40 @@
+// ShareCodeManager: the texts a player shares (the referral invitation, a private room's code) and
+// the sharing itself: the phone's share sheet, or on a desktop the clipboard, said on the message line.
+#pragma once
+
+#include <string>
+
+#include "appstate/Enums.h"
+#include "engine/Handle.h"
+#include "engine/Widgets.h"
+#include "lobby/kit/Screen.h"
+
+class GameManager;
+class MenuManager;
+
+namespace wallet {
+
+std::string ReferralShareText(const std::string& websiteName, int referBonus, const std::string& referralCode,
+                              const std::string& websiteUrl);
+// Two seats share "2 Player"; every other seat count "4 Player".
+std::string RoomShareText(const std::string& websiteName, GamePlayType seats, int stakeMoney,
+                          const std::string& roomCode, const std::string& websiteUrl);
+// Hands the text to the platform's share action (subject "Referral Code", chooser "Share Via"). Where
+// the platform shares by the clipboard, the message line says so.
+void ShareText(const std::string& text, MenuManager* menu);
+
+}  // namespace wallet
+
+// The room-code share panel: joinNumber shows the room's code; OnShare shares the invitation.
+class ShareCodeManager : public kit::Screen {
+ public:
+  engine::Handle<engine::Label> joinNumber;
+  engine::Handle<MenuManager> menu;
+  // The match type as last shared ("2 Player" or "4 Player").
+  std::string NumberOfPlayer;
+
+  void OnShow() override;
+  void OnShare();
+  // The referral invitation of the signed-in player.
+  void ShareReferral();
+};
