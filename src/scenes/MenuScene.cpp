@@ -17,6 +17,10 @@
 #include "scenes/MenuScenePanels.h"
 #include "scenes/MenuSceneWidgets.h"
 #include "scenes/RegionCheckPanel.h"
+#include "wallet/AddMoneyFlowController.h"
+#include "wallet/ConvertScreen.h"
+#include "wallet/WalletScreen.h"
+#include "wallet/WithdrawFlowController.h"
 
 namespace scenes {
 namespace {
@@ -59,6 +63,10 @@ void BuildMenuScene() {
   EditProfileScreen::Build(menu.menu()->allScreens[14].get(), menu.menu());
   SettingController::Build(menu.menu());
   MyProfileManager::Build(menu.menu());
+  WalletScreen::Build(menu.menu()->allScreens[2].get(), menu.menu());
+  AddMoneyFlowController::Build(menu.menu()->allScreens[8].get(), menu.menu());
+  WithdrawFlowController::Build(menu.menu()->allScreens[9].get(), menu.menu());
+  ConvertScreen::Build(menu.menu()->allScreens[19].get(), menu.menu());
   BuildSignInAndHome(camera);
   BuildConnectionStatus(camera);
   BuildRegionCheck(camera);
