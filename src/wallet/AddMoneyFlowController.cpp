@@ -3,6 +3,7 @@
 #include "wallet/AddMoneyFlowController.h"
 
 #include <fstream>
+#include <utility>
 #include <iterator>
 
 #include "appstate/GameManager.h"
@@ -173,6 +174,11 @@ BuiltAddMoney AddMoneyFlowController::Build(GameObject* panel, MenuManager* menu
 
 void AddMoneyFlowController::OnShow() {
   if (menu) menu->EnableHeaderAndFooter();
+  if (GameManager* gm = GameManager::Instance()) {
+    // An offer's text ("500 PKR"): its whole rupees.
+    const std::string offer = TrimText(std::exchange(gm->deposit_amount, ""));
+    offerAmount_ = offer.substr(0, offer.find_first_not_of("0123456789"));
+  }
   PaymentMethodAvailability::Changed().Unsubscribe(availabilityId_);
   availabilityId_ = PaymentMethodAvailability::Changed().Subscribe(
       engine::Bind(this, &AddMoneyFlowController::ApplyPaymentMethodVisibility));
@@ -231,7 +237,10 @@ void AddMoneyFlowController::ShowScreen(int index) {
   for (int i = 0; i < 4; ++i)
     if (screens[i]) screens[i]->SetActive(i == index);
   if (index == 1) PopulateTransferDetails();
-  if (index == 2) ClearShareDetails();
+  if (index == 2) {
+    ClearShareDetails();
+    if (built.amountInput && !offerAmount_.empty()) built.amountInput->SetValue(offerAmount_);
+  }
 }
 
 void AddMoneyFlowController::PopulateTransferDetails() {

@@ -106,4 +106,6 @@ class AddMoneyFlowController : public PaymentMethodChooser {
   engine::RoutineHandle submission_;
   int availabilityId_ = 0;
   int shown_ = 0;
+  // The amount of the deposit offer the player came from, written into the form.
+  std::string offerAmount_;
 };
