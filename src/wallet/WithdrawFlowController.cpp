@@ -123,7 +123,7 @@ void BuildSuccess(GameObject* panel, WithdrawFlowController* c, BuiltWithdraw& b
                      .colour = WithdrawFlowController::kValueGreen, .y = T().Top(420)});
   kit::MakeLabel(s, {.name = "Subtitle", .text = "Your withdrawal request has been submitted successfully.",
                      .style = kit::TextStyle::Caption, .fontSize = 30, .width = 940, .y = T().Top(490)});
-  Handle<engine::Layout> card = kit::MakeColumn(s, {.name = "SummaryCard", .spacing = 16, .y = T().Top(700)});
+  Handle<engine::Layout> card = kit::MakeColumn(s, {.name = "SummaryCard", .spacing = 16, .y = T().Top(800)});
   GameObject* r = card->gameObject();
   b.successPaymentMethodLabel = wallet::ValueRow(r, "PaymentMethod", "Payment Method");
   b.successAmountLabel = wallet::ValueRow(r, "Amount", "Amount");
@@ -134,7 +134,7 @@ void BuildSuccess(GameObject* panel, WithdrawFlowController* c, BuiltWithdraw& b
   b.successStatusLabel = wallet::ValueRow(r, "StatusBadge", "Status");
   card->Reposition();
   kit::MakeLabel(s, {.name = "Footer", .text = "You will be notified once your request is approved.",
-                     .style = kit::TextStyle::Caption, .fontSize = 30, .width = 940, .y = T().Top(1120)});
+                     .style = kit::TextStyle::Caption, .fontSize = 30, .width = 940, .y = T().Top(1180)});
   b.goToWallet = FlowButton(s, "GoToWalletButton", "GO TO WALLET", kit::Style::Primary,
                             engine::Bind(c, &WithdrawFlowController::OnGoToWallet));
   b.goToWallet->gameObject()->transform().localPosition.y = T().Bottom(330);
