@@ -157,6 +157,18 @@ BuiltWithdraw WithdrawFlowController::Build(GameObject* panel, MenuManager* menu
   BuildDetails(panel, c, b);
   BuildReview(panel, c, b);
   BuildSuccess(panel, c, b);
+  b.legacy = WalletManager::Build(panel, menu);
+  b.bankDetails = BankManager::Build(panel, menu);
+  GameObject* older = kit::MakeRow(b.screenPaymentMethod.get(), {.name = "OlderForms", .spacing = 30, .y = T().Top(1270)})->gameObject();
+  auto opener = [](Handle<GameObject> popup) {
+    return [popup] {
+      if (popup) popup->SetActive(true);
+    };
+  };
+  b.openLegacy = FlowButton(older, "UpiOrBankIdButton", "UPI / BANK ID", kit::Style::Secondary, opener(b.legacy.modal.root), 400);
+  b.openBankDetails = FlowButton(older, "BankDetailsButton", "BANK DETAILS", kit::Style::Secondary,
+                                 opener(b.bankDetails.modal.root), 400);
+  older->GetComponent<engine::Layout>()->Reposition();
   c->built = b;
   if (menu) menu->AddScreen(c);
   if (panel->activeInHierarchy()) c->ResetFlow();

@@ -12,6 +12,7 @@
 #include "engine/Widgets.h"
 #include "net/Json.h"
 #include "wallet/PaymentMethods.h"
+#include "wallet/WalletManager.h"
 
 class MenuManager;
 class WithdrawFlowController;
@@ -30,6 +31,10 @@ struct BuiltWithdraw {
       reviewAccountNumberLabel, reviewBankNameLabel, reviewIfscCodeLabel;
   engine::Handle<engine::Label> successPaymentMethodLabel, successAmountLabel, successAccountTitleLabel,
       successAccountTitleCaption, successAccountNumberLabel, successDateTimeLabel, successStatusLabel;
+  // The older forms, opened from the payment-method step.
+  BuiltLegacyWithdraw legacy;
+  BuiltBankDetails bankDetails;
+  engine::Handle<engine::Button> openLegacy, openBankDetails;
 };
 
 class WithdrawFlowController : public PaymentMethodChooser {

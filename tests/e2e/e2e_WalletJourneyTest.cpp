@@ -394,12 +394,12 @@ TEST_F(WalletJourneyTest, DepositApprovedWithdrawHeldAndReturnedConversionAllAsT
   ASSERT_TRUE(Type(kMenu + "ConvertScreen/amountInputField", "150"));
   ASSERT_TRUE(Tap(kMenu + "ConvertScreen/ConvertButton"));
   EXPECT_EQ(MessageLine(), "Insufficient winning amount");
-  fe_->input().TypeText("");
   GameObject::Find(kMenu + "ConvertScreen/amountInputField")->GetComponent<engine::Input>()->SetValue("");
   ASSERT_TRUE(Type(kMenu + "ConvertScreen/amountInputField", "70"));
   ASSERT_TRUE(Tap(kMenu + "ConvertScreen/ConvertButton"));
   EXPECT_EQ(MessageLine(), "Points Added in Balance.");
   Shot("convert");
+  ASSERT_TRUE(WaitFor([&] { return server->Admin({"ledger", userid}).find("convert_to_points") != std::string::npos; }));
   ASSERT_TRUE(BalancesBecome(570, 50, 25));
   WalletEqualsLedger();
   Shot("wallet_final");

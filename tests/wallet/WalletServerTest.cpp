@@ -25,6 +25,11 @@
 #include "server/ServerConfig.h"
 #include "wallet/AddMoneyFlowController.h"
 #include "wallet/ConvertScreen.h"
+#include "wallet/WithdrawFlowController.h"
+#include "appstate/Global.h"
+#include "engine/Log.h"
+#include "lobby/MenuManager.h"
+#include "scenes/MenuScenePanels.h"
 
 namespace {
 
@@ -198,15 +203,61 @@ TEST_F(WalletServerTest, TheServerDecidesAConversionAndTheScreenShowsItsFigures)
   c.amountInputField->SetValue("300");
   c.screen->OnConvert();
   EXPECT_FLOAT_EQ(gm->WinningAmount, 200) << "the change is shown at once";
-  ASSERT_TRUE(RunUntil([&] { return gm->WinningAmount == 80 && gm->Points == 0; }))
+  ASSERT_TRUE(RunUntil([&] { return kit::AskCall::Open() == 0 && gm->WinningAmount == 80 && gm->Points == 0; }))
       << "points=" << gm->Points << " winnings=" << gm->WinningAmount;
   c.amountInputField->SetValue("30");
   c.screen->OnConvert();
-  ASSERT_TRUE(RunUntil([&] { return gm->WinningAmount == 50 && gm->Points == 30; }))
+  EXPECT_EQ(kit::AskCall::Open(), 1);
+  ASSERT_TRUE(RunUntil([&] { return kit::AskCall::Open() == 0; })) << "the server's answer";
+  EXPECT_TRUE(gm->WinningAmount == 50 && gm->Points == 30)
       << "points=" << gm->Points << " winnings=" << gm->WinningAmount;
   const std::string ledger = Admin({"ledger", userid});
   EXPECT_NE(ledger.find("balances: points=30 winnings=50"), std::string::npos) << ledger;
   EXPECT_NE(ledger.find("convert_to_points"), std::string::npos) << ledger;
+}
+
+TEST_F(WalletServerTest, TheOlderFormsCheckTheIdentityAndSaveBankDetailsWithTheirBeneficiary) {
+  engine::LogCapture log;
+  GameManager* gm = SignIn("0300555303", "Farah");
+  ASSERT_TRUE(gm);
+  if (!Global::Instance()) engine::GameObject::Create("Global")->AddComponent<Global>();
+  engine::GameObject* root = engine::GameObject::Create("UI Root");
+  engine::GameObject::DontDestroyOnLoad(root);
+  scenes::BuiltMenu menu = scenes::BuildMenu(engine::GameObject::Create("Camera", root));
+  BuiltWithdraw w = WithdrawFlowController::Build(menu.menu()->allScreens[9].get(), menu.menu());
+  auto message = [&] { return menu.menu()->messagePanel->child("message")->GetComponent<engine::Label>()->text; };
+  menu.menu()->SwitchScreen(9);
+  engine::Engine::Get().Tick(0);
+  // The older withdrawal form: the identity check first, whatever the rest.
+  w.openLegacy->Click();
+  engine::Engine::Get().Tick(0);
+  w.legacy.InputWthAmount->SetValue("150");
+  w.legacy.manager->Request_Withdraw();
+  EXPECT_EQ(message(), "Please Verifiy KYC First.");
+  gm->KYCStatus = "1";
+  w.legacy.manager->Request_Withdraw();
+  EXPECT_EQ(message(), "Please Check UPI ID or Bank ID again.");
+  w.legacy.manager->Off_Panel(w.legacy.modal.root.get());
+
+  // Bank details: all four needed; saved on the server and registered as the payout beneficiary.
+  w.openBankDetails->Click();
+  engine::Engine::Get().Tick(0);
+  w.bankDetails.inputAccHolder->SetValue("Farah Naz");
+  w.bankDetails.inputBank->SetValue("Meezan Bank");
+  w.bankDetails.inputAccNum->SetValue("");
+  w.bankDetails.manager->Submit_BankInfo();
+  EXPECT_EQ(message(), "Please Check the Input Field Again");
+  w.bankDetails.inputAccNum->SetValue("0101234567");
+  w.bankDetails.IFSC->SetValue("MEZN0001");
+  w.bankDetails.manager->Submit_BankInfo();
+  EXPECT_EQ(gm->BankName, "Meezan Bank");
+  ASSERT_TRUE(RunUntil([&] { return message() == "BankInfo Updated Successfully !"; })) << message();
+  ASSERT_TRUE(RunUntil([&] { return log.Contains("[Wallet] beneficiary:"); }));
+  EXPECT_TRUE(log.Contains("Beneficiary noted"));
+  // The saved bank is the older form's bank id.
+  w.openLegacy->Click();
+  engine::Engine::Get().Tick(0);
+  EXPECT_EQ(w.legacy.InputBankID->value, "Meezan Bank");
 }
 
 }  // namespace
