@@ -19,6 +19,7 @@
 #include "scenes/RegionCheckPanel.h"
 #include "wallet/AddMoneyFlowController.h"
 #include "wallet/ConvertScreen.h"
+#include "wallet/DepositeScreen.h"
 #include "wallet/WalletScreen.h"
 #include "wallet/WithdrawFlowController.h"
 
@@ -67,6 +68,7 @@ void BuildMenuScene() {
   AddMoneyFlowController::Build(menu.menu()->allScreens[8].get(), menu.menu());
   WithdrawFlowController::Build(menu.menu()->allScreens[9].get(), menu.menu());
   ConvertScreen::Build(menu.menu()->allScreens[19].get(), menu.menu());
+  DepositeScreen::Build(menu.menu()->AddMoneyPanel.get(), menu.menu());
   BuildSignInAndHome(camera);
   BuildConnectionStatus(camera);
   BuildRegionCheck(camera);

@@ -17,6 +17,7 @@
 #include "net/SocketIOServer.h"
 #include "wallet/AddMoneyFlowController.h"
 #include "wallet/ConvertScreen.h"
+#include "wallet/DepositeScreen.h"
 #include "wallet/WalletScreen.h"
 #include "wallet/WithdrawFlowController.h"
 
@@ -33,7 +34,7 @@ class WalletFlowTest : public MenuTest {
       std::lock_guard lock(mutex);
       connection = info.id;
     });
-    for (const char* event : {"UPLOAD_LIC_PHOTO", "REQ_ADD_DEPOSITE", "REQ_ADD_WITHDRAW", "REQ_UPDATE_USERINFO"})
+    for (const char* event : {"UPLOAD_LIC_PHOTO", "REQ_ADD_DEPOSITE", "REQ_ADD_WITHDRAW", "REQ_UPDATE_USERINFO", "REQ_CREATE_PAYMENT_ORDER"})
       peer->On(event, [this, event](const net::ServerEvent& e) {
         std::lock_guard lock(mutex);
         received.push_back({event, e.payload});
@@ -471,6 +472,67 @@ TEST_F(WalletFlowTest, TheWalletShowsTheBalancesAndHidesWithdrawalsWhenTheyAreOf
   menu()->SwitchScreen(2);
   Frame();
   EXPECT_FALSE(w.WithdrawMoneyButton->gameObject()->activeInHierarchy());
+}
+
+TEST_F(WalletFlowTest, TheOlderDepositPaysOnTheWebPageAndAsksTheServerForACheckout) {
+  BuiltDeposite d = DepositeScreen::Build(menu()->AddMoneyPanel.get(), menu());
+  gm->UserName = "Asad Khan";
+  gm->UserPhone = "3001234567";
+  menu()->On_Panel(menu()->AddMoneyPanel.get());
+  Step(0.5f);
+  ASSERT_TRUE(Tap(engine::Handle<engine::Button>(d.chips[1]->gameObject()->GetComponent<engine::Button>())));
+  EXPECT_EQ(d.amountInput->value, "500");
+  EXPECT_EQ(d.chips[3]->amountText->text, "PKR 2,000");
+  ASSERT_TRUE(Tap(d.SubmitButton));
+  EXPECT_EQ(Message(), "Online payment is not set up yet.");
+  platform->settings().SetString("PaymentHost", "https://pay.example.org/");
+  ASSERT_TRUE(Tap(d.SubmitButton));
+  ASSERT_EQ(platform->openedURLs.size(), 1u);
+  EXPECT_EQ(platform->openedURLs[0],
+            "https://pay.example.org/admin/cashfree/payment?amount=500&userid=7&phone=30012345671&name=Asad+Khan");
+  d.amountInput->SetValue("10001");
+  ASSERT_TRUE(Tap(d.SubmitButton));
+  EXPECT_EQ(Message(), "Amount must be between 20 and 10,000 PKR.");
+  EXPECT_EQ(platform->openedURLs.size(), 1u);
+  // The payment site's own pages end the payment and lead home.
+  EXPECT_FALSE(d.screen->OnWebPageLoaded("https://pay.example.org/admin/cashfree/payment?amount=500"));
+  EXPECT_TRUE(d.screen->OnWebPageLoaded("https://pay.example.org/payment/success?order=1"));
+  Frame();
+  EXPECT_TRUE(On(menu()->HomePanel));
+  EXPECT_FALSE(On(menu()->AddMoneyPanel));
+  EXPECT_TRUE(d.screen->OnWebPageLoaded("https://pay.example.org/payment/failed"));
+  EXPECT_FALSE(d.screen->OnWebPageLoaded("https://elsewhere.example/payment/success"));
+
+  // The checkout's order is the server's to make; this one has no gateway.
+  menu()->On_Panel(menu()->AddMoneyPanel.get());
+  Step(0.5f);
+  d.amountInput->SetValue("1000");
+  ASSERT_TRUE(Tap(d.CheckoutButton));
+  ASSERT_TRUE(Settle([this] { return Count("REQ_CREATE_PAYMENT_ORDER") == 1; }));
+  const net::Json order = Last("REQ_CREATE_PAYMENT_ORDER");
+  EXPECT_EQ(order["order_amount"], "1000");
+  EXPECT_FALSE(order.contains("x-client-secret"));
+  Answer("REQ_CREATE_PAYMENT_ORDER_RESULT", {{"result", "failed"}, {"message", "Online checkout is not available."}});
+  EXPECT_EQ(Message(), "Online checkout is not available.");
+  // With a session the checkout starts (on the desktop it is reported as failed).
+  ASSERT_TRUE(Tap(d.CheckoutButton));
+  ASSERT_TRUE(Settle([this] { return Count("REQ_CREATE_PAYMENT_ORDER") == 2; }));
+  Answer("REQ_CREATE_PAYMENT_ORDER_RESULT", {{"result", "success"}, {"payment_session_id", "session_abc"}, {"order_id", "DEP-1-002"}});
+  EXPECT_TRUE(log.Contains("Cash free payment failed with order ID DEP-1-002"));
+  EXPECT_FALSE(log.Contains("session_abc")) << "the session is not logged";
+}
+
+TEST_F(WalletFlowTest, TheQrPayScreenHandsItsAddressToThePaymentApps) {
+  std::string drawn;
+  QrCodeScreen::Generator() = [&drawn](QrCodeScreen&, const std::string& url) { drawn = url; };
+  auto* qr = engine::GameObject::Create("QrCodeScreen")->AddComponent<QrCodeScreen>();
+  qr->SetPaymentUrlAndGenerateQrCode("upi://pay?pa=ludo@bank&am=500");
+  EXPECT_EQ(drawn, "upi://pay?pa=ludo@bank&am=500");
+  EXPECT_EQ(qr->GetPaymentUrl(), drawn);
+  qr->PayNow();
+  ASSERT_EQ(platform->openedURLs.size(), 1u);
+  EXPECT_EQ(platform->openedURLs[0], drawn);
+  QrCodeScreen::Generator() = nullptr;
 }
 
 }  // namespace

@@ -188,6 +188,12 @@ TEST_F(WalletServerTest, ADepositIsFiledOnceHoweverOftenItsOrderIsSent) {
   EXPECT_FALSE(IsSuccessAnswer(*other));
   EXPECT_EQ(AnswerMessage(*other), "This transaction reference was already submitted");
   EXPECT_FLOAT_EQ(gm->Points, 0) << "nothing is paid before the operator approves";
+  // A card checkout's order is the server's to make; this server has no gateway connected.
+  std::optional<net::Json> order = AskServer("REQ_CREATE_PAYMENT_ORDER", {{"userid", userid}, {"order_amount", "500"}},
+                                             "REQ_CREATE_PAYMENT_ORDER_RESULT");
+  ASSERT_TRUE(order);
+  EXPECT_FALSE(IsSuccessAnswer(*order));
+  EXPECT_EQ(AnswerMessage(*order), "Online checkout is not available. Please add money by transfer.");
 }
 
 TEST_F(WalletServerTest, TheServerDecidesAConversionAndTheScreenShowsItsFigures) {
