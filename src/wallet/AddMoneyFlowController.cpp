@@ -155,6 +155,29 @@ void BuildSuccess(GameObject* panel, AddMoneyFlowController* c, BuiltAddMoney& b
 
 // ---- Building and showing
 
+void AddMoneyButtonHook::Start() {
+  auto* button = gameObject()->GetComponent<engine::Button>();
+  AddMoneyFlowController* c = gameObject()->GetComponentInParent<AddMoneyFlowController>();
+  if (!button || !c) return;
+  using A = AddMoneyButtonAction;
+  using F = AddMoneyFlowController;
+  void (F::*op)() = nullptr;
+  switch (action) {
+    case A::Continue: op = &F::OnContinueFromPaymentMethod; break;
+    case A::Transferred: op = &F::OnTransferred; break;
+    case A::BackToWallet: case A::GoToWallet: op = &F::OnGoToWallet; break;
+    case A::BackToPaymentMethod: op = &F::OnBackToPaymentMethod; break;
+    case A::BackToTransferDetails: op = &F::OnBackToTransferDetails; break;
+    case A::Submit: op = &F::OnSubmitRequest; break;
+    case A::CopyAccountTitle: op = &F::CopyAccountTitle; break;
+    case A::CopyAccountNumber: op = &F::CopyAccountNumber; break;
+    case A::UploadScreenshot: op = &F::OnUploadScreenshot; break;
+  }
+  if (!op) return;
+  button->onClick.clear();
+  button->AddOnClick(engine::Bind(c, op));
+}
+
 BuiltAddMoney AddMoneyFlowController::Build(GameObject* panel, MenuManager* menu) {
   BuiltAddMoney b;
   if (!panel) return b;

@@ -40,6 +40,20 @@ struct BuiltAddMoney {
   engine::Handle<engine::Button> goToWallet;
 };
 
+// What a button hook binds a button to.
+enum class AddMoneyButtonAction {
+  Continue = 0, Transferred = 1, BackToWallet = 2, BackToPaymentMethod = 3, BackToTransferDetails = 4, Submit = 5,
+  GoToWallet = 6, CopyAccountTitle = 7, CopyAccountNumber = 8, UploadScreenshot = 9
+};
+
+// On a button under the add-money screen: when it starts, its clicks become `action` of the
+// nearest flow controller among its parents (an unknown action binds nothing).
+class AddMoneyButtonHook : public engine::Component {
+ public:
+  void Start() override;
+  AddMoneyButtonAction action = AddMoneyButtonAction::Continue;
+};
+
 class AddMoneyFlowController : public PaymentMethodChooser {
  public:
   // Answer timers, in seconds of unscaled game time.

@@ -123,6 +123,13 @@ void WithdrawalGate::Refresh() {
   if (gameObject()->activeSelf() != shown) gameObject()->SetActive(shown);
 }
 
+void WithdrawalFeatureToggle::ApplyVisibility() {
+  const GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  for (const auto& o : withdrawButtons)
+    if (o) o->SetActive(gm->withdrawalMethod == 1);
+}
+
 void CoinsAmount::FixedUpdate() {
   const GameManager* gm = GameManager::Instance();
   engine::Label* l = label ? label.get() : gameObject()->GetComponent<engine::Label>();

@@ -54,6 +54,17 @@ class WithdrawalGate : public kit::Screen {
   void Refresh();
 };
 
+// Shows each listed object while withdrawals are offered and hides it otherwise, when it starts
+// and each time it is shown; empty entries are skipped. Nothing without an app state.
+class WithdrawalFeatureToggle : public kit::Screen {
+ public:
+  void Start() override { ApplyVisibility(); }
+  void OnShow() override { ApplyVisibility(); }
+  void ApplyVisibility();
+
+  std::vector<engine::Handle<engine::GameObject>> withdrawButtons;
+};
+
 // Shows the playable coins (points + winnings) at every fixed step, in its own label.
 class CoinsAmount : public engine::Component {
  public:

@@ -146,6 +146,26 @@ void ShowRow(const Handle<engine::Label>& value, bool shown) {
 
 }  // namespace
 
+void WithdrawButtonHook::Start() {
+  auto* button = gameObject()->GetComponent<engine::Button>();
+  WithdrawFlowController* c = gameObject()->GetComponentInParent<WithdrawFlowController>();
+  if (!button || !c) return;
+  using A = WithdrawButtonAction;
+  using F = WithdrawFlowController;
+  void (F::*op)() = nullptr;
+  switch (action) {
+    case A::Continue: op = &F::OnContinueFromPaymentMethod; break;
+    case A::ContinueFromDetails: op = &F::OnContinueFromEnterDetails; break;
+    case A::BackToWallet: case A::GoToWallet: op = &F::OnGoToWallet; break;
+    case A::BackToPaymentMethod: op = &F::OnBackToPaymentMethod; break;
+    case A::BackToEnterDetails: op = &F::OnBackToEnterDetails; break;
+    case A::Submit: op = &F::OnSubmitRequest; break;
+  }
+  if (!op) return;
+  button->onClick.clear();
+  button->AddOnClick(engine::Bind(c, op));
+}
+
 BuiltWithdraw WithdrawFlowController::Build(GameObject* panel, MenuManager* menu) {
   BuiltWithdraw b;
   if (!panel) return b;

@@ -37,6 +37,19 @@ struct BuiltWithdraw {
   engine::Handle<engine::Button> openLegacy, openBankDetails;
 };
 
+enum class WithdrawButtonAction {
+  Continue = 0, ContinueFromDetails = 1, BackToWallet = 2, BackToPaymentMethod = 3, BackToEnterDetails = 4, Submit = 5,
+  GoToWallet = 6
+};
+
+// On a button under the withdraw screen: when it starts, its clicks become `action` of the nearest
+// flow controller among its parents (an unknown action binds nothing).
+class WithdrawButtonHook : public engine::Component {
+ public:
+  void Start() override;
+  WithdrawButtonAction action = WithdrawButtonAction::Continue;
+};
+
 class WithdrawFlowController : public PaymentMethodChooser {
  public:
   static constexpr float kSubmitSeconds = 8;

@@ -14,6 +14,7 @@
 #include "appstate/SocketManager.h"
 #include "engine/Base64.h"
 #include "engine/Image.h"
+#include "lobby/kit/WidgetSpecs.h"
 #include "net/SocketIOServer.h"
 #include "wallet/AddMoneyFlowController.h"
 #include "wallet/ConvertScreen.h"
@@ -22,6 +23,8 @@
 #include "wallet/WithdrawFlowController.h"
 
 namespace {
+
+using engine::Handle;
 
 class WalletFlowTest : public MenuTest {
  protected:
@@ -520,6 +523,29 @@ TEST_F(WalletFlowTest, TheOlderDepositPaysOnTheWebPageAndAsksTheServerForAChecko
   Answer("REQ_CREATE_PAYMENT_ORDER_RESULT", {{"result", "success"}, {"payment_session_id", "session_abc"}, {"order_id", "DEP-1-002"}});
   EXPECT_TRUE(log.Contains("Cash free payment failed with order ID DEP-1-002"));
   EXPECT_FALSE(log.Contains("session_abc")) << "the session is not logged";
+}
+
+TEST_F(WalletFlowTest, ButtonHooksBindToTheirFlowAndToggledControlsFollowTheWithdrawalSwitch) {
+  menu()->SwitchScreen(8);
+  Frame();
+  Handle<engine::Button> extra = kit::MakeButton(addMoney.screenPaymentMethod.get(), {.name = "Extra", .width = 100, .height = 60,
+                                                                                      .x = 400, .y = -600,
+                                                                                      .onClick = [] { FAIL(); }});
+  extra->gameObject()->AddComponent<AddMoneyButtonHook>()->action = AddMoneyButtonAction::Continue;
+  Frame();
+  ASSERT_TRUE(Tap(extra));
+  EXPECT_EQ(addMoney.controller->shownScreen(), 1);
+  engine::GameObject* holder = engine::GameObject::Create("Toggles", camera);
+  engine::GameObject* a = kit::MakeNode("A", holder);
+  auto* toggle = holder->AddComponent<WithdrawalFeatureToggle>();
+  toggle->withdrawButtons = {a, nullptr};
+  gm->withdrawalMethod = 0;
+  Frame();
+  EXPECT_FALSE(a->activeSelf());
+  gm->withdrawalMethod = 1;
+  holder->SetActive(false);
+  holder->SetActive(true);
+  EXPECT_TRUE(a->activeSelf());
 }
 
 TEST_F(WalletFlowTest, TheQrPayScreenHandsItsAddressToThePaymentApps) {
