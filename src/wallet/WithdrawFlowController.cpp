@@ -119,10 +119,9 @@ void BuildReview(GameObject* panel, WithdrawFlowController* c, BuiltWithdraw& b)
 void BuildSuccess(GameObject* panel, WithdrawFlowController* c, BuiltWithdraw& b) {
   GameObject* s = wallet::SubScreen(panel, "Success", "Step 4 of 4");
   b.screenSuccess = s;
-  kit::MakeLabel(s, {.name = "Heading", .text = "Request Submitted", .style = kit::TextStyle::Heading, .fontSize = 46,
-                     .colour = WithdrawFlowController::kValueGreen, .y = T().Top(420)});
   kit::MakeLabel(s, {.name = "Subtitle", .text = "Your withdrawal request has been submitted successfully.",
-                     .style = kit::TextStyle::Caption, .fontSize = 30, .width = 940, .y = T().Top(490)});
+                     .style = kit::TextStyle::Body, .fontSize = 32, .colour = WithdrawFlowController::kValueGreen,
+                     .width = 940, .y = T().Top(420)});
   Handle<engine::Layout> card = kit::MakeColumn(s, {.name = "SummaryCard", .spacing = 16, .y = T().Top(800)});
   GameObject* r = card->gameObject();
   b.successPaymentMethodLabel = wallet::ValueRow(r, "PaymentMethod", "Payment Method");
@@ -243,6 +242,8 @@ void WithdrawFlowController::ShowScreen(int index) {
   shown_ = index;
   for (int i = 0; i < 4; ++i)
     if (screens[i]) screens[i]->SetActive(i == index);
+  if (GameObject* title = gameObject()->child("Title"))
+    if (auto* label = title->GetComponent<engine::Label>()) label->text = index == 3 ? "Request Submitted" : "Withdraw Money";
   if (index == 1) {
     UpdateBalanceLabels();
     UpdateFieldsForMethod();
