@@ -268,6 +268,26 @@ TEST_F(WalletFlowTest, ADepositAnsweredLateShowsNothingPaidAndItsRetryKeepsTheOr
   EXPECT_NE(Last("REQ_ADD_DEPOSITE")["order_id"], first["order_id"]);
 }
 
+TEST_F(WalletFlowTest, LeavingDuringAnUploadClearsTheFormAndItsLateAnswerIsIgnored) {
+  FillDeposit("500");
+  ASSERT_TRUE(Tap(addMoney.submit));
+  ASSERT_TRUE(Settle([this] { return Count("UPLOAD_LIC_PHOTO") == 1; }));
+  menu()->SwitchScreen(2);
+  Frame();
+  menu()->SwitchScreen(8);
+  Frame();
+  EXPECT_FALSE(addMoney.controller->isSubmitting());
+  EXPECT_FALSE(addMoney.controller->awaitingScreenshotUpload());
+  EXPECT_EQ(addMoney.controller->shownScreen(), 0);
+  Answer("UPLOAD_LIC_PHOTO_RESULT", {{"result", "success"}, {"photo_url", "/files/late.png"}});
+  Step(0.5f);
+  EXPECT_EQ(Count("REQ_ADD_DEPOSITE"), 0u);
+  ASSERT_TRUE(Tap(addMoney.methodContinue));
+  ASSERT_TRUE(Tap(addMoney.transferred));
+  EXPECT_EQ(addMoney.amountInput->value, "");
+  EXPECT_FALSE(addMoney.uploadPreview->gameObject()->activeSelf());
+}
+
 TEST_F(WalletFlowTest, TheServerGoneMidDepositShowsNothingPaid) {
   FillDeposit("500");
   SubmitThroughUpload();
