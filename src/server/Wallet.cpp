@@ -279,7 +279,9 @@ Result<Balances> Wallet::ConvertWinnings(AccountId account, Paisa amount, const 
     Status ok = CheckPlayer(txn, account, player);
     if (!ok) return ok;
     const std::string ref = "convert:" + std::to_string(account) + ":" + request;
-    if (txn.Balance(account, BalanceKind::Winnings) < amount) return Status::Refuse("Insufficient winning amount");
+    // The same request again: already done, nothing more to move.
+    const bool done = txn.LedgerKeyExists(ref + ":" + std::string(KindName(BalanceKind::Winnings)));
+    if (!done && txn.Balance(account, BalanceKind::Winnings) < amount) return Status::Refuse("Insufficient winning amount");
     const EpochSeconds now = clock_();
     for (auto [kind, part] : {std::pair{BalanceKind::Winnings, -amount}, std::pair{BalanceKind::Points, amount}}) {
       auto posted = ledger.Post({0, account, kind, part, "convert_to_points", ref, ref + ":" + std::string(KindName(kind)), now});
