@@ -93,12 +93,21 @@ void WalletScreen::OnShow() {
   if (built.winningsLabel) built.winningsLabel->text = BalanceText(gm->WinningAmount);
   if (built.cashbackLabel) built.cashbackLabel->text = "0";
   if (built.bonusLabel) built.bonusLabel->text = std::to_string(gm->Bonus);
-  if (built.WithdrawMoneyButton)
-    if (auto* gate = built.WithdrawMoneyButton->gameObject()->GetComponent<WithdrawalGate>()) {
-      gate->Refresh();
-      if (auto* row = built.WithdrawMoneyButton->gameObject()->parent()->GetComponent<engine::Layout>()) row->Reposition();
-    }
+  RefreshWithdrawal();
   if (built.balance) built.balance->Refresh();
+}
+
+void WalletScreen::Update() {
+  const GameManager* gm = GameManager::Instance();
+  if (gm && gm->withdrawalMethod != withdrawalMethod_) RefreshWithdrawal();
+}
+
+void WalletScreen::RefreshWithdrawal() {
+  const GameManager* gm = GameManager::Instance();
+  if (!gm || !built.WithdrawMoneyButton) return;
+  withdrawalMethod_ = gm->withdrawalMethod;
+  if (auto* gate = built.WithdrawMoneyButton->gameObject()->GetComponent<WithdrawalGate>()) gate->Refresh();
+  if (auto* row = built.WithdrawMoneyButton->gameObject()->parent()->GetComponent<engine::Layout>()) row->Reposition();
 }
 
 void MyBalanaceManager::OnShow() { Refresh(); }

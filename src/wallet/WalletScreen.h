@@ -30,8 +30,14 @@ class WalletScreen : public kit::Screen {
   // Fills the screen's panel (its title stays; the stand-in's line and buttons go).
   static BuiltWallet Build(engine::GameObject* panel, MenuManager* menu);
   void OnShow() override;
+  // Follows the withdrawal switch when the server's settings change it while the screen shows.
+  void Update() override;
 
   BuiltWallet built;
+
+ private:
+  void RefreshWithdrawal();
+  int withdrawalMethod_ = -1;
 };
 
 // The balance card: total, winnings, added amount and bonus with "PKR ", written when shown.

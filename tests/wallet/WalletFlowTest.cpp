@@ -491,7 +491,17 @@ TEST_F(WalletFlowTest, TheWalletShowsTheBalancesAndHidesWithdrawalsWhenTheyAreOf
   EXPECT_TRUE(w.WithdrawMoneyButton->gameObject()->activeInHierarchy());
   ASSERT_TRUE(Tap(w.AddMoneyButton));
   EXPECT_TRUE(On(menu()->allScreens[8]));
+  menu()->SwitchScreen(2);
+  Frame();
+  gm->withdrawalMethod = 0;  // the server's settings arrive while the wallet shows
+  Frame();
+  EXPECT_FALSE(w.WithdrawMoneyButton->gameObject()->activeInHierarchy());
+  gm->withdrawalMethod = 1;
+  Frame();
+  EXPECT_TRUE(w.WithdrawMoneyButton->gameObject()->activeInHierarchy());
   gm->withdrawalMethod = 0;
+  menu()->SwitchScreen(0);
+  Frame();
   menu()->SwitchScreen(2);
   Frame();
   EXPECT_FALSE(w.WithdrawMoneyButton->gameObject()->activeInHierarchy());
