@@ -2,6 +2,7 @@
 // and the deposit request, each with its timer.
 #include "wallet/AddMoneyFlowController.h"
 
+#include <algorithm>
 #include <fstream>
 #include <utility>
 #include <iterator>
@@ -118,8 +119,8 @@ void BuildShareDetails(GameObject* panel, AddMoneyFlowController* c, BuiltAddMon
                                       .style = kit::TextStyle::Body, .fontSize = 30, .width = 820});
   GameObject* preview = kit::MakeNode("Preview", box);
   auto* texture = preview->AddComponent<engine::Texture>();
-  texture->width = 820;
-  texture->height = 130;
+  texture->width = AddMoneyFlowController::kPreviewWidth;
+  texture->height = AddMoneyFlowController::kPreviewHeight;
   preview->transform().depth = 20;
   preview->SetActive(false);
   b.uploadPreview = texture;
@@ -320,7 +321,13 @@ void AddMoneyFlowController::ApplyScreenshotBytes(std::vector<std::uint8_t> byte
   _uploadedAddress.clear();
   if (built.uploadPreview) {
     built.uploadPreview->image.reset();
-    if (image) built.uploadPreview->image = std::make_shared<engine::Image>(std::move(*image));
+    if (image) {
+      // Fitted inside the upload box, its shape kept.
+      const float scale = std::min(kPreviewWidth / static_cast<float>(image->width), kPreviewHeight / static_cast<float>(image->height));
+      built.uploadPreview->width = image->width * scale;
+      built.uploadPreview->height = image->height * scale;
+      built.uploadPreview->image = std::make_shared<engine::Image>(std::move(*image));
+    }
     built.uploadPreview->gameObject()->SetActive(true);
   }
   if (built.uploadHint) built.uploadHint->gameObject()->SetActive(false);

@@ -59,6 +59,8 @@ class AddMoneyFlowController : public PaymentMethodChooser {
   // Answer timers, in seconds of unscaled game time.
   static constexpr float kUploadSeconds = 15, kSubmitSeconds = 8;
   static constexpr int kMinAmount = 20, kMaxAmount = 10000;
+  // The screenshot's preview box.
+  static constexpr float kPreviewWidth = 820, kPreviewHeight = 130;
 
   // Fills the screen's panel (its title stays; the stand-in's line, buttons and back go).
   static BuiltAddMoney Build(engine::GameObject* panel, MenuManager* menu);
