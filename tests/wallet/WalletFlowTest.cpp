@@ -578,6 +578,21 @@ TEST_F(WalletFlowTest, ButtonHooksBindToTheirFlowAndToggledControlsFollowTheWith
   EXPECT_TRUE(a->activeSelf());
 }
 
+TEST_F(WalletFlowTest, TheBackKeyStepsBackThroughTheFlows) {
+  FillDeposit("500", false);
+  menu()->Back();
+  EXPECT_EQ(addMoney.controller->shownScreen(), 1);
+  menu()->Back();
+  EXPECT_EQ(addMoney.controller->shownScreen(), 0);
+  gm->MinWithdraw = 1;
+  gm->MaxWithdraw = 100;
+  menu()->SwitchScreen(9);
+  Frame();
+  ASSERT_TRUE(Tap(withdraw.methodContinue));
+  menu()->Back();
+  EXPECT_EQ(withdraw.controller->shownScreen(), 0);
+}
+
 TEST_F(WalletFlowTest, TheQrPayScreenHandsItsAddressToThePaymentApps) {
   std::string drawn;
   QrCodeScreen::Generator() = [&drawn](QrCodeScreen&, const std::string& url) { drawn = url; };
