@@ -388,7 +388,8 @@ void HomeManager::OnOfferTapped(std::string bidText) {
   if (!gm) return;
   gm->deposit_amount = bidText;
   if (gm->Choosemodal) return gm->Choosemodal->SetActive(true);
-  if (MenuManager* m = MenuManager::Instance()) m->On_MessagePanel("Adding money comes in a later version of the game.");
+  // The add-money screen takes the offer's amount.
+  if (MenuManager* m = MenuManager::Instance()) m->SwitchScreen(8);
 }
 
 // ---- Wallet
@@ -405,7 +406,8 @@ void HomeManager::CloseWallet() {
 }
 
 void HomeManager::OnClick_Withdraw() {
-  if (MenuManager* m = MenuManager::Instance()) m->On_MessagePanel("Withdrawals come in a later version of the game.");
+  if (WalletPanel) WalletPanel->SetActive(false);
+  if (MenuManager* m = MenuManager::Instance()) m->SwitchScreen(9);
 }
 
 void HomeManager::Delay_GetTransaction() {

@@ -559,7 +559,8 @@ void LoginManager::OnGameSettings(const net::Json& payload) {
 }
 
 void LoginManager::OnBankDetails(const net::Json& payload) {
-  if (GameManager* gm = GameManager::Instance()) settings::ApplyBankDetails(*gm, payload);
+  if (GameManager* gm = GameManager::Instance(); gm && settings::ApplyBankDetails(*gm, payload))
+    settings::PaymentAccountsChanged().Invoke();
 }
 
 void LoginManager::OnSupportLinks(const net::Json& payload) {

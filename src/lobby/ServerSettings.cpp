@@ -162,6 +162,11 @@ bool ApplySupportLinks(GameManager& gm, const Json& answer) {
   return RunSteps("support links", steps, answer);
 }
 
+Event<>& PaymentAccountsChanged() {
+  static Event<> changed;
+  return changed;
+}
+
 std::string OfferText(int signupBonus) {
   return "Signup & Get PKR " + std::to_string(signupBonus) + " Free Bonus";
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "appstate/Event.h"
 #include "net/Json.h"
 
 class GameManager;
@@ -27,6 +28,8 @@ int ParseSettingInt(const net::Json& data, std::string_view key, int defaultValu
 bool ApplyGameSettings(GameManager& gm, const net::Json& answer);
 // "REQ_BANKDETAILS_RESULT": on "success" each key that is present; false (with a warning) else.
 bool ApplyBankDetails(GameManager& gm, const net::Json& answer);
+// Raised after the payment accounts of "REQ_BANKDETAILS_RESULT" were applied.
+Event<>& PaymentAccountsChanged();
 // "REQ_SUPPORTLINK_RESULT": on "success" the five links; a missing one stops there with an error.
 bool ApplySupportLinks(GameManager& gm, const net::Json& answer);
 

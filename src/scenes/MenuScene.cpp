@@ -22,6 +22,11 @@
 #include "scenes/MenuSceneWidgets.h"
 #include "scenes/RegionCheckPanel.h"
 #include "wallet/IdentityAndRecordScreens.h"
+#include "wallet/AddMoneyFlowController.h"
+#include "wallet/ConvertScreen.h"
+#include "wallet/DepositeScreen.h"
+#include "wallet/WalletScreen.h"
+#include "wallet/WithdrawFlowController.h"
 
 namespace scenes {
 namespace {
@@ -76,6 +81,11 @@ void BuildMenuScene() {
   MyProfileManager::Build(menu.menu());
   BuildLobby(menu.menu());
   BuildIdentityAndRecordScreens(menu.menu());
+  WalletScreen::Build(menu.menu()->allScreens[2].get(), menu.menu());
+  AddMoneyFlowController::Build(menu.menu()->allScreens[8].get(), menu.menu());
+  WithdrawFlowController::Build(menu.menu()->allScreens[9].get(), menu.menu());
+  ConvertScreen::Build(menu.menu()->allScreens[19].get(), menu.menu());
+  DepositeScreen::Build(menu.menu()->AddMoneyPanel.get(), menu.menu());
   BuildSignInAndHome(camera);
   BuildConnectionStatus(camera);
   BuildRegionCheck(camera);

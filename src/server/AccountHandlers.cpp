@@ -1,4 +1,7 @@
 // Handlers of the account events.
+#include <optional>
+#include <random>
+
 #include "net/Log.h"
 #include "server/Handlers.h"
 #include "server/PayloadReader.h"
@@ -280,9 +283,33 @@ void OnUserInfo(const ServerContext& ctx, const Request& req) {
 // Takes the name and the level. The play counts the client reports are its matches on the device
 // (the counts of refereed matches are the server's): kept apart and never shown. The balances it
 // reports are claims and are ignored.
+// The conversion of winnings to points: the same request with "updatetype" "ConvertToPoints" and
+// the winnings field "-N". The server moves N from the winnings it holds; the points the client
+// reports are its own display. The answer carries the balances after it.
+void OnConvertToPoints(const ServerContext& ctx, const Request& req, const Account& account) {
+  PayloadReader r(req.payload);
+  std::string winnings = r.Text("winning_amount", 32, false);
+  std::string request = r.OptionalText("convert_id", 64);
+  std::optional<Paisa> amount;
+  if (r.ok() && (winnings.size() < 2 || winnings[0] != '-' || !(amount = ParseWholeRupees(winnings.substr(1)))))
+    r.Fail("Please enter a valid amount.");
+  if (!r.ok()) return ctx.Refuse(req, r.error());
+  if (request.empty()) request = std::to_string(ctx.clock()) + ":" + std::to_string(std::random_device{}());
+  auto after = ctx.wallet.ConvertWinnings(account.id, *amount, request);
+  if (!after) return ctx.Refuse(req, after.reason());
+  Json out = ServerContext::Success();
+  out["message"] = "Points Added in Balance.";
+  out["points"] = RupeeText(after->points);
+  out["winning_amount"] = RupeeText(after->winnings);
+  out["bonus"] = std::to_string(WholeRupees(after->bonus));
+  ctx.Reply(req, out);
+}
+
 void OnUpdateUserInfo(const ServerContext& ctx, const Request& req) {
   auto account = WritableSelf(ctx, req);
   if (!account) return;
+  if (req.payload.is_object() && req.payload.value("updatetype", net::Json()) == "ConvertToPoints")
+    return OnConvertToPoints(ctx, req, *account);
   PayloadReader r(req.payload);
   constexpr std::int64_t kMaxCount = 1'000'000'000;
   std::string username = r.Text("username", kNameLength, false);

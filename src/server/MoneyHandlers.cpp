@@ -160,6 +160,16 @@ void OnCheckKyc(const ServerContext& ctx, const Request& req) {
   ctx.Reply(req, out);
 }
 
+// A checkout order of a card payment gateway: the gateway's merchant credentials stay on the
+// server, which would create the order and hand the client only its session. This server has no
+// gateway connected, so the order is refused with the way that works.
+void OnCreatePaymentOrder(const ServerContext& ctx, const Request& req) {
+  auto id = ctx.Self(req);
+  if (!id) return;
+  net::Log("[MONEY] payment order asked by account " + std::to_string(*id) + ": no gateway connected");
+  ctx.Refuse(req, "Online checkout is not available. Please add money by transfer.");
+}
+
 }  // namespace
 
 void AddMoneyHandlers(Router& router, const ServerContext& ctx) {
@@ -174,6 +184,7 @@ void AddMoneyHandlers(Router& router, const ServerContext& ctx) {
   add("REQ_WITHDRAW", "REQ_WITHDRAW_RESULT", OnWithdraw);
   add("REQ_KYC_INFO", "REQ_KYC_RESULT", OnKycInfo);
   add("REQ_CHECK_KYC", "REQ_CHECK_KYC_RESULT", OnCheckKyc);
+  add("REQ_CREATE_PAYMENT_ORDER", "REQ_CREATE_PAYMENT_ORDER_RESULT", OnCreatePaymentOrder);
 }
 
 }  // namespace server

@@ -271,6 +271,29 @@ Status Wallet::DecideKyc(std::int64_t id, bool approve, const std::string& actor
   });
 }
 
+Result<Balances> Wallet::ConvertWinnings(AccountId account, Paisa amount, const std::string& request) {
+  if (amount <= 0) return Status::Refuse("Please enter a valid amount.");
+  Balances after;
+  Status written = WriteMoney(store_, [&](StoreTxn& txn, LedgerWriter& ledger) {
+    Account player;
+    Status ok = CheckPlayer(txn, account, player);
+    if (!ok) return ok;
+    const std::string ref = "convert:" + std::to_string(account) + ":" + request;
+    // The same request again: already done, nothing more to move.
+    const bool done = txn.LedgerKeyExists(ref + ":" + std::string(KindName(BalanceKind::Winnings)));
+    if (!done && txn.Balance(account, BalanceKind::Winnings) < amount) return Status::Refuse("Insufficient winning amount");
+    const EpochSeconds now = clock_();
+    for (auto [kind, part] : {std::pair{BalanceKind::Winnings, -amount}, std::pair{BalanceKind::Points, amount}}) {
+      auto posted = ledger.Post({0, account, kind, part, "convert_to_points", ref, ref + ":" + std::string(KindName(kind)), now});
+      if (!posted) return posted.status();
+    }
+    after = BalancesOf(txn, account);
+    return Status::Ok();
+  });
+  if (!written) return written;
+  return after;
+}
+
 Status Wallet::Adjust(AccountId account, BalanceKind kind, Paisa amount, const std::string& reason,
                       const std::string& reference, const std::string& actor) {
   if (reason.empty()) return Status::Refuse("An adjustment needs a reason");

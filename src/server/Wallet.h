@@ -48,6 +48,9 @@ class Wallet {
   // Holds the amount (winnings first, then points) and records a pending withdrawal.
   Result<Withdrawal> RequestWithdrawal(AccountId account, const WithdrawalForm& form);
   Result<KycSubmission> SubmitKyc(AccountId account, const KycForm& form);
+  // Moves `amount` of the account's own winnings to its points, refused when its winnings (as the
+  // ledger holds them) fall short. `request` names the player's request: the same one posts once.
+  Result<Balances> ConvertWinnings(AccountId account, Paisa amount, const std::string& request);
 
   // Operators. `actor` names who decided (written to the audit trail).
   Status DecideDeposit(std::int64_t id, bool approve, const std::string& actor, const std::string& note);

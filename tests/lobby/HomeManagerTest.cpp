@@ -176,7 +176,9 @@ TEST_F(HomeManagerTest, KycStatusOffersAdvertisementsAndTheWalletHistory) {
   EXPECT_EQ(offer->child("bid_value")->GetComponent<engine::Label>()->text, "500 PKR");
   ASSERT_TRUE(Tap(engine::Handle<engine::Button>(offer->GetComponent<engine::Button>())));
   EXPECT_EQ(gm->deposit_amount, "500 PKR");
-  EXPECT_FALSE(MessageLine().empty()) << "no dead button: the line says what is not there yet";
+  EXPECT_TRUE(MenuManager::Instance()->allScreens[8]->activeInHierarchy()) << "the offer leads to adding money";
+  MenuManager::Instance()->SwitchScreen(0);
+  Frame();
 
   const std::string picture = "http://127.0.0.1:" + std::to_string(server->Port()) + "/ad.png";
   Answer("REQ_IMAGE_LINK_RESULT", {{"result", "success"}, {"length", 1},

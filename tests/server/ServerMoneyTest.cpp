@@ -256,6 +256,39 @@ TEST_F(ServerMoney, ClaimedBalancesAndReportedWinningsChangeNoBalance) {
   EXPECT_NE(ledger.find("balances: points=0 winnings=0 bonus=20"), std::string::npos) << ledger;
 }
 
+TEST_F(ServerMoney, AConversionMovesTheServersOwnWinningsOncePerRequest) {
+  ASSERT_EQ(Admin(dir.path(), {"credit", player.userid, "winnings", "60", "--reason", "prize"}).first, 0);
+  auto convert = [&](const std::string& winnings, const std::string& id) {
+    return Ask("REQ_UPDATE_USERINFO",
+               Fields({{"userid", player.userid}, {"username", "Kiran"}, {"points", "99999"}, {"winning_amount", winnings},
+                       {"level", "1"}, {"online_played", "0"}, {"online_won", "0"}, {"friend_played", "0"},
+                       {"friend_won", "0"}, {"tokenscaptured_mine", "0"}, {"tokenscaptured_opponents", "0"},
+                       {"wonstreaks_current", "0"}, {"wonstreaks_best", "0"}, {"updatetype", "ConvertToPoints"},
+                       {"convert_id", id}}),
+               "REQ_UPDATE_USERINFO_RESULT");
+  };
+  struct Refusal {
+    const char* winnings;
+    const char* message;
+  };
+  for (const Refusal& r : {Refusal{"-61", "Insufficient winning amount"}, Refusal{"-0", "Please enter a valid amount."},
+                           Refusal{"40", "Please enter a valid amount."}, Refusal{"-12.5", "Please enter a valid amount."},
+                           Refusal{"-", "Please enter a valid amount."}}) {
+    Json refused = convert(r.winnings, "c0");
+    EXPECT_EQ(Text(refused, "result"), "failed") << r.winnings;
+    EXPECT_EQ(Text(refused, "message"), r.message) << r.winnings;
+  }
+  Json done = convert("-40", "c1");
+  EXPECT_EQ(Text(done, "result"), "success") << done.dump();
+  EXPECT_EQ(Text(done, "points"), "40");
+  EXPECT_EQ(Text(done, "winning_amount"), "20");
+  Json again = convert("-40", "c1");  // the same request once more: done already, nothing moves
+  EXPECT_EQ(Text(again, "result"), "success") << again.dump();
+  EXPECT_EQ(Text(again, "points"), "40");
+  std::string ledger = Admin1({"ledger", player.userid});
+  EXPECT_NE(ledger.find("balances: points=40 winnings=20 bonus=20"), std::string::npos) << ledger << again.dump();
+}
+
 TEST_F(ServerMoney, BadPayloadsAreRefusedWithAReasonAndStoreNothing) {
   LogLines log;
   std::string shot = UploadDocument(MakePng(8, 8));
