@@ -267,9 +267,9 @@ void CninFlowController::OnUploadResult(const net::Json& answer) {
   if (!_awaitingUpload) return;  // another screen's upload, or one whose timer has fired
   _awaitingUpload = false;
   StopRoutine(uploadTimer_);
-  const std::string address = answer.is_null() ? "" : wallet::UploadedPhotoAddress(answer);
+  const std::string address = answer.is_null() ? "" : UploadedAddress(answer);
   if (address.empty()) {
-    const std::string message = answer.is_null() ? "" : wallet::AnswerMessage(answer);
+    const std::string message = answer.is_null() ? "" : AnswerMessage(answer);
     return EndSubmission(message.empty() ? "Image upload failed. Please try again." : message);
   }
   if (_uploadTarget == UploadTarget::Front) {
@@ -308,8 +308,8 @@ void CninFlowController::OnKycResult(const net::Json& answer) {
   _isSubmitting = false;
   if (answer.is_null()) return Say("Invalid server response. Please try again.");
   engine::Log("[CNIN] Socket response REQ_KYC_RESULT: " + Global::PrintJsonObject(answer));
-  const std::string message = wallet::AnswerMessage(answer);
-  if (!wallet::IsKycSuccess(answer))
+  const std::string message = AnswerMessage(answer);
+  if (!IsSuccessAnswer(answer))
     return Say(message.empty() ? "Unable to submit CNIN verification. Please try again." : message);
   AppPrefs::Set(AppPrefs::KYC_VERFIY, "PENDING");
   if (GameManager* gm = GameManager::Instance()) gm->KYCStatus = "0";

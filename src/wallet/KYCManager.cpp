@@ -185,13 +185,13 @@ void KYCManager::OnUploadResult(const net::Json& answer) {
   // Other screens upload photos too: only a pick made from this form is taken.
   if (!gameObject()->activeInHierarchy()) return;
   engine::Log("Image Result is " + Global::PrintJsonObject(answer));
-  if (GameManager* gm = GameManager::Instance()) gm->KYCImageURL = wallet::LooseText(answer, "photo_url");
+  if (GameManager* gm = GameManager::Instance()) gm->KYCImageURL = TrimText(AnswerText(answer, "photo_url"));
 }
 
 void KYCManager::OnKycResult(const net::Json& answer) {
   if (!awaitingResult_) return;  // an answer to another form's request
   awaitingResult_ = false;
-  if (wallet::LooseText(answer, "result") != "success") return Say("You already proceed your KYC.");
+  if (TrimText(AnswerText(answer, "result")) != "success") return Say("You already proceed your KYC.");
   Say("You proceed your KYC successfully");
   AppPrefs::Set(AppPrefs::KYC_VERFIY, "PENDING");
   if (GameManager* gm = GameManager::Instance()) gm->KYCStatus = "0";

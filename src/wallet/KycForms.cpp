@@ -89,35 +89,4 @@ JsonRequest CardKycRequest(const std::string& userid, const std::string& cardNum
   return r;
 }
 
-std::string LooseText(const net::Json& object, std::string_view key) {
-  if (!object.is_object()) return "";
-  auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return "";
-  const std::string text = it->is_string() ? it->get<std::string>() : it->dump();
-  return Trim(Trim(text, " \t\r\n"), "\"");
-}
-
-std::string UploadedPhotoAddress(const net::Json& answer) {
-  static constexpr const char* kKeys[] = {"imageURL", "imageUrl", "photo_url", "photo", "url", "image_url"};
-  for (const net::Json* place : {&answer, answer.is_object() && answer.contains("data") ? &answer["data"] : nullptr}) {
-    if (!place || !place->is_object()) continue;
-    for (const char* key : kKeys)
-      if (std::string v = LooseText(*place, key); !Blank(v)) return v;
-  }
-  return "";
-}
-
-std::string AnswerMessage(const net::Json& answer) {
-  if (std::string m = LooseText(answer, "message"); !m.empty()) return m;
-  if (answer.is_object() && answer.contains("data")) return LooseText(answer["data"], "message");
-  return "";
-}
-
-bool IsKycSuccess(const net::Json& answer) {
-  std::string v = LooseText(answer, "result");
-  if (v.empty()) v = LooseText(answer, "status");
-  v = Lower(Trim(v, " \t\r\n"));
-  return v == "success" || v == "true" || v == "1";
-}
-
 }  // namespace wallet

@@ -10,6 +10,7 @@
 
 #include "appstate/JsonRequest.h"
 #include "net/Json.h"
+#include "wallet/WalletText.h"
 
 namespace wallet {
 
@@ -42,15 +43,6 @@ JsonRequest DocumentKycRequest(const std::string& userid, const DocumentForm& fo
 JsonRequest CardKycRequest(const std::string& userid, const std::string& cardNumber, const std::string& fullName,
                            const std::string& dob, const std::string& proofName, const std::string& imageUrl);
 
-// The photo's address in an upload answer: the first non-blank of the address keys, at the top
-// level or inside "data"; "" when there is none.
-std::string UploadedPhotoAddress(const net::Json& answer);
-// The answer's "message" (top level, else inside "data"), or "".
-std::string AnswerMessage(const net::Json& answer);
-// A verification answer is a success when "result" (else "status") is "success" or "true" in any
-// case, or "1", once quotes and spaces are removed.
-bool IsKycSuccess(const net::Json& answer);
-// A value as text without surrounding quotes and spaces: "\"1\"" and 1 both give "1"; "" when absent.
-std::string LooseText(const net::Json& object, std::string_view key);
+// The answers are read with the wallet's readers (wallet/WalletText.h).
 
 }  // namespace wallet

@@ -88,15 +88,15 @@ void SubmitButton::OnClick() {
 void SubmitButton::OnUploadResult(const net::Json& answer) {
   // Other screens upload photos too: only a pick made while this form shows is taken.
   if (!gameObject()->activeInHierarchy()) return;
-  if (GameManager* gm = GameManager::Instance()) gm->KYCImageURL = wallet::LooseText(answer, "photo_url");
+  if (GameManager* gm = GameManager::Instance()) gm->KYCImageURL = TrimText(AnswerText(answer, "photo_url"));
 }
 
 void SubmitButton::OnKycResult(const net::Json& answer) {
   if (!awaitingResult_) return;  // an answer to another form's request
   awaitingResult_ = false;
   // A refusal is told as the server gives it, never as an update; the form stays as filled.
-  if (wallet::LooseText(answer, "result") != "success") {
-    const std::string message = wallet::AnswerMessage(answer);
+  if (TrimText(AnswerText(answer, "result")) != "success") {
+    const std::string message = AnswerMessage(answer);
     return Say(message.empty() ? "Unable to submit KYC. Please try again." : message);
   }
   Say("KYC data updated successfully.");

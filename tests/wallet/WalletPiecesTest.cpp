@@ -62,15 +62,15 @@ TEST(KycFormsTest, RequestsCarryTheirKeysInOrder) {
 }
 
 TEST(KycFormsTest, AnswerReaders) {
-  EXPECT_EQ(UploadedPhotoAddress(net::Json::parse(R"({"imageURL":"  ","photo_url":"http://h/a.png"})")), "http://h/a.png");
-  EXPECT_EQ(UploadedPhotoAddress(net::Json::parse(R"({"data":{"photo_url":"http://h/b.png"}})")), "http://h/b.png");
-  EXPECT_EQ(UploadedPhotoAddress(net::Json::parse(R"({"result":"failed","message":"too big"})")), "");
+  EXPECT_EQ(UploadedAddress(net::Json::parse(R"({"imageURL":"  ","photo_url":"http://h/a.png"})")), "http://h/a.png");
+  EXPECT_EQ(UploadedAddress(net::Json::parse(R"({"data":{"photo_url":"http://h/b.png"}})")), "http://h/b.png");
+  EXPECT_EQ(UploadedAddress(net::Json::parse(R"({"result":"failed","message":"too big"})")), "");
   EXPECT_EQ(AnswerMessage(net::Json::parse(R"({"data":{"message":"inner"}})")), "inner");
   for (const char* yes : {R"({"result":"success"})", R"({"result":"SUCCESS"})", R"({"status":true})",
                           R"({"status":"1"})", R"({"result":" \"success\" "})", R"({"status":1})"})
-    EXPECT_TRUE(IsKycSuccess(net::Json::parse(yes))) << yes;
+    EXPECT_TRUE(IsSuccessAnswer(net::Json::parse(yes))) << yes;
   for (const char* no : {R"({"result":"failed","status":"success"})", R"({"status":"0"})", R"({})", R"([])"})
-    EXPECT_FALSE(IsKycSuccess(net::Json::parse(no))) << no;
+    EXPECT_FALSE(IsSuccessAnswer(net::Json::parse(no))) << no;
 }
 
 TEST(ShareTextTest, TheReferralAndRoomTexts) {
