@@ -17,6 +17,7 @@
 #include "scenes/MenuScenePanels.h"
 #include "scenes/MenuSceneWidgets.h"
 #include "scenes/RegionCheckPanel.h"
+#include "scenes/ResponsiblePlayPanels.h"
 
 namespace scenes {
 namespace {
@@ -59,6 +60,7 @@ void BuildMenuScene() {
   EditProfileScreen::Build(menu.menu()->allScreens[14].get(), menu.menu());
   SettingController::Build(menu.menu());
   MyProfileManager::Build(menu.menu());
+  BuildResponsiblePlay(menu.menu());
   BuildSignInAndHome(camera);
   BuildConnectionStatus(camera);
   BuildRegionCheck(camera);
