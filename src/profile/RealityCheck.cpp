@@ -89,6 +89,7 @@ BuiltRealityCheck RealityCheck::Build(engine::GameObject* parent, MenuManager* m
   // The holder stays active so that it looks at the clock when the menu comes back; the box and
   // veil show only with a reminder.
   for (engine::GameObject* child : b.modal.root->children()) child->SetActive(false);
+  b.modal.root->SetActive(true);
   return b;
 }
 

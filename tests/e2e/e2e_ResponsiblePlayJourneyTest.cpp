@@ -25,6 +25,7 @@
 #include "frontend/FrontEnd.h"
 #include "lobby/MenuManager.h"
 #include "lobby/kit/Ask.h"
+#include "profile/RealityCheck.h"
 
 namespace e2e {
 namespace {
@@ -299,6 +300,22 @@ TEST_F(ResponsiblePlayJourneyTest, ALimitACoolOffAndTheStatementSetByTaps) {
   Shot("statement");
   ASSERT_TRUE(Tap(std::string(kStatement) + "/Back"));
   EXPECT_TRUE(Shown(kPlay));
+  // Back in the menu after an hour of staked play: the reminder with the session's figures. (The
+  // clock is set as matches would leave it; RealityCheckServerTest counts the matches' game time.)
+  ASSERT_TRUE(StakedPlayClock::Instance());
+  StakedPlayClock::Instance()->playedSeconds = 61 * 60;
+  GameObject* reminder = FindNamed("RealityCheck");
+  ASSERT_TRUE(reminder);
+  reminder->GetComponent<RealityCheck>()->CheckNow();
+  ASSERT_TRUE(WaitFor([&] { return reminder->GetComponent<RealityCheck>()->shown.has_value(); }));
+  Step(0.5f);
+  EXPECT_NE(LabelText(reminder->path() + "/Popup/Body/Text").find("Net result: 0 PKR"), std::string::npos)
+      << LabelText(reminder->path() + "/Popup/Body/Text");
+  Shot("reality_check");
+  ASSERT_TRUE(Tap(reminder->path() + "/Popup/Body/Answers/KeepPlaying"));
+  EXPECT_FALSE(Shown(reminder->path() + "/Popup"));
+  EXPECT_EQ(StakedPlayClock::Instance()->playedSeconds, 0);
+
   const std::string limits = server->Admin({"limits", userid});
   EXPECT_NE(limits.find("daily deposit limit: 500"), std::string::npos) << limits;
   EXPECT_NE(limits.find("in force: cool_off"), std::string::npos) << limits;

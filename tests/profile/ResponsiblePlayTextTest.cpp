@@ -2,6 +2,9 @@
 // confirmation of a pause, and the reminder's figures.
 #include <gtest/gtest.h>
 
+#include "lobby/ScreenFixture.h"
+#include "appstate/GameManager.h"
+#include "engine/SceneManager.h"
 #include "profile/RealityCheck.h"
 #include "profile/ResponsiblePlayScreen.h"
 
@@ -39,6 +42,29 @@ TEST(ResponsiblePlayText, TheRemindersText) {
             "You have played for 1 h 5 min this session. Net result: -42 PKR (prizes 18 PKR, entry fees 60 PKR).");
   f.sessionMinutes = 30;
   EXPECT_NE(RealityCheckText(f).find("for 30 min this session"), std::string::npos);
+}
+
+class StakedPlayClockTest : public ScreenTest {};
+
+TEST_F(StakedPlayClockTest, OnlyStakedMatchesInTheGameSceneCount) {
+  engine::SceneManager::Register("GameScene", [] {});
+  engine::SceneManager::Register("MenuScene", [] {});
+  auto* gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+  engine::GameObject::DontDestroyOnLoad(gm->gameObject());
+  StakedPlayClock& clock = StakedPlayClock::Ensure();
+  gm->_Wifi = WIFI::vsComputer;
+  engine::SceneManager::Load("GameScene");
+  Frame();
+  Step(2);
+  EXPECT_FLOAT_EQ(clock.playedSeconds, 0) << "a match against the computer stakes nothing";
+  gm->_Wifi = WIFI::online;
+  Step(90);
+  EXPECT_NEAR(clock.playedSeconds, 90, 0.1);
+  engine::SceneManager::Load("MenuScene");
+  Frame();
+  const float inMenu = clock.playedSeconds;
+  Step(600);
+  EXPECT_NEAR(clock.playedSeconds, inMenu, 0.02) << "the menu's time does not count";
 }
 
 }  // namespace
