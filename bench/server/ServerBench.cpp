@@ -473,7 +473,7 @@ class SignUpBurst {
     conns_[c]->Emit("REQ_REGISTER", Req({{"username", "burst"}, {"loginMode", "phone"}, {"google_id", ""},
                                          {"userphone", phone}, {"referral", ""}, {"useremail", ""}, {"userphoto", ""},
                                          {"device_token", "burst-" + phone}, {"userState", "Punjab"},
-                                         {"password", "secret123"}}));
+                                         {"password", "secret123"}, {"age_confirmed", "1"}}));
   }
 
   boost::asio::io_context io_;
@@ -532,7 +532,7 @@ bool SeatEveryone(const std::vector<std::unique_ptr<RefTable>>& tables, const st
                 sp->conn->Emit("REQ_REGISTER", Req({{"username", sp->name}, {"loginMode", "phone"}, {"google_id", ""},
                                                     {"userphone", sp->phone}, {"referral", ""}, {"useremail", ""},
                                                     {"userphoto", ""}, {"device_token", "bench"}, {"userState", "Punjab"},
-                                                    {"password", "secret123"}}));
+                                                    {"password", "secret123"}, {"age_confirmed", "1"}}));
               });
           s.conn->Start();
         }

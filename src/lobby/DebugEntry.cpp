@@ -396,7 +396,8 @@ engine::Routine DebugEntry::Register(engine::Handle<DebugEntry> self) {
         .Add("userphoto", gm.AvatarURL)
         .Add("device_token", gm.GetDeviceToken())
         .Add("userState", "")
-        .Add("password", self->options.password);
+        .Add("password", self->options.password)
+        .Add("age_confirmed", "1");
     engine::Log("[DEBUG] signing up as " + self->options.registerName);
     self->socket_->Emit("REQ_REGISTER", request.json());
   }

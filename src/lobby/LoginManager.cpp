@@ -181,9 +181,14 @@ void LoginManager::Start() {
 }
 
 void LoginManager::BindCheckBox() {
-  if (!checkBox || boundCheckBox_.get() == checkBox.get()) return;
-  checkBox->onChange.push_back(engine::Bind(this, &LoginManager::OnCheckBox));
-  boundCheckBox_ = checkBox;
+  if (checkBox && boundCheckBox_.get() != checkBox.get()) {
+    checkBox->onChange.push_back(engine::Bind(this, &LoginManager::OnCheckBox));
+    boundCheckBox_ = checkBox;
+  }
+  if (ageCheckBox && boundAgeCheckBox_.get() != ageCheckBox.get()) {
+    ageCheckBox->onChange.push_back(engine::Bind(this, &LoginManager::OnCheckBox));
+    boundAgeCheckBox_ = ageCheckBox;
+  }
 }
 
 void LoginManager::OnDestroy() {
@@ -392,13 +397,15 @@ void LoginManager::OnSignupPanelOpened() {
     if (engine::GameObject* c = panel->child("Continue")) signupContinueButton = c->GetComponent<engine::Button>();
   BindCheckBox();
   if (checkBox) checkBox->Set(false);
+  if (ageCheckBox) ageCheckBox->Set(false);
   if (signupContinueButton) signupContinueButton->isEnabled = false;
 }
 
 bool LoginManager::IsSignupCheckboxAccepted() const { return checkBox && checkBox->value; }
+bool LoginManager::IsAgeConfirmed() const { return ageCheckBox && ageCheckBox->value; }
 
-void LoginManager::OnCheckBox(bool on) {
-  if (signupContinueButton) signupContinueButton->isEnabled = on;
+void LoginManager::OnCheckBox(bool) {
+  if (signupContinueButton) signupContinueButton->isEnabled = IsSignupCheckboxAccepted() && IsAgeConfirmed();
 }
 
 void LoginManager::Input_ProfileName() {
@@ -406,6 +413,7 @@ void LoginManager::Input_ProfileName() {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
   if (!IsSignupCheckboxAccepted()) return Message("Please accept Privacy policy and Terms & Conditions.");
+  if (!IsAgeConfirmed()) return Message(kConfirmAgeMessage);
   if (!inputName || inputName->value.empty()) return Message("Please Input Corret Name.");
   const std::string refer = inputReferCode ? inputReferCode->value : "";
   if (!refer.empty() && refer.size() != 6) return Message("Please Input Valid Refer Code");
@@ -420,6 +428,7 @@ void LoginManager::Input_ProfileName() {
 
 void LoginManager::Register(std::string stateName) {
   if (!IsSignupCheckboxAccepted()) return Message("Please accept Privacy policy and Terms & Conditions.");
+  if (!IsAgeConfirmed()) return Message(kConfirmAgeMessage);
   if (busy_) return;
   StartRoutine(Registration(engine::Handle<LoginManager>(this), std::move(stateName)));
 }
@@ -436,7 +445,8 @@ net::Json LoginManager::RegisterRequest(const std::string& stateName) const {
       .Add("userphoto", gm.AvatarURL)
       .Add("device_token", gm.GetDeviceToken())
       .Add("userState", stateName)
-      .Add("password", gm.UserPassword);
+      .Add("password", gm.UserPassword)
+      .Add("age_confirmed", IsAgeConfirmed() ? "1" : "0");
   return r.json();
 }
 

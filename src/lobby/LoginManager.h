@@ -71,7 +71,7 @@ struct BuiltLoginPanels {
   engine::Handle<engine::Button> loginButton, forgot, otpBack;
   engine::Handle<engine::Label> otpWarning;  // "OTPWarningMessage", shown after a wrong password
   engine::Handle<engine::Input> name, mail, referCode, signupPassword, state;
-  engine::Handle<engine::Toggle> checkBox;
+  engine::Handle<engine::Toggle> checkBox, ageCheckBox;
   engine::Handle<engine::Button> signupContinue, nameBack;
   engine::Handle<engine::Label> offertext, forgotText;
   engine::Handle<engine::Button> forgotBack;
@@ -101,8 +101,8 @@ class LoginManager : public engine::Component {
   engine::Handle<engine::Label> offertext;
   engine::Handle<engine::GameObject> AlreadyLoginPopup;
   engine::Handle<engine::Label> AlreadtLoginTxt;
-  // Looked up below InputNamePanel when unset (OnSignupPanelOpened).
-  engine::Handle<engine::Toggle> checkBox;
+  // Looked up below InputNamePanel when unset (OnSignupPanelOpened). Both must be ticked.
+  engine::Handle<engine::Toggle> checkBox, ageCheckBox;
   engine::Handle<engine::Button> signupContinueButton;
 
   // Delays of the start, in seconds: the settings chain and the automatic sign-in.
@@ -120,6 +120,7 @@ class LoginManager : public engine::Component {
   static constexpr const char* kRetryMessage = "No connection to the server. Signing in again when it is back.";
   static constexpr const char* kGoogleNotSetUp = "Google sign-in is not set up on this build.";
   static constexpr const char* kUnreadableMessage = "The server's answer could not be read.";
+  static constexpr const char* kConfirmAgeMessage = "Please confirm that you are 18 or older.";
 
   // Finds the panels by name (anywhere under the scene root of `camera`, inactive ones included)
   // and fills them in place of what they held; a panel that does not exist yet is made under
@@ -148,6 +149,7 @@ class LoginManager : public engine::Component {
   // after the sign-up panel opens).
   void OnSignupPanelOpened();
   bool IsSignupCheckboxAccepted() const;
+  bool IsAgeConfirmed() const;
 
   // ---- The settings chain (game settings, 1.5 s later payment accounts, 1.5 s later support
   // links). Without a connection at its time the chain runs when the connection comes.
@@ -193,7 +195,7 @@ class LoginManager : public engine::Component {
   std::shared_ptr<net::SocketIOClient> socket_;
   std::vector<std::pair<std::string, net::HandlerId>> handlers_;
   int tokenSubscription_ = 0;
-  engine::Handle<engine::Toggle> boundCheckBox_;
+  engine::Handle<engine::Toggle> boundCheckBox_, boundAgeCheckBox_;
   bool busy_ = false;
   // The automatic sign-in waits for the next connection.
   bool retryOnConnect_ = false;

@@ -156,6 +156,7 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
                                     .validation = engine::Input::Validation::Alphanumeric});
   b.state = kit::MakeInput(nf, {.name = "StateNameInputField", .placeholder = "Region (optional)", .characterLimit = 32});
   b.checkBox = kit::MakeCheckbox(nf, {.name = "Accept", .text = "I accept the Privacy Policy and the Terms & Conditions"});
+  b.ageCheckBox = kit::MakeCheckbox(nf, {.name = "AgeConfirm", .text = "I confirm that I am 18 or older"});
   b.signupContinue = kit::MakeButton(signup, {.name = "Continue", .style = kit::Style::Primary, .text = "SIGN UP",
                                               .y = kit::theme().Bottom(260), .onClick = engine::Bind(m, &LoginManager::Input_ProfileName)});
   nameForm->Reposition();
@@ -204,6 +205,7 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
   m->AlreadyLoginPopup = b.alreadyLogin.root;
   m->AlreadtLoginTxt = b.alreadyLoginText;
   m->checkBox = b.checkBox;
+  m->ageCheckBox = b.ageCheckBox;
   m->signupContinueButton = b.signupContinue;
 
   if (menu) {

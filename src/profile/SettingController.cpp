@@ -16,6 +16,7 @@
 #include "lobby/kit/WidgetSpecs.h"
 #include "net/Json.h"
 #include "profile/RefillModal.h"
+#include "profile/ResponsiblePlayScreen.h"
 #include "profile/SignOut.h"
 
 namespace {
@@ -129,6 +130,12 @@ BuiltSettings SettingController::Build(MenuManager* menu) {
     m->Off_Panel(m->SettingPanel.get());
     m->SwitchScreen(12);
   });
+  GameObject* play = Row(body, "PlayRow");
+  b.responsiblePlay = Button(play, "ResponsiblePlay", "RESPONSIBLE PLAY", kit::Style::Accent, [m] {
+    if (!m) return;
+    m->Off_Panel(m->SettingPanel.get());
+    ResponsiblePlayScreen::Open(m.get(), m->gameObject()->child("ResponsiblePlayScreen"));
+  });
   GameObject* pages = Row(body, "PagesRow");
   b.terms = Button(pages, "Terms", "TERMS", kit::Style::Neutral, bind(&SettingController::On_Click_TermsCondition));
   b.privacy = Button(pages, "Privacy", "PRIVACY", kit::Style::Neutral, bind(&SettingController::On_PrivacyPolicy));
@@ -156,7 +163,7 @@ BuiltSettings SettingController::Build(MenuManager* menu) {
   b.logOut = kit::MakeButton(body, {.name = "LogOut", .style = kit::Style::Danger, .text = "LOG OUT",
                                     .width = 560, .height = kButtonHeight, .fontSize = kFont,
                                     .onClick = bind(&SettingController::LogOut)});
-  for (GameObject* row : {sound, own, more, help, pages, rules, refer})
+  for (GameObject* row : {sound, own, more, help, play, pages, rules, refer})
     row->GetComponent<engine::Layout>()->Reposition();
   if (auto* place = b.OnMusic->gameObject()->parent()->GetComponent<engine::Layout>()) place->Reposition();
   if (auto* place = b.OnSound->gameObject()->parent()->GetComponent<engine::Layout>()) place->Reposition();

@@ -40,7 +40,7 @@ struct BuiltSettings {
   // the reverse.
   engine::Handle<engine::Button> OnMusic, OffMusic, OnSound, OffSound;
   engine::Handle<engine::Button> soundSettings, myProfile, notifications, language, privacy, terms, faq, aboutUs,
-      support, gameRules, share, logOut;
+      support, gameRules, share, logOut, responsiblePlay;
   engine::Handle<engine::Label> lbRefer;
   engine::Handle<engine::Layout> myJackpotTrans;
   kit::BuiltModal LanguagePanel, PrivacyPolicyPanel;

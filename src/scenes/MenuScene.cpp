@@ -21,10 +21,11 @@
 #include "scenes/MenuScenePanels.h"
 #include "scenes/MenuSceneWidgets.h"
 #include "scenes/RegionCheckPanel.h"
-#include "wallet/IdentityAndRecordScreens.h"
+#include "scenes/ResponsiblePlayPanels.h"
 #include "wallet/AddMoneyFlowController.h"
 #include "wallet/ConvertScreen.h"
 #include "wallet/DepositeScreen.h"
+#include "wallet/IdentityAndRecordScreens.h"
 #include "wallet/WalletScreen.h"
 #include "wallet/WithdrawFlowController.h"
 
@@ -86,6 +87,7 @@ void BuildMenuScene() {
   WithdrawFlowController::Build(menu.menu()->allScreens[9].get(), menu.menu());
   ConvertScreen::Build(menu.menu()->allScreens[19].get(), menu.menu());
   DepositeScreen::Build(menu.menu()->AddMoneyPanel.get(), menu.menu());
+  BuildResponsiblePlay(menu.menu());
   BuildSignInAndHome(camera);
   BuildConnectionStatus(camera);
   BuildRegionCheck(camera);

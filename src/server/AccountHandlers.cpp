@@ -16,6 +16,7 @@ constexpr std::size_t kNameLength = 64;
 constexpr std::size_t kTokenLength = 1024;
 // A Google ID token with the player's name and picture address runs past 1 KiB.
 constexpr std::size_t kGoogleCredentialLength = 8192;
+constexpr const char* kConfirmAge = "Please confirm that you are 18 or older.";
 
 Json Pair(const char* a, std::int64_t va, const char* b, std::int64_t vb) {
   Json o = Json::object();
@@ -83,6 +84,7 @@ Json LoginAnswer(const ServerContext& ctx, const Account& a, const std::string& 
 // Binds the connection and logs a take-over of the account from another connection.
 void SignInConnection(const ServerContext& ctx, const Request& req, AccountId account) {
   auto previous = ctx.sessions.Bind(req.session.id, account);
+  req.session.signedInAt = ctx.clock();
   net::Log("[ACCOUNT] connection " + std::to_string(req.session.id) + " signed in as " + std::to_string(account));
   if (previous)
     net::Log("[ACCOUNT] connection " + std::to_string(*previous) + " no longer acts for " + std::to_string(account));
@@ -171,6 +173,9 @@ void OnRegister(const ServerContext& ctx, const Request& req) {
   form.deviceToken = r.Text("device_token", kTokenLength);
   form.state = r.Text("userState", kNameLength);
   form.password = r.Raw("password", kMaxPasswordLength);
+  // Staked play is for adults: the form's second box says so, and nobody registers without it.
+  const std::string adult = r.OptionalText("age_confirmed", 8);
+  if (r.ok() && adult != "1" && adult != "true") r.Fail(kConfirmAge);
   if (!r.ok()) {
     net::Log("[REQ] REQ_REGISTER from connection " + std::to_string(req.session.id) + " refused: " + r.error());
     Json answer = Json::object();
@@ -431,6 +436,7 @@ void AddAllHandlers(Router& router, const ServerContext& ctx) {
   AddSettingsHandlers(router, ctx);
   AddMoneyHandlers(router, ctx);
   AddRecordHandlers(router, ctx);
+  AddResponsiblePlayHandlers(router, ctx);
 }
 
 }  // namespace server

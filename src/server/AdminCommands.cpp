@@ -15,6 +15,7 @@
 #include "server/LudoServer.h"
 #include "server/Secrets.h"
 #include "server/OpenStore.h"
+#include "server/ResponsiblePlay.h"
 #include "server/Wallet.h"
 #include "server/console/Operators.h"
 #include "server/match/Replay.h"
@@ -194,6 +195,58 @@ int LedgerCommand(AdminEnv& env) {
   return 0;
 }
 
+// limits ACCOUNT: the account's deposit limits, the pause in force and every pause it had.
+int LimitsCommand(AdminEnv& env) {
+  if (env.words.size() != 2) return 2;
+  auto account = Number(env.words[1]);
+  if (!account) return 2;
+  const EpochSeconds now = SystemClock()();
+  bool found = false;
+  std::vector<LimitView> limits;
+  std::vector<PlayBlock> blocks;
+  std::optional<PlayBlock> active;
+  int minutes = 0;
+  env.store.Read([&](StoreTxn& txn) {
+    found = txn.AccountById(*account).has_value();
+    limits = LimitsAt(txn, *account, now);
+    blocks = txn.PlayBlocksOf(*account);
+    active = ActiveBlock(txn, *account, now);
+    minutes = txn.RealityCheckMinutes(*account);
+    return Status::Ok();
+  });
+  if (!found) return Refused(env, Status::Refuse("unknown account " + env.words[1]));
+  for (const LimitView& v : limits) {
+    env.out << PeriodAdjective(v.period) << " deposit limit: " << (v.limit ? RupeeText(*v.limit) : std::string("none"));
+    if (v.changeWaiting)
+      env.out << " (becomes " << (v.next ? RupeeText(*v.next) : std::string("none")) << " at " << PlainDateText(v.nextAt)
+              << ")";
+    env.out << "; used " << RupeeText(v.used) << ", resets " << PlainDateText(v.resetsAt) << "\n";
+  }
+  if (active) env.out << "in force: " << active->kind << " until " << PlainDateText(active->endsAt) << "\n";
+  else env.out << "in force: none\n";
+  for (const PlayBlock& b : blocks)
+    env.out << "pause " << b.id << " " << b.kind << " from " << PlainDateText(b.startsAt) << " until "
+            << PlainDateText(b.endsAt) << " set by " << b.setBy << "\n";
+  env.out << "reality check every " << (minutes > 0 ? minutes : ResponsiblePlay::kDefaultRealityCheckMinutes)
+          << " minutes\n";
+  return 0;
+}
+
+// exclude ACCOUNT LENGTH: adds a pause (24h 7d 30d 6w cool-off, 6m 1y 5y self-exclusion) from
+// now; refused when one already runs to a later end, since none is ever shortened.
+int ExcludeCommand(AdminEnv& env) {
+  if (env.words.size() != 3) return 2;
+  auto account = Number(env.words[1]);
+  auto length = BreakLengthOf(env.words[2]);
+  if (!account || !length) return 2;
+  ResponsiblePlay play(env.config, env.store, SystemClock());
+  auto block = play.TakeBreak(*account, *length, env.actor);
+  if (!block) return Refused(env, block.status());
+  env.out << "account " << env.words[1] << ": " << block->kind << " of " << length->label << " until "
+          << PlainDateText(block->endsAt) << "\n";
+  return 0;
+}
+
 int AccountsCommand(AdminEnv& env) {
   std::vector<std::pair<Account, Balances>> rows;
   env.store.Read([&](StoreTxn& txn) {
@@ -297,6 +350,8 @@ const std::map<std::string, std::function<int(AdminEnv&)>>& Commands() {
       {"ban", [](AdminEnv& e) { return BanCommand(e, true); }},
       {"unban", [](AdminEnv& e) { return BanCommand(e, false); }},
       {"ledger", LedgerCommand},
+      {"limits", LimitsCommand},
+      {"exclude", ExcludeCommand},
       {"operator", OperatorCommand},
       {"replay", ReplayCommand},
   };
@@ -350,6 +405,9 @@ const char* AdminUsage() {
          "  ban ACCOUNT [--note TEXT]             block the account's money and profile requests\n"
          "  unban ACCOUNT [--note TEXT]\n"
          "  ledger ACCOUNT                        print the account's ledger rows, audit rows and balances\n"
+         "  limits ACCOUNT                        print the account's deposit limits, cool-off and exclusion\n"
+         "  exclude ACCOUNT LENGTH                add a cool-off (24h, 7d, 30d, 6w) or self-exclusion (6m, 1y, 5y)\n"
+         "                                        from now; never shortens one already in force\n"
          "  operator add NAME                     add a console operator; the password (10 or more characters)\n"
          "                                        is the first line of standard input\n"
          "  operator disable NAME | enable NAME   stop or allow an operator's sign-in\n"

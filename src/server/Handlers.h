@@ -13,6 +13,8 @@ void AddSettingsHandlers(Router& router, const ServerContext& ctx);
 void AddMoneyHandlers(Router& router, const ServerContext& ctx);
 // Wallet, deposit, withdrawal and game histories, leaderboard, contest ranking, game reports.
 void AddRecordHandlers(Router& router, const ServerContext& ctx);
+// The player's own controls: deposit limits, pauses, reminders, session figures, statements.
+void AddResponsiblePlayHandlers(Router& router, const ServerContext& ctx);
 
 // All of the above.
 void AddAllHandlers(Router& router, const ServerContext& ctx);

@@ -208,10 +208,42 @@ CREATE TABLE operators (
 CREATE INDEX ledger_time ON ledger(created_at);
 )sql";
 
+// Version 4: responsible play (as the SQLite store's version 4): deposit limits, the pauses of
+// staked play (append-only, guarded as the ledger is) and the reminder interval.
+constexpr std::string_view kVersion4 = R"sql(
+CREATE TABLE deposit_limits (
+  account_id BIGINT NOT NULL REFERENCES accounts(id),
+  period TEXT NOT NULL CHECK (period IN ('day', 'week', 'month')),
+  amount BIGINT NOT NULL CHECK (amount >= -1),
+  next_amount BIGINT NOT NULL DEFAULT -1 CHECK (next_amount >= -1),
+  next_at BIGINT NOT NULL DEFAULT 0,
+  set_at BIGINT NOT NULL,
+  PRIMARY KEY (account_id, period)
+);
+CREATE TABLE play_blocks (
+  id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  account_id BIGINT NOT NULL REFERENCES accounts(id),
+  kind TEXT NOT NULL CHECK (kind IN ('cool_off', 'self_exclusion')),
+  starts_at BIGINT NOT NULL,
+  ends_at BIGINT NOT NULL CHECK (ends_at > starts_at),
+  set_by TEXT NOT NULL
+);
+CREATE INDEX play_blocks_account ON play_blocks(account_id);
+CREATE TRIGGER play_blocks_append_only BEFORE UPDATE OR DELETE ON play_blocks
+  FOR EACH ROW EXECUTE FUNCTION refuse_change();
+CREATE TRIGGER play_blocks_no_truncate BEFORE TRUNCATE ON play_blocks
+  FOR EACH STATEMENT EXECUTE FUNCTION refuse_change();
+CREATE TABLE play_settings (
+  account_id BIGINT PRIMARY KEY REFERENCES accounts(id),
+  reality_check_minutes BIGINT NOT NULL
+);
+CREATE INDEX ledger_account_time ON ledger(account_id, created_at);
+)sql";
+
 }  // namespace
 
 const std::vector<std::string_view>& PostgresMigrations() {
-  static const std::vector<std::string_view> migrations = {kVersion1, kVersion2, kVersion3};
+  static const std::vector<std::string_view> migrations = {kVersion1, kVersion2, kVersion3, kVersion4};
   return migrations;
 }
 

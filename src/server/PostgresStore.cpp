@@ -307,6 +307,65 @@ class PostgresTxn final : public StoreTxn {
         [](const Row& q) { return DayTotal{q.Int(0), q.Text(1), q.Int(2)}; }, PgArgs().Arg(since));
   }
 
+  std::vector<std::pair<std::string, Paisa>> LedgerTotalsOf(AccountId account, EpochSeconds from, EpochSeconds to) override {
+    return Rows(
+        "SELECT reason, SUM(amount) FROM ledger WHERE account_id = ? AND created_at >= ? AND created_at < ? "
+        "GROUP BY reason ORDER BY reason",
+        [](const Row& q) { return std::pair<std::string, Paisa>(q.Text(0), q.Int(1)); },
+        PgArgs().Arg(account).Arg(from).Arg(to));
+  }
+
+  std::vector<DepositLimit> DepositLimitsOf(AccountId account) override {
+    return Rows(
+        "SELECT account_id, period, amount, next_amount, next_at, set_at FROM deposit_limits WHERE account_id = ? "
+        "ORDER BY period",
+        [](const Row& q) {
+          DepositLimit l;
+          l.account = q.Int(0);
+          l.period = q.Text(1);
+          l.amount = q.Int(2);
+          l.nextAmount = q.Int(3);
+          l.nextAt = q.Int(4);
+          l.setAt = q.Int(5);
+          return l;
+        },
+        PgArgs().Arg(account));
+  }
+
+  void SaveDepositLimit(const DepositLimit& l) override {
+    db_.Query(
+        "INSERT INTO deposit_limits (account_id, period, amount, next_amount, next_at, set_at) VALUES (?,?,?,?,?,?) "
+        "ON CONFLICT (account_id, period) DO UPDATE SET amount = excluded.amount, next_amount = excluded.next_amount, "
+        "next_at = excluded.next_at, set_at = excluded.set_at",
+        PgArgs().Arg(l.account).Arg(l.period).Arg(l.amount).Arg(l.nextAmount).Arg(l.nextAt).Arg(l.setAt));
+  }
+
+  std::int64_t AppendPlayBlock(const PlayBlock& b) override {
+    return db_
+        .Query("INSERT INTO play_blocks (account_id, kind, starts_at, ends_at, set_by) VALUES (?,?,?,?,?) RETURNING id",
+               PgArgs().Arg(b.account).Arg(b.kind).Arg(b.startsAt).Arg(b.endsAt).Arg(b.setBy))
+        .Int(0, 0);
+  }
+
+  std::vector<PlayBlock> PlayBlocksOf(AccountId account) override {
+    return Rows(
+        "SELECT id, account_id, kind, starts_at, ends_at, set_by FROM play_blocks WHERE account_id = ? ORDER BY id",
+        [](const Row& q) { return PlayBlock{q.Int(0), q.Int(1), q.Text(2), q.Int(3), q.Int(4), q.Text(5)}; },
+        PgArgs().Arg(account));
+  }
+
+  int RealityCheckMinutes(AccountId account) override {
+    PgRows r = db_.Query("SELECT reality_check_minutes FROM play_settings WHERE account_id = ?", PgArgs().Arg(account));
+    return r.Count() > 0 ? static_cast<int>(r.Int(0, 0)) : 0;
+  }
+
+  void SetRealityCheckMinutes(AccountId account, int minutes) override {
+    db_.Query(
+        "INSERT INTO play_settings (account_id, reality_check_minutes) VALUES (?,?) "
+        "ON CONFLICT (account_id) DO UPDATE SET reality_check_minutes = excluded.reality_check_minutes",
+        PgArgs().Arg(account).Arg(minutes));
+  }
+
   std::optional<std::int64_t> InsertDeposit(const Deposit& d) override {
     PgArgs args;
     args.Arg(d.account).Arg(d.orderId).Arg(d.txnId).Arg(d.amount).Arg(d.method);

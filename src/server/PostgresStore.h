@@ -18,7 +18,7 @@ class PgConnection;
 class PostgresStore final : public Store {
  public:
   // The schema version this build writes (the SQLite store's numbering).
-  static constexpr int kSchemaVersion = 3;
+  static constexpr int kSchemaVersion = 4;
 
   // Connects with `conninfo` (a libpq URI or key=value string) and brings the schema up to
   // kSchemaVersion. Refuses a database written by a newer build.

@@ -29,6 +29,7 @@ struct Session {
   std::string remoteAddress;  // "ip:port" as the transport saw it
   std::optional<AccountId> account;
   EpochSeconds connectedAt = 0;
+  EpochSeconds signedInAt = 0;  // when the connection last signed in: the start of a playing session
   // A request of this connection is being worked on off the handler thread; later requests wait
   // in `held`, so that answers go out in the order the requests came.
   bool waiting = false;

@@ -201,10 +201,43 @@ CREATE TABLE operators (
 CREATE INDEX ledger_time ON ledger(created_at);
 )sql";
 
+// Version 4: responsible play. Deposit limits per account and calendar period (amounts in paisa,
+// -1 for none; a raised or removed limit waits in next_amount until next_at), the pauses of
+// staked play (append-only: the one ending last holds), and the reminder interval.
+constexpr std::string_view kVersion4 = R"sql(
+CREATE TABLE deposit_limits (
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  period TEXT NOT NULL CHECK (period IN ('day', 'week', 'month')),
+  amount INTEGER NOT NULL CHECK (amount >= -1),
+  next_amount INTEGER NOT NULL DEFAULT -1 CHECK (next_amount >= -1),
+  next_at INTEGER NOT NULL DEFAULT 0,
+  set_at INTEGER NOT NULL,
+  PRIMARY KEY (account_id, period)
+);
+CREATE TABLE play_blocks (
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id),
+  kind TEXT NOT NULL CHECK (kind IN ('cool_off', 'self_exclusion')),
+  starts_at INTEGER NOT NULL,
+  ends_at INTEGER NOT NULL CHECK (ends_at > starts_at),
+  set_by TEXT NOT NULL
+);
+CREATE INDEX play_blocks_account ON play_blocks(account_id);
+CREATE TRIGGER play_blocks_no_update BEFORE UPDATE ON play_blocks
+  BEGIN SELECT RAISE(ABORT, 'pauses are never changed'); END;
+CREATE TRIGGER play_blocks_no_delete BEFORE DELETE ON play_blocks
+  BEGIN SELECT RAISE(ABORT, 'pauses are never removed'); END;
+CREATE TABLE play_settings (
+  account_id INTEGER PRIMARY KEY REFERENCES accounts(id),
+  reality_check_minutes INTEGER NOT NULL
+);
+CREATE INDEX ledger_account_time ON ledger(account_id, created_at);
+)sql";
+
 }  // namespace
 
 const std::vector<std::string_view>& SqliteMigrations() {
-  static const std::vector<std::string_view> migrations = {kVersion1, kVersion2, kVersion3};
+  static const std::vector<std::string_view> migrations = {kVersion1, kVersion2, kVersion3, kVersion4};
   return migrations;
 }
 

@@ -294,6 +294,67 @@ class SqliteTxn final : public StoreTxn {
         [](const SqliteQuery& q) { return DayTotal{q.Int(0), q.Text(1), q.Int(2)}; }, since);
   }
 
+  std::vector<std::pair<std::string, Paisa>> LedgerTotalsOf(AccountId account, EpochSeconds from, EpochSeconds to) override {
+    return Rows(
+        "SELECT reason, SUM(amount) FROM ledger WHERE account_id = ? AND created_at >= ? AND created_at < ? "
+        "GROUP BY reason ORDER BY reason",
+        [](const SqliteQuery& q) { return std::pair<std::string, Paisa>(q.Text(0), q.Int(1)); }, account, from, to);
+  }
+
+  std::vector<DepositLimit> DepositLimitsOf(AccountId account) override {
+    return Rows(
+        "SELECT account_id, period, amount, next_amount, next_at, set_at FROM deposit_limits WHERE account_id = ? "
+        "ORDER BY period",
+        [](const SqliteQuery& q) {
+          DepositLimit l;
+          l.account = q.Int(0);
+          l.period = q.Text(1);
+          l.amount = q.Int(2);
+          l.nextAmount = q.Int(3);
+          l.nextAt = q.Int(4);
+          l.setAt = q.Int(5);
+          return l;
+        },
+        account);
+  }
+
+  void SaveDepositLimit(const DepositLimit& l) override {
+    auto q = db_.Query(
+        "INSERT INTO deposit_limits (account_id, period, amount, next_amount, next_at, set_at) VALUES (?,?,?,?,?,?) "
+        "ON CONFLICT (account_id, period) DO UPDATE SET amount = excluded.amount, next_amount = excluded.next_amount, "
+        "next_at = excluded.next_at, set_at = excluded.set_at");
+    q.Arg(l.account).Arg(l.period).Arg(l.amount).Arg(l.nextAmount).Arg(l.nextAt).Arg(l.setAt);
+    q.Run();
+  }
+
+  std::int64_t AppendPlayBlock(const PlayBlock& b) override {
+    auto q = db_.Query("INSERT INTO play_blocks (account_id, kind, starts_at, ends_at, set_by) VALUES (?,?,?,?,?)");
+    q.Arg(b.account).Arg(b.kind).Arg(b.startsAt).Arg(b.endsAt).Arg(b.setBy);
+    q.Run();
+    return db_.LastInsertId();
+  }
+
+  std::vector<PlayBlock> PlayBlocksOf(AccountId account) override {
+    return Rows(
+        "SELECT id, account_id, kind, starts_at, ends_at, set_by FROM play_blocks WHERE account_id = ? ORDER BY id",
+        [](const SqliteQuery& q) { return PlayBlock{q.Int(0), q.Int(1), q.Text(2), q.Int(3), q.Int(4), q.Text(5)}; },
+        account);
+  }
+
+  int RealityCheckMinutes(AccountId account) override {
+    auto q = db_.Query("SELECT reality_check_minutes FROM play_settings WHERE account_id = ?");
+    q.Bind(1, account);
+    return q.Next() ? static_cast<int>(q.Int(0)) : 0;
+  }
+
+  void SetRealityCheckMinutes(AccountId account, int minutes) override {
+    auto q = db_.Query(
+        "INSERT INTO play_settings (account_id, reality_check_minutes) VALUES (?,?) "
+        "ON CONFLICT (account_id) DO UPDATE SET reality_check_minutes = excluded.reality_check_minutes");
+    q.Bind(1, account).Bind(2, std::int64_t{minutes});
+    q.Run();
+  }
+
   std::optional<std::int64_t> InsertDeposit(const Deposit& d) override {
     auto q = db_.Query(
         "INSERT INTO deposits (account_id, order_id, txn_id, amount, method, sender_title, sender_number, "

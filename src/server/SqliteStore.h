@@ -16,7 +16,7 @@ class SqliteConnection;
 class SqliteStore final : public Store {
  public:
   // The schema version this build writes.
-  static constexpr int kSchemaVersion = 3;
+  static constexpr int kSchemaVersion = 4;
 
   // Opens or creates `file` and brings its schema up to kSchemaVersion. Refuses a file written
   // by a newer build, or a file system without write-ahead logging.

@@ -51,6 +51,19 @@ class StoreTxn {
   // Per UTC day and reason, the sums of the rows written at or after `since`, oldest day first.
   virtual std::vector<DayTotal> LedgerTotalsByDay(EpochSeconds since) = 0;
 
+  // The sums of one account's rows per reason, written at or after `from` and before `to`.
+  virtual std::vector<std::pair<std::string, Paisa>> LedgerTotalsOf(AccountId account, EpochSeconds from,
+                                                                    EpochSeconds to) = 0;
+
+  // Responsible play: deposit limits (one row per account and period), pauses (added, never
+  // changed) and the reminder interval (minutes, 0 when the player never chose one).
+  virtual std::vector<DepositLimit> DepositLimitsOf(AccountId account) = 0;
+  virtual void SaveDepositLimit(const DepositLimit& limit) = 0;  // inserts or replaces
+  virtual std::int64_t AppendPlayBlock(const PlayBlock& block) = 0;
+  virtual std::vector<PlayBlock> PlayBlocksOf(AccountId account) = 0;  // oldest first
+  virtual int RealityCheckMinutes(AccountId account) = 0;
+  virtual void SetRealityCheckMinutes(AccountId account, int minutes) = 0;
+
   // Deposits
   virtual std::optional<std::int64_t> InsertDeposit(const Deposit& deposit) = 0;  // (account, order) unique
   virtual std::optional<Deposit> DepositById(std::int64_t id) = 0;

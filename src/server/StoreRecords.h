@@ -156,6 +156,28 @@ struct Operator {
   EpochSeconds createdAt = 0;
 };
 
+// A player's own limit on deposits within one calendar period ("day", "week" or "month", UTC). A
+// raised or removed limit waits: `nextAmount` takes the place of `amount` from `nextAt` on.
+struct DepositLimit {
+  AccountId account = 0;
+  std::string period;
+  Paisa amount = kNoLimit;      // whole paisa; kNoLimit when none is set
+  Paisa nextAmount = kNoLimit;  // the waiting change (kNoLimit: the limit goes)
+  EpochSeconds nextAt = 0;      // 0 when no change waits
+  EpochSeconds setAt = 0;
+  static constexpr Paisa kNoLimit = -1;
+};
+
+// A pause of staked play and deposits the player chose (or an operator added). Rows are only
+// ever added: the pause in force is the one that ends last, so none is ever shortened.
+struct PlayBlock {
+  std::int64_t id = 0;
+  AccountId account = 0;
+  std::string kind;  // "cool_off" or "self_exclusion"
+  EpochSeconds startsAt = 0, endsAt = 0;
+  std::string setBy;  // "player", or the operator ("admin:NAME")
+};
+
 // The sum of the ledger rows of one reason written within one UTC day.
 struct DayTotal {
   EpochSeconds day = 0;  // start of the day

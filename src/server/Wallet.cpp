@@ -5,6 +5,7 @@
 #include <set>
 
 #include "net/Log.h"
+#include "server/ResponsiblePlay.h"
 
 namespace server {
 
@@ -100,6 +101,10 @@ Result<Deposit> Wallet::RequestDeposit(AccountId account, const DepositForm& for
     }
     int pending = 0;
     for (const Deposit& d : txn.DepositsOf(account)) pending += d.status == request_status::kPending;
+    // Paused play and the player's deposit limits (which count waiting deposits too).
+    deposit.createdAt = clock_();
+    ok = RefuseDeposit(txn, account, form.amount, deposit.createdAt);
+    if (!ok) return ok;
     if (pending >= kMaxPendingDeposits)
       return Status::Refuse("Too many deposits are waiting for review. Please wait for them to be checked.");
     if (txn.DepositReferenceUsed(form.method, form.txnId))
@@ -115,7 +120,6 @@ Result<Deposit> Wallet::RequestDeposit(AccountId account, const DepositForm& for
     deposit.senderTitle = form.senderTitle;
     deposit.senderNumber = form.senderNumber;
     deposit.screenshotToken = token;
-    deposit.createdAt = clock_();
     auto id = txn.InsertDeposit(deposit);
     if (!id) return Status::Refuse("This order id was already used for another deposit");
     deposit.id = *id;

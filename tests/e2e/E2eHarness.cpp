@@ -199,7 +199,8 @@ std::string Server::Register(const std::string& name, const std::string& phone, 
       client.Emit("REQ_REGISTER", net::Request({{"username", name}, {"loginMode", "phone"}, {"google_id", ""},
                                                 {"userphone", phone}, {"referral", ""}, {"useremail", ""},
                                                 {"userphoto", ""}, {"device_token", "e2e-" + phone},
-                                                {"userState", "Punjab"}, {"password", password}}));
+                                                {"userState", "Punjab"}, {"password", password},
+                                                {"age_confirmed", "1"}}));
       sent = true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

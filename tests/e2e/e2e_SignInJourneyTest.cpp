@@ -200,6 +200,9 @@ class SignInJourneyTest : public ::testing::Test {
     ASSERT_TRUE(Type(form + "Password", "secret123"));
     if (!referral.empty()) ASSERT_TRUE(Type(form + "ReferCode", referral));
     ASSERT_TRUE(Tap(form + "Accept"));
+    EXPECT_FALSE(GameObject::Find(std::string(kNamePanel) + "/Continue")->GetComponent<engine::Button>()->isEnabled)
+        << "the age box is needed as well";
+    ASSERT_TRUE(Tap(form + "AgeConfirm"));
     Shot("signup");
     ASSERT_TRUE(Tap(std::string(kNamePanel) + "/Continue"));
     Shot("loading");

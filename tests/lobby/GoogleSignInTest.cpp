@@ -266,7 +266,7 @@ TEST_F(GoogleSignInTest, SignsInEndToEndAndTheServerAcceptsTheToken) {
       "REQ_REGISTER", net::Request({{"username", gm->UserName}, {"loginMode", "google"}, {"google_id", gm->GoogleID},
                                     {"userphone", ""}, {"referral", ""}, {"useremail", gm->UserEmail},
                                     {"userphoto", gm->AvatarURL}, {"device_token", "device-g"},
-                                    {"userState", "Punjab"}, {"password", ""}}));
+                                    {"userState", "Punjab"}, {"password", ""}, {"age_confirmed", "1"}}));
   EXPECT_EQ(registration["result"], "success") << registration.dump();
   Json login = askUntilSuccess(
       "REQ_LOGIN", net::Request({{"logintype", "Google"}, {"device_token", "device-g"}, {"google_id", gm->GoogleID}}));

@@ -101,6 +101,10 @@ TEST_F(LoginManagerTest, TheSignUpFormChecksInOrderAndItsButtonWaitsForTheTick) 
   login.manager->Input_ProfileName();
   EXPECT_EQ(MessageLine(), "Please accept Privacy policy and Terms & Conditions.");
   ASSERT_TRUE(Tap(login.checkBox));
+  EXPECT_FALSE(login.signupContinue->isEnabled) << "the age box is needed too";
+  login.manager->Input_ProfileName();
+  EXPECT_EQ(MessageLine(), "Please confirm that you are 18 or older.");
+  ASSERT_TRUE(Tap(login.ageCheckBox));
   EXPECT_TRUE(login.signupContinue->isEnabled);
   struct Case {
     std::string name, refer, password, message;
@@ -132,7 +136,9 @@ TEST_F(LoginManagerTest, TheSignUpFormChecksInOrderAndItsButtonWaitsForTheTick) 
   std::vector<std::string> keys;
   for (auto it = sent.begin(); it != sent.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"username", "loginMode", "google_id", "userphone", "referral", "useremail",
-                                            "userphoto", "device_token", "userState", "password"}));
+                                            "userphoto", "device_token", "userState", "password",
+                                            "age_confirmed"}));
+  EXPECT_EQ(sent["age_confirmed"], "1");
   EXPECT_EQ(sent["loginMode"], "phone");
   EXPECT_EQ(sent["referral"], "AB12CD");
   EXPECT_EQ(sent["userState"], "Punjab");
@@ -149,6 +155,7 @@ TEST_F(LoginManagerTest, TheSignUpFormChecksInOrderAndItsButtonWaitsForTheTick) 
   Frame();
   Frame();
   EXPECT_FALSE(login.checkBox->value);
+  EXPECT_FALSE(login.ageCheckBox->value);
   EXPECT_FALSE(login.signupContinue->isEnabled);
 }
 
@@ -315,6 +322,7 @@ TEST_F(LoginManagerTest, APushTokenGoesOutOnlyOnceSignedInAndARefusedGoogleSignU
   gm->_Login_Mode = LOGIN_MODE::google;
   gm->GoogleID = "google-credential";
   login.checkBox->Set(true);
+  login.ageCheckBox->Set(true);
   login.manager->Register("");
   Step(0.2f);
   ASSERT_TRUE(Received("REQ_REGISTER"));

@@ -120,7 +120,7 @@ TEST_F(ServerAccounts, GoogleSignInNeedsAVerifiedCredentialNeverABareId) {
   Json reg = c->Ask("REQ_REGISTER",
                     Fields({{"username", "Gul"}, {"loginMode", "google"}, {"google_id", credential}, {"userphone", ""},
                             {"referral", ""}, {"useremail", "gul@example.com"}, {"userphoto", ""},
-                            {"device_token", "d"}, {"userState", ""}, {"password", ""}}),
+                            {"device_token", "d"}, {"userState", ""}, {"password", ""}, {"age_confirmed", "1"}}),
                     "GET_REGISTER_RESULT");
   ASSERT_EQ(Text(reg, "result"), "success") << reg.dump();
   auto google = [](const std::string& id) {
@@ -135,7 +135,7 @@ TEST_F(ServerAccounts, GoogleSignInNeedsAVerifiedCredentialNeverABareId) {
   Json twice = Connected()->Ask("REQ_REGISTER",
                                 Fields({{"username", "Gul"}, {"loginMode", "google"}, {"google_id", credential},
                                         {"userphone", ""}, {"referral", ""}, {"useremail", ""}, {"userphoto", ""},
-                                        {"device_token", "d"}, {"userState", ""}, {"password", ""}}),
+                                        {"device_token", "d"}, {"userState", ""}, {"password", ""}, {"age_confirmed", "1"}}),
                                 "GET_REGISTER_RESULT");
   EXPECT_EQ(Text(twice, "result"), "failed");
   EXPECT_EQ(Text(twice, "loginMode"), "google");

@@ -29,7 +29,8 @@ Json GoogleLogin(const std::string& token) {
 Json GoogleRegister(const std::string& token, const std::string& name) {
   return Fields({{"username", name}, {"loginMode", "google"}, {"google_id", token}, {"userphone", ""},
                  {"referral", ""}, {"useremail", "player@example.com"}, {"userphoto", ""},
-                 {"device_token", "device-g"}, {"userState", "Punjab"}, {"password", ""}});
+                 {"device_token", "device-g"}, {"userState", "Punjab"}, {"password", ""},
+                 {"age_confirmed", "1"}});
 }
 
 class GoogleOidc : public ::testing::Test {

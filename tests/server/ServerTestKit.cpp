@@ -396,7 +396,7 @@ Json RegisterPayload(const std::string& name, const std::string& phone, const st
                      const std::string& referral) {
   return Fields({{"username", name}, {"loginMode", "phone"}, {"google_id", ""}, {"userphone", phone},
                  {"referral", referral}, {"useremail", ""}, {"userphoto", ""}, {"device_token", "device-" + phone},
-                 {"userState", "Punjab"}, {"password", password}});
+                 {"userState", "Punjab"}, {"password", password}, {"age_confirmed", "1"}});
 }
 
 Json PhoneLogin(const std::string& phone, const std::string& password) {

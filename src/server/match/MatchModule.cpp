@@ -7,6 +7,7 @@
 
 #include "net/Log.h"
 #include "server/RedisLink.h"
+#include "server/ResponsiblePlay.h"
 #include "server/match/LedgerMoney.h"
 #include "server/match/SecureDice.h"
 #include "server/match/PostgresJournal.h"
@@ -228,9 +229,24 @@ MatchModule::~MatchModule() {
   relay_.reset();  // its thread stops before the inbox it fills goes, and nothing is sent after
 }
 
+namespace {
+
+// Events that seat a player at a stake: tables, private rooms and jackpots.
+bool SeatsAtAStake(const std::string& event) {
+  return event == "REQ_CHECK_ROOMS" || event == "REQ_CREATE_ROOM" || event == "REQ_JOIN_ROOM" ||
+         event == "REQ_JOIN_JACKPOT";
+}
+
+}  // namespace
+
 void MatchModule::Dispatch(const ServerContext& ctx, const Request& req) {
   std::optional<AccountId> id = ctx.Self(req, "");
   if (!id) return;
+  if (SeatsAtAStake(req.event)) {
+    // A pause the player (or an operator) set holds whatever the client shows.
+    Status paused = ctx.store.Read([&](StoreTxn& txn) { return RefuseWhilePaused(txn, *id, ctx.clock()); });
+    if (!paused) return ctx.Refuse(req, paused.reason());
+  }
   if (!service_) {
     if (!relay_) return ctx.Refuse(req, "Matches are not available right now");
     return Relay(kMatchesChannel, {{"k", "ev"}, {"p", processTag_}, {"c", req.session.id}, {"a", *id},
