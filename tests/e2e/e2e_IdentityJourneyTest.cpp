@@ -199,6 +199,7 @@ class IdentityJourneyTest : public ::testing::Test {
     ASSERT_TRUE(Type(form + "Password", "secret123"));
     if (!referral.empty()) ASSERT_TRUE(Type(form + "ReferCode", referral));
     ASSERT_TRUE(Tap(form + "Accept"));
+    ASSERT_TRUE(Tap(form + "AgeConfirm"));
     Shot("signup");
     ASSERT_TRUE(Tap(std::string(kNamePanel) + "/Continue"));
     Shot("loading");

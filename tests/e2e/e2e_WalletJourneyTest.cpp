@@ -28,6 +28,7 @@
 #include "frontend/FrontEnd.h"
 #include "lobby/MenuManager.h"
 #include "lobby/kit/Ask.h"
+#include "profile/FileChooser.h"
 #include "wallet/AddMoneyFlowController.h"
 
 namespace e2e {
@@ -295,8 +296,22 @@ TEST_F(WalletJourneyTest, DepositApprovedWithdrawHeldAndReturnedConversionAllAsT
     std::vector<uint8_t> png = engine::EncodePNG(engine::MakeImage(320, 200, 30, 160, 90));
     std::ofstream(shot, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
   }
-  platform->pickedImages.push_back(shot);  // the player picks this file in the chooser
+  // The player picks the file in the in-window chooser.
+  FileChooser::StartFolder() = dir;
   ASSERT_TRUE(Tap(kAdd + "ShareDetails/UploadBox/UploadButton"));
+  Step(0.4f);
+  ASSERT_TRUE(Shown("UI Root/Camera/FileChooser"));
+  {
+    const std::string chooser = "UI Root/Camera/FileChooser/Popup/";
+    int row = -1;
+    for (int i = 0; i < FileChooser::kRows; ++i)
+      if (Shown(chooser + "Row" + std::to_string(i)) && LabelText(chooser + "Row" + std::to_string(i) + "/Text") == "transfer.png")
+        row = i;
+    ASSERT_GE(row, 0) << "transfer.png is listed";
+    ASSERT_TRUE(Tap(chooser + "Row" + std::to_string(row)));
+    Shot("add_money_chooser");
+    ASSERT_TRUE(Tap(chooser + "Open"));
+  }
   Frame(kFrame);
   EXPECT_EQ(MessageLine(), "Screenshot selected.");
   Shot("add_money_share");

@@ -116,7 +116,7 @@ class WalletServerTest : public MenuTest {
     net::Json reg = JsonRequest()
                         .Add("username", name).Add("loginMode", "phone").Add("google_id", "").Add("userphone", phone)
                         .Add("referral", "").Add("useremail", "").Add("userphoto", "").Add("device_token", "t-" + phone)
-                        .Add("userState", "Punjab").Add("password", "Wallet-Secret-1")
+                        .Add("userState", "Punjab").Add("password", "Wallet-Secret-1").Add("age_confirmed", "1")
                         .json();
     std::optional<net::Json> r = AskServer("REQ_REGISTER", reg, "GET_REGISTER_RESULT");
     if (!r || r->value("result", "") != "success") return false;
