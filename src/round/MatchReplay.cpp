@@ -39,17 +39,17 @@ void ShowReplay(std::int64_t matchId, net::Json record, std::string failure) {
 class ReplayFetch : public engine::Singleton<ReplayFetch> {
  public:
   std::int64_t matchId = 0;
-  float waitSeconds = 60;  // for the sign-in and the answer together
+  float answerSeconds = 20;  // the longest wait for the answer once asked (the sign-in may take any time)
 
   void Awake() override { ClaimSingleton(); }
   void Update() override {
-    if (startedAt_ < 0) startedAt_ = engine::Time::unscaledTime();
-    if (engine::Time::unscaledTime() - startedAt_ > waitSeconds) return Done(net::Json(), "the match record did not come");
+    if (askedAt_ >= 0 && engine::Time::unscaledTime() - askedAt_ > answerSeconds)
+      return Done(net::Json(), "the match record did not come");
     SocketManager* sm = SocketManager::Instance();
     GameManager* gm = GameManager::Instance();
     auto socket = sm ? sm->GetSocketIOComponent() : nullptr;
-    if (!socket || !socket->IsConnected() || !gm || !gm->isLogin || asked_) return;
-    asked_ = true;
+    if (!socket || !socket->IsConnected() || !gm || !gm->isLogin || askedAt_ >= 0) return;
+    askedAt_ = engine::Time::unscaledTime();
     socket_ = socket;
     handler_ = socket->On("REQ_MATCH_RECORD_RESULT", [h = engine::Handle<ReplayFetch>(this)](const net::Json& evt) {
       if (h) h->OnRecord(evt);
@@ -77,8 +77,8 @@ class ReplayFetch : public engine::Singleton<ReplayFetch> {
   }
   std::shared_ptr<net::SocketIOClient> socket_;
   net::HandlerId handler_ = 0;
-  double startedAt_ = -1;
-  bool asked_ = false, done_ = false;
+  double askedAt_ = -1;
+  bool done_ = false;
 };
 
 rules::GameMode ModeOf(const std::string& name) {

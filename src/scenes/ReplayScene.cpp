@@ -37,6 +37,7 @@ void BuildControls(GameObject* camera, engine::Handle<MatchReplayer> replayer) {
   for (int times : kSpeeds) {
     auto* b = MakeButton(controls, "Speed" + std::to_string(times), "button_blue", SpeedName(times), x, 0, 150, 96, 34);
     b->AddOnClick([replayer, times] { if (replayer) replayer.get()->SetSpeed(times); });
+    replayer->speedButtons.emplace_back(times, engine::Handle<engine::Sprite>(b->gameObject()->GetComponent<engine::Sprite>()));
     x += 170;
   }
   auto* pause = MakeButton(controls, "Pause", "button_green", "PAUSE", x + 30, 0, 200, 96, 32);
@@ -86,11 +87,18 @@ void RegisterReplayScene() { engine::SceneManager::Register("ReplayScene", Build
 
 // ---- The replayer
 
-void MatchReplayer::SetSpeed(int times) { speed_ = std::clamp(times, 1, 64); }
+void MatchReplayer::SetSpeed(int times) {
+  speed_ = std::clamp(times, 1, 64);
+  for (auto& [each, sprite] : speedButtons)
+    if (sprite) sprite->spriteName = each == speed_ ? "button_orange" : "button_blue";
+}
 
 void MatchReplayer::TogglePause() { paused_ = !paused_; }
 
-void MatchReplayer::Start() { Load(); }
+void MatchReplayer::Start() {
+  SetSpeed(speed_);
+  Load();
+}
 
 void MatchReplayer::Load() {
   const ReplaySource& source = CurrentReplay();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -27,6 +28,8 @@ class MatchReplayer : public engine::Component {
   engine::Handle<engine::Label> title, diceLine, status, step;
   engine::Handle<engine::Sprite> die;
   engine::Handle<engine::GameObject> pawnGroup;
+  // The speed buttons with their speeds: the chosen one is lit.
+  std::vector<std::pair<int, engine::Handle<engine::Sprite>>> speedButtons;
   rules::BoardKind kind = rules::BoardKind::FourSeat;
 
   void SetSpeed(int times);
