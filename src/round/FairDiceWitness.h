@@ -13,6 +13,7 @@
 #include "engine/Widgets.h"
 #include "net/SocketIOClient.h"
 #include "round/MatchDiceCheck.h"
+#include "round/MatchReplay.h"
 
 class FairDiceWitness : public engine::Singleton<FairDiceWitness> {
  public:
@@ -23,6 +24,8 @@ class FairDiceWitness : public engine::Singleton<FairDiceWitness> {
   static std::string SeedForJoin(int roomId);
 
   const MatchDiceCheck& check() const { return check_; }
+  // What the replay scene is to play (round/MatchReplay.h keeps it here across the scene load).
+  ReplaySource replay;
   // Longest wait for the record after the reveal, in seconds of game time.
   float recordWaitSeconds = 20;
 

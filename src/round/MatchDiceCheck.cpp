@@ -13,6 +13,13 @@ std::string NotVerified(const std::string& why) { return std::string(kCross) + "
 
 std::string DieName(int index) { return "Die " + std::to_string(index + 1); }
 
+// The line for a verdict of fairdice::Verify that failed.
+std::string FailedVerdict(const fairdice::FairRecord& record, const fairdice::Verdict& v) {
+  if (v.firstBadDie < 0) return NotVerified(v.message);
+  return std::string(kCross) + DieName(v.firstBadDie) + " does not match: shown " +
+         std::to_string(record.turns[v.firstBadDie].die) + ", the seeds give " + std::to_string(v.expected);
+}
+
 }  // namespace
 
 void MatchDiceCheck::BeginJoin(int roomId, std::string clientSeed) {
@@ -130,14 +137,10 @@ MatchDiceCheck::Finding MatchDiceCheck::Check(const fairdice::FairRecord& record
     return f;
   }
   const fairdice::Verdict v = fairdice::Verify(record);
-  if (!v.ok && v.firstBadDie < 0) {
-    f.text = NotVerified(v.message);
-    return f;
-  }
   if (!v.ok) {
     f.die = v.firstBadDie;
-    f.text = std::string(kCross) + DieName(f.die) + " does not match: shown " +
-             std::to_string(record.turns[f.die].die) + ", the seeds give " + std::to_string(v.expected);
+    f.text = FailedVerdict(record, v);
+    if (f.die < 0) return f;
   }
   // Every die this board was shown must be the record's die of that turn (a record that agrees
   // with the seeds but not with what the board played proves nothing about the match).
@@ -174,15 +177,8 @@ MatchDiceCheck::Finding MatchDiceCheck::CheckRecord(const net::Json& record) {
     return f;
   }
   const fairdice::Verdict v = fairdice::Verify(*fair);
-  if (v.ok) {
-    f.ok = true;
-    f.text = std::string(kTick) + "Dice verified";
-  } else if (v.firstBadDie < 0) {
-    f.text = NotVerified(v.message);
-  } else {
-    f.die = v.firstBadDie;
-    f.text = std::string(kCross) + DieName(f.die) + " does not match: shown " +
-             std::to_string(fair->turns[f.die].die) + ", the seeds give " + std::to_string(v.expected);
-  }
+  f.ok = v.ok;
+  f.die = v.firstBadDie;
+  f.text = v.ok ? std::string(kTick) + "Dice verified" : FailedVerdict(*fair, v);
   return f;
 }

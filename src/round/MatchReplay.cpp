@@ -24,10 +24,8 @@ namespace {
 
 constexpr const char* kReplayScene = "ReplayScene";
 
-ReplaySource& Current() {
-  static ReplaySource source;
-  return source;
-}
+// The replay to show is kept by the app-wide witness of the dice, across the scene load.
+ReplaySource& Current() { return FairDiceWitness::Ensure().replay; }
 
 void ShowReplay(std::int64_t matchId, net::Json record, std::string failure) {
   Current() = ReplaySource{matchId, std::move(record), std::move(failure)};
