@@ -2,6 +2,7 @@
 #include "round/FairDiceWitness.h"
 
 #include <charconv>
+#include <optional>
 
 #include "appstate/GameManager.h"
 #include "appstate/JsonRequest.h"
@@ -92,21 +93,33 @@ void FairDiceWitness::OnRoomList(const net::Json& evt) {
   check_.NoteCommitment(static_cast<int>(WholeOf(evt, "roomid")), commitment);
 }
 
+namespace {
+
+// The round reads the same messages and logs a malformed one; the witness passes over it (a die
+// the board never showed is no die it was shown).
+template <class Read>
+auto ReadQuietly(Read read, const net::Json& evt) -> std::optional<decltype(read(evt))> {
+  try {
+    return read(evt);
+  } catch (const net::PayloadError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
 void FairDiceWitness::OnTurnUser(const net::Json& evt) {
   if (evt.is_object() && evt.contains("result") && evt["result"] != "success") return;
-  const online::TurnAnnouncement a = online::ReadTurnUserResult(evt);
-  check_.NoteAnnounced(a.turn, a.turnuser, a.dice);
+  if (auto a = ReadQuietly(online::ReadTurnUserResult, evt)) check_.NoteAnnounced(a->turn, a->turnuser, a->dice);
 }
 
 void FairDiceWitness::OnNextTurn(const net::Json& evt) {
-  const online::NextTurn n = online::ReadNextTurn(evt);
-  check_.NoteAnnounced(n.turn, n.turnuser, n.dice);
+  if (auto n = ReadQuietly(online::ReadNextTurn, evt)) check_.NoteAnnounced(n->turn, n->turnuser, n->dice);
 }
 
 void FairDiceWitness::OnRoll(const net::Json& evt) {
   if (online::ReadRefusal(evt)) return;
-  const online::RollResult r = online::ReadRollDiceResult(evt);
-  check_.NoteRolled(r.roller, r.dice);
+  if (auto r = ReadQuietly(online::ReadRollDiceResult, evt)) check_.NoteRolled(r->roller, r->dice);
 }
 
 void FairDiceWitness::OnReveal(const net::Json& evt) {

@@ -372,7 +372,12 @@ void BuildPopups(GameObject* root, MenuManager* menu) {
     kit::BuiltModal m = Popup(root, spec.name, spec.title, wired->close);
     menu->*wired->field = m.root;
     GameObject* body = m.body->gameObject();
-    Line(body, "Line", spec.line);
+    Handle<engine::Label> line = Line(body, "Line", spec.line);
+    if (spec.name == "HowToPlayPanel") {  // the rules, with how the dice are made and checked, run longer
+      line->fontSize = 30;
+      line->maxLines = 0;
+      line->height = kit::Theme::LineHeight(30) * 11;
+    }
     std::vector<JumpSpec> jumps = spec.jumps;
     if (spec.name == "SettingPanel")
       jumps.push_back({"GameRules", "GAME RULES", [rulesFromSettings](MenuManager& m) {

@@ -436,7 +436,9 @@ void Driver::ReportResult(LudoRoundController& round) {
   const bool diceDone = dice != MatchDiceCheck::State::Watching && dice != MatchDiceCheck::State::Checking;
   engine::GameObject* text = round.GameEndPopup->child("PopupAnimation/DiceCheck/Text");
   const bool lineShown = text && text->activeInHierarchy();
-  if (!diceReported_ && resultSeen_ >= 0 && ((diceDone && lineShown) || Now() - resultSeen_ > 10.0)) {
+  const bool nothingToCheck = dice == MatchDiceCheck::State::Idle;
+  if (!diceReported_ && resultSeen_ >= 0 &&
+      ((diceDone && (lineShown || nothingToCheck)) || Now() - resultSeen_ > 10.0)) {
     diceReported_ = true;
     net::Json line = net::Json::object();
     line["ev"] = "dice";
