@@ -130,6 +130,7 @@ void MatchReplayer::Load() {
       row[p] = o;
     }
     pawns_.push_back(row);
+    targets_.emplace_back();
     const Point yard = layout.YardCentre(state.seats[s].position);
     const std::string name = s < static_cast<int>(model_.seatNames.size()) ? model_.seatNames[s] : "";
     AddLabel(ui::Node("Name" + std::to_string(s), pawnGroup.get(), yard.x, yard.y), name, 30, ui::kWhite, true, true)
@@ -143,14 +144,27 @@ void MatchReplayer::Update() {
     if (CurrentReplay().record.is_object() || !CurrentReplay().failure.empty()) Load();
     return;
   }
-  if (paused_ || model_.AtEnd()) return;
-  waited_ += engine::Time::deltaTime() * speed_;
-  // A fast replay may play several steps in one frame; the board shows where they lead.
-  while (!model_.AtEnd() && waited_ >= model_.GapBeforeNext()) {
-    waited_ -= model_.GapBeforeNext();
-    model_.Next();
+  if (!paused_ && !model_.AtEnd()) {
+    waited_ += engine::Time::deltaTime() * speed_;
+    // A fast replay may play several steps in one frame; the board shows where they lead.
+    while (!model_.AtEnd() && waited_ >= model_.GapBeforeNext()) {
+      waited_ -= model_.GapBeforeNext();
+      model_.Next();
+    }
+    Place();
   }
-  Place();
+  Ease(engine::Time::deltaTime());
+}
+
+void MatchReplayer::Ease(float dt) {
+  const float share = std::min(1.0f, dt * 12.0f);
+  for (std::size_t s = 0; s < pawns_.size(); ++s) {
+    for (int p = 0; p < 4; ++p) {
+      engine::Vec3& at = pawns_[s][p]->transform().localPosition;
+      const engine::Vec3& to = targets_[s][p];
+      at = {at.x + (to.x - at.x) * share, at.y + (to.y - at.y) * share, 0};
+    }
+  }
 }
 
 void MatchReplayer::Place() {
@@ -167,9 +181,11 @@ void MatchReplayer::Place() {
       for (int q = 0; q < p; ++q) before += seat.route[q] == route && route != rules::kYard ? 1 : 0;
       at.x += before * layout.squareSize() * 0.22f;
       at.y += before * layout.squareSize() * 0.22f;
-      pawns_[s][p]->transform().localPosition = {at.x, at.y, 0};
+      targets_[s][p] = {at.x, at.y, 0};
+      if (!placed_) pawns_[s][p]->transform().localPosition = targets_[s][p];
     }
   }
+  placed_ = true;
   if (die && model_.die() > 0) {
     die->spriteName = "Dice" + std::to_string(model_.die());
     die->gameObject()->SetActive(true);

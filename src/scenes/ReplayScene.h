@@ -49,7 +49,11 @@ class MatchReplayer : public engine::Component {
   bool loaded_ = false, paused_ = false;
   int speed_ = 1;
   double waited_ = 0;
+  // Eases every pawn toward the square the last step put it on (a walk seen, not a jump).
+  void Ease(float dt);
   std::vector<std::array<engine::GameObject*, 4>> pawns_;
+  std::vector<std::array<engine::Vec3, 4>> targets_;
+  bool placed_ = false;
 };
 
 }  // namespace scenes
