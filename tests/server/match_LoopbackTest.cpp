@@ -102,7 +102,7 @@ class NetSeat : public SeatScript {
       "REQ_MOVE_TOKEN_RESULT", "TURN_TIMER_UPDATE", "TURN_SKIPPED", "PLAYER_OUT", "OPPONENT_DISCONNECTED",
       "RECONNECT_RESULT", "GAME_END", "EXIT_GAME", "GAME_ALREADY_ENDED", "REQ_JOIN_JACKPOT_RESULT",
       "REQ_JACKPOT_SCORELIST", "REQ_CHECK_JACKPOT_RESULT", "REQ_CHAT_RESULT", "HEARTBEAT_ACK",
-      "GET_USERINFO_RESULT", "REQ_UPDATE_USERINFO_RESULT", "DICE_REVEAL", "REQ_MATCH_RECORD_RESULT"};
+      "GET_USERINFO_RESULT", "REQ_UPDATE_USERINFO_RESULT", "DICE_REVEAL", "REQ_MATCH_RECORD_RESULT", "RES_GET_GAME_HISTORY"};
   std::uint16_t port_;
   std::string phone_;
   std::unique_ptr<net::SocketIOClient> client_;
@@ -692,6 +692,11 @@ TEST_F(LoopbackTest, AFinishedMatchsRecordGoesToItsPlayersWithTheTurnOfEveryDie)
     EXPECT_EQ(dieOfTurn.at(std::stoi(Str(t, "turn"))), std::stoi(Str(t, "dice")));
   }
   EXPECT_GT(told, 4);
+
+  // The game history's row of the match names it, so that a history can open its record.
+  const net::Json history = a->Ask("REQ_GET_GAME_HISTORY", Payload({{"userId", a->player.userid}}), "RES_GET_GAME_HISTORY");
+  ASSERT_EQ(history["responseData"].size(), 1u) << history.dump();
+  EXPECT_EQ(history["responseData"][0]["matchid"], matchId);
 
   // Only the match's players get it, and only for a match there is.
   const struct {
