@@ -30,16 +30,23 @@ void MatchDiceCheck::BeginJoin(int roomId, std::string clientSeed) {
 }
 
 void MatchDiceCheck::NoteCommitment(int roomId, const std::string& commitment) {
-  if (commitment.empty() || (state_ != State::Watching && state_ != State::Idle)) return;
-  if (roomId_ != 0 && roomId != roomId_) return;
+  if (commitment.empty()) return;
+  const bool over = state_ != State::Watching && state_ != State::Idle;
+  const bool otherRoom = roomId_ != 0 && roomId != roomId_;
+  if ((over && (otherRoom || commitment != commitment_)) || (!over && otherRoom && !shown_.empty())) {
+    // The next match: what this board knew of the last one says nothing about it.
+    *this = MatchDiceCheck{};
+  } else if (otherRoom) {
+    commitment_.clear();  // the join's room turned out another before any die: its seed still holds
+  }
+  roomId_ = roomId;
   if (commitment_.empty()) {
     if (!shown_.empty()) return;  // a commitment first heard after a die proves nothing about it
     commitment_ = commitment;
-    roomId_ = roomId;
     state_ = State::Watching;
   } else if (commitment != commitment_) {
-    commitmentChanged_ = !shown_.empty() || commitmentChanged_;
-    if (!commitmentChanged_) commitment_ = commitment;  // the room changed its seed before any die
+    if (shown_.empty()) commitment_ = commitment;  // the room changed its seed before any die
+    else commitmentChanged_ = true;
   }
 }
 
@@ -114,7 +121,8 @@ std::string MatchDiceCheck::text() const {
 }
 
 MatchDiceCheck::Finding MatchDiceCheck::Check(const fairdice::FairRecord& record, const net::Json& seats,
-                                              const std::string& commitment, const std::string& clientSeed,
+                                              const std::string& commitment,
+                                              const std::optional<std::string>& clientSeed,
                                               const std::string& localUser, const std::vector<Shown>& shown) {
   Finding f;
   if (record.commitment != commitment) {
@@ -127,7 +135,8 @@ MatchDiceCheck::Finding MatchDiceCheck::Check(const fairdice::FairRecord& record
     seatUser.push_back(s.is_object() ? s.value("userid", "") : "");
     if (seatUser.back() != localUser) continue;
     seated = true;
-    if (fairdice::NormalizeClientSeed(s.value("client_seed", "")) != fairdice::NormalizeClientSeed(clientSeed)) {
+    if (clientSeed &&
+        fairdice::NormalizeClientSeed(s.value("client_seed", "")) != fairdice::NormalizeClientSeed(*clientSeed)) {
       f.text = NotVerified("the record does not hold this board's seed");
       return f;
     }

@@ -24,7 +24,10 @@ class MatchDiceCheck {
   // A new join: forgets the last match and keeps the client seed sent with the join ("" for none).
   void BeginJoin(int roomId, std::string clientSeed);
   // dice_commitment of the room's lists. The first one seen is kept; a different one later, after
-  // a die was shown, is a fault of its own.
+  // a die was shown, is a fault of its own. Once a check is over, the commitment of another room
+  // (or a new one of the same room) begins the watch of the next match, whose client seed this
+  // board then does not know (a join that did not take its seed from BeginJoin): that step of the
+  // check is left out, the others are made.
   void NoteCommitment(int roomId, const std::string& commitment);
   // A die this board was shown for the turn holder: in an announcement (with the server's turn
   // count when it sends one) or in a roll (which belongs to the last announced turn).
@@ -44,7 +47,8 @@ class MatchDiceCheck {
   std::string text() const;
   std::int64_t matchId() const { return matchId_; }
   int roomId() const { return roomId_; }
-  const std::string& clientSeed() const { return clientSeed_; }
+  // The client seed sent with the join; nullopt when the join did not say.
+  const std::optional<std::string>& clientSeed() const { return clientSeed_; }
   const std::string& commitment() const { return commitment_; }
   // The checked record (null until one came).
   const net::Json& record() const { return record_; }
@@ -65,14 +69,16 @@ class MatchDiceCheck {
   // A record alone (a replay's): its seed against its commitment and every die recomputed.
   static Finding CheckRecord(const net::Json& record);
   static Finding Check(const fairdice::FairRecord& record, const net::Json& seats, const std::string& commitment,
-                       const std::string& clientSeed, const std::string& localUser, const std::vector<Shown>& shown);
+                       const std::optional<std::string>& clientSeed, const std::string& localUser,
+                       const std::vector<Shown>& shown);
 
  private:
   void Fail(std::string text);
 
   State state_ = State::Idle;
   int roomId_ = 0;
-  std::string clientSeed_, commitment_, serverSeed_;
+  std::optional<std::string> clientSeed_;
+  std::string commitment_, serverSeed_;
   bool commitmentChanged_ = false;
   std::int64_t matchId_ = 0;
   std::vector<Shown> shown_;

@@ -161,13 +161,92 @@ TEST_F(OnlineFairDiceTest, AMatchWithoutDiceToCheckShowsNoLine) {
   EXPECT_TRUE(peer.Events("REQ_MATCH_RECORD").empty());
 }
 
-TEST_F(OnlineFairDiceTest, ACommitmentFirstHeardAfterTheFirstDieProvesNothing) {
-  MatchDiceCheck check;
-  check.BeginJoin(7, "");
-  check.NoteAnnounced(0, "11", 4);
-  check.NoteCommitment(7, fairdice::Commitment(TestSeed(1)));
-  EXPECT_FALSE(check.NoteReveal(kMatch, fairdice::Commitment(TestSeed(1)), fairdice::ToHex(TestSeed(1))));
-  EXPECT_EQ(check.text(), "\u274C Dice not verified: no commitment was shown before the first die");
+// The check's own steps, without a board: what one match's notes lead to.
+TEST(MatchDiceCheckTest, EachMatchIsCheckedOnWhatThisBoardSawOfIt) {
+  const fairdice::ServerSeed seed = TestSeed(1);
+  const std::string commitment = fairdice::Commitment(seed);
+  const std::string mine = "0123456789abcdef0123456789abcdef";
+  const std::vector<int> dice = FairDice(seed, {mine, kOtherSeed}, 6);
+  const net::Json record = Record(seed, {"11", "22"}, {mine, kOtherSeed}, dice);
+  auto announce = [&](MatchDiceCheck& c, int upTo) {
+    for (int n = 0; n < upTo; ++n) {
+      c.NoteAnnounced(n, n % 2 ? "22" : "11", dice[n]);
+      c.NoteRolled(n % 2 ? "22" : "11", dice[n]);
+    }
+  };
+  auto finish = [&](MatchDiceCheck& c) {
+    if (c.NoteReveal(kMatch, commitment, fairdice::ToHex(seed))) c.NoteRecord(record, "11");
+    return c.text();
+  };
+  const struct {
+    const char* name;
+    std::function<void(MatchDiceCheck&)> notes;
+    std::string line;
+  } cases[] = {
+      {"joined with its seed",
+       [&](MatchDiceCheck& c) {
+         c.BeginJoin(7, mine);
+         c.NoteCommitment(7, commitment);
+         announce(c, 6);
+       },
+       "\u2705 Dice verified"},
+      {"joined without telling its seed: that step is left out",
+       [&](MatchDiceCheck& c) {
+         c.NoteCommitment(7, commitment);
+         announce(c, 6);
+       },
+       "\u2705 Dice verified"},
+      {"the next match after a checked one, from its room's commitment",
+       [&](MatchDiceCheck& c) {
+         c.BeginJoin(5, "ffffffffffffffffffffffffffffffff");
+         c.NoteCommitment(5, fairdice::Commitment(TestSeed(9)));
+         c.NoteAnnounced(0, "11", 3);
+         c.NoteReveal(3, fairdice::Commitment(TestSeed(9)), fairdice::ToHex(TestSeed(9)));
+         c.NoteNoRecord("gone");
+         c.NoteCommitment(7, commitment);
+         announce(c, 6);
+       },
+       "\u2705 Dice verified"},
+      {"a roll that is not the die announced for its turn",
+       [&](MatchDiceCheck& c) {
+         c.BeginJoin(7, mine);
+         c.NoteCommitment(7, commitment);
+         announce(c, 3);
+         c.NoteAnnounced(3, "22", dice[3]);
+         c.NoteRolled("22", dice[3] % 6 + 1);
+       },
+       "\u274C Die 4 does not match: this board was shown " + std::to_string(dice[3] % 6 + 1) + ", the record says " +
+           std::to_string(dice[3])},
+      {"a commitment that changes after the first die",
+       [&](MatchDiceCheck& c) {
+         c.BeginJoin(7, mine);
+         c.NoteCommitment(7, commitment);
+         announce(c, 2);
+         c.NoteCommitment(7, fairdice::Commitment(TestSeed(3)));
+       },
+       "\u274C Dice not verified: the commitment changed during the match"},
+      {"a commitment first heard after the first die",
+       [&](MatchDiceCheck& c) {
+         c.BeginJoin(7, mine);
+         announce(c, 1);
+         c.NoteCommitment(7, commitment);
+         announce(c, 6);
+       },
+       "\u274C Dice not verified: no commitment was shown before the first die"},
+      {"a commitment that changes before any die",
+       [&](MatchDiceCheck& c) {
+         c.BeginJoin(7, mine);
+         c.NoteCommitment(7, fairdice::Commitment(TestSeed(3)));
+         c.NoteCommitment(7, commitment);
+         announce(c, 6);
+       },
+       "\u2705 Dice verified"},
+  };
+  for (const auto& c : cases) {
+    MatchDiceCheck check;
+    c.notes(check);
+    EXPECT_EQ(finish(check), c.line) << c.name;
+  }
 }
 
 TEST_F(OnlineFairDiceTest, TheReplayModelPlaysTheRecordToItsEnd) {
