@@ -130,6 +130,9 @@ void MatchReplayer::Load() {
       row[p] = o;
     }
     pawns_.push_back(row);
+    std::array<int, 4> route{};
+    for (int p = 0; p < 4; ++p) route[p] = state.seats[s].route[p];
+    shown_.push_back(route);
     targets_.emplace_back();
     const Point yard = layout.YardCentre(state.seats[s].position);
     const std::string name = s < static_cast<int>(model_.seatNames.size()) ? model_.seatNames[s] : "";
@@ -151,9 +154,31 @@ void MatchReplayer::Update() {
       waited_ -= model_.GapBeforeNext();
       model_.Next();
     }
-    Place();
   }
+  Walk(engine::Time::deltaTime());
+  Place();
   Ease(engine::Time::deltaTime());
+}
+
+void MatchReplayer::Walk(float dt) {
+  constexpr double kSquareSeconds = 0.09;  // at 1x
+  const rules::MatchState& state = model_.state();
+  bool walking = false;
+  walkClock_ += dt * speed_;
+  for (int guard = 0; walkClock_ >= kSquareSeconds && guard < 200; ++guard) {
+    walkClock_ -= kSquareSeconds;
+    walking = false;
+    for (std::size_t s = 0; s < shown_.size(); ++s) {
+      for (int p = 0; p < 4; ++p) {
+        int& at = shown_[s][p];
+        const int to = state.seats[s].route[p];
+        if (at == to) continue;
+        at = at != rules::kYard && to > at ? at + 1 : to;
+        walking = walking || at != to;
+      }
+    }
+  }
+  if (!walking && walkClock_ > kSquareSeconds) walkClock_ = 0;
 }
 
 void MatchReplayer::Ease(float dt) {
@@ -172,13 +197,14 @@ void MatchReplayer::Place() {
   const rules::MatchState& state = model_.state();
   for (int s = 0; s < state.seatCount && s < static_cast<int>(pawns_.size()); ++s) {
     const rules::SeatState& seat = state.seats[s];
+    const std::array<int, 4>& shown = shown_[s];
     for (int p = 0; p < 4; ++p) {
-      const int route = seat.route[p];
+      const int route = shown[p];
       Point at = route == rules::kYard ? layout.YardSlot(seat.position, p)
                                        : layout.At(rules::SquareAt(kind, seat.position, std::min(route, state.Home())));
       // Pawns of one seat sharing a square stand a little apart.
       int before = 0;
-      for (int q = 0; q < p; ++q) before += seat.route[q] == route && route != rules::kYard ? 1 : 0;
+      for (int q = 0; q < p; ++q) before += shown[q] == route && route != rules::kYard ? 1 : 0;
       at.x += before * layout.squareSize() * 0.22f;
       at.y += before * layout.squareSize() * 0.22f;
       targets_[s][p] = {at.x, at.y, 0};

@@ -49,10 +49,14 @@ class MatchReplayer : public engine::Component {
   bool loaded_ = false, paused_ = false;
   int speed_ = 1;
   double waited_ = 0;
-  // Eases every pawn toward the square the last step put it on (a walk seen, not a jump).
+  // A pawn the last step moved forward walks there square by square (a capture or a pawn leaving
+  // its yard goes at once); every pawn eases toward the square it stands on.
+  void Walk(float dt);
   void Ease(float dt);
   std::vector<std::array<engine::GameObject*, 4>> pawns_;
+  std::vector<std::array<int, 4>> shown_;  // the route index each pawn stands on as drawn
   std::vector<std::array<engine::Vec3, 4>> targets_;
+  double walkClock_ = 0;
   bool placed_ = false;
 };
 
