@@ -7,6 +7,7 @@
 #include "round/FairDiceWitness.h"
 #include "round/MatchReplay.h"
 #include "rules/DieHistory.h"
+#include "scenes/ReplayScene.h"
 
 namespace {
 
@@ -150,6 +151,24 @@ TEST_F(OnlineFairDiceTest, TheResultPanelSaysWhatTheCheckOfTheDiceFound) {
     EXPECT_NE(line.find(c.contains), std::string::npos) << line;
     EXPECT_EQ(round()->GameEndPopup->child("PopupAnimation/ReplayButton")->activeSelf(), c.replayOffered);
   }
+}
+
+TEST_F(OnlineFairDiceTest, ReplayLeavesTheMatchAndPlaysItAgainFromTheCheckedRecord) {
+  ASSERT_EQ(Play({"honest server", nullptr, false, "", ""}), "\u2705 Dice verified");
+  engine::GameObject* replay = round()->GameEndPopup->child("PopupAnimation/ReplayButton");
+  ASSERT_TRUE(replay->activeInHierarchy());
+  replay->GetComponent<engine::Button>()->Click();
+  Tick(3);
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "ReplayScene");
+  // The match is left as CONTINUE leaves it, and the replay needs nothing more of the server.
+  Flush();
+  EXPECT_EQ(peer.Events("REQ_LEAVE_ROOM").size(), 1u);
+  EXPECT_EQ(peer.Events("REQ_MATCH_RECORD").size(), 1u);
+  engine::GameObject* replayer = engine::GameObject::Find("UI Root/Camera/Replayer");
+  ASSERT_NE(replayer, nullptr);
+  EXPECT_TRUE(replayer->GetComponent<scenes::MatchReplayer>()->loaded());
+  EXPECT_EQ(engine::GameObject::Find("UI Root/Camera/Header/DiceCheck")->GetComponent<engine::Label>()->text,
+            "\u2705 Dice verified");
 }
 
 TEST_F(OnlineFairDiceTest, AMatchWithoutDiceToCheckShowsNoLine) {
