@@ -5,6 +5,7 @@
 #include "frontend/FrontEnd.h"
 #include "frontend/LaunchOptions.h"
 #include "lobby/DebugEntry.h"
+#include "round/MatchReplay.h"
 
 int main(int argc, char** argv) {
   std::string error;
@@ -12,6 +13,11 @@ int main(int argc, char** argv) {
   // --server URL --phone N --password P (or LUDO_PASSWORD) --table ID [--mode quick]: sign in and join a table
   // straight away, without the lobby's screens.
   if (!TakeDebugEntryArgs(args, error)) {
+    std::cerr << "ludo: " << error << "\n";
+    return 2;
+  }
+  // --replay MATCH_ID (or a saved record's file): watch a finished match again.
+  if (!TakeReplayArgs(args, error)) {
     std::cerr << "ludo: " << error << "\n";
     return 2;
   }

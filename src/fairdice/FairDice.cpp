@@ -252,7 +252,7 @@ std::optional<FairRecord> RecordFromJson(std::string_view text, std::string* err
     r.seats = static_cast<int>(seats.size());
     for (const nlohmann::json& s : seats) r.clientSeeds.push_back(s.value("client_seed", ""));
     for (const nlohmann::json& d : j.at("dice")) {
-      r.turns.push_back({d.at("seat").get<int>(), d.at("die").get<int>(), d.value("rolled", false)});
+      r.turns.push_back({d.at("seat").get<int>(), d.at("die").get<int>(), d.value("rolled", false), d.value("turn", -1)});
     }
     return r;
   } catch (const nlohmann::json::exception& e) {

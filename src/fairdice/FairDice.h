@@ -84,6 +84,7 @@ struct RecordedTurn {
   int seat = 0;
   int die = 0;         // as announced
   bool rolled = false; // the seat rolled it (it then counts for that seat's pair rule)
+  int turn = -1;       // the server's turn count the boards were told with it; -1 when not recorded
 };
 struct FairRecord {
   std::int64_t matchId = 0;

@@ -46,6 +46,7 @@ std::string LaunchUsage() {
          "            [--press-back] [--tap PATH] [--panel NAME] [--server ws://HOST:PORT] [--help]\n"
          "       ludo --table ID --phone NUMBER [--password P] [--register NAME] [--server URL]\n"
          "            [--mode classic|quick] [other options above]\n"
+         "       ludo --replay MATCH_ID|RECORD.json [other options above]\n"
          "\n"
          "  --headless          run without a window\n"
          "  --frames N          run N frames, then exit (0: until the window closes)\n"
@@ -77,6 +78,8 @@ std::string LaunchUsage() {
          "                      signs in)\n"
          "  --server URL        the game server (ws:// or wss://; default: $LUDO_SERVER_URL, else\n"
          "                      ws://127.0.0.1:8470), for the menu and for --table\n"
+         "  --replay MATCH      play a finished match of yours again (once signed in), or a saved\n"
+         "                      record (ludo-server admin replay MATCH --json)\n"
          "  --help              this text\n";
 }
 

@@ -19,7 +19,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/Widgets.h"
-#include "fairdice/FairDice.h"
+#include "round/FairDiceWitness.h"
 #include "net/SocketIOClient.h"
 #include "round/OnlineSignIn.h"
 
@@ -542,7 +542,7 @@ void DebugEntry::JoinRoom() {
       .Add("roomID", gm.RoomID)
       .Add("photo", gm.AvatarURL)
       .Add("jackpot_id", gm.JackpotID)
-      .Add("client_seed", fairdice::NewClientSeed());  // this seat's randomness in the match's dice
+      .Add("client_seed", FairDiceWitness::SeedForJoin(gm.RoomID));  // this seat's randomness in the match's dice
   socket_->Emit("REQ_JOIN_ROOM", request.json());
 }
 

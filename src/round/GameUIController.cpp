@@ -77,6 +77,14 @@ std::string GameUIController::GameRulesText(const GameManager& gm) {
             "more so at a harder difficulty. Your own dice are fair random rolls.";
   else
     text += " Every die in this match, yours and your opponents', is a fair random roll.";
+  if (gm._Wifi != WIFI::jackpot)
+    text += " Your rolls count in pairs: when the first of a pair was a six, a second six is replaced by a value "
+            "from 1 to 4, so a six comes up a little less often than one roll in six.";
+  if (IsOnlineWifi(gm._Wifi))
+    text += " Before the first roll the server shows a fingerprint (SHA-256) of its secret seed, and your app adds "
+            "a random seed of its own; every die is computed from both. At the end the server reveals its seed, your "
+            "app recomputes every die and the result panel says \"Dice verified\" or names the first die that does "
+            "not match.";
   return text;
 }
 

@@ -10,12 +10,15 @@
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "engine/Widgets.h"
+#include "round/FairDiceWitness.h"
 #include "round/GameUIController.h"
 #include "round/LudoRoundController.h"
+#include "round/MatchReplay.h"
 #include "round/TimerManager.h"
 #include "scenes/GameSceneLooks.h"
 #include "scenes/ConnectionStatusView.h"
 #include "scenes/MenuSceneWidgets.h"
+#include "scenes/ReplayScene.h"
 
 namespace scenes {
 namespace {
@@ -125,6 +128,15 @@ void WireControls(GameObject* camera, LudoRoundController* round, GameUIControll
   OnClick(camera, "TopBar/PrizePoolButton", [r] { if (r) r->Click_PrizePool(); });
   OnClick(camera, "PrizeDistribution/GotItButton", [r] { if (r) r->Click_Gotit(); });
   OnClick(camera, "GameEndPopup/PopupAnimation/CloseButton", [r] { if (r) r->CloseRankingPanel(); });
+  // REPLAY leaves the match as CONTINUE does, then plays it again instead of the menu.
+  OnClick(camera, "GameEndPopup/PopupAnimation/ReplayButton", [r] {
+    const FairDiceWitness* witness = FairDiceWitness::Instance();
+    if (!r || !witness) return;
+    r->GameForceEnd();
+    r->CancelGame();
+    r->LeaveGame();
+    OpenMatchReplay(witness->check().matchId());
+  });
   OnClick(camera, "UserProfilePanel/Close", [camera = engine::Handle<GameObject>(camera)] {
     if (camera) camera->child("UserProfilePanel")->SetActive(false);
   });
@@ -192,6 +204,9 @@ void BuildGameScene() {
   roundObject->SetActive(true);
 }
 
-void RegisterGameScene() { engine::SceneManager::Register("GameScene", BuildGameScene); }
+void RegisterGameScene() {
+  engine::SceneManager::Register("GameScene", BuildGameScene);
+  RegisterReplayScene();  // the result panel's REPLAY opens it
+}
 
 }  // namespace scenes

@@ -8,6 +8,7 @@
 #include "engine/Tween.h"
 #include "engine/Widgets.h"
 #include "profile/UserProfiler.h"
+#include "round/FairDiceWitness.h"
 #include "scenes/GameScene.h"
 #include "scenes/GameSceneLooks.h"
 #include "scenes/MenuSceneWidgets.h"
@@ -40,23 +41,31 @@ GameObject* Modal(GameObject* camera, const std::string& name, float w, float h)
 class ResultPanelLayout : public engine::Component {
  public:
   static constexpr float kRowPitch = 130, kTopPad = 60, kTitleH = 100, kLineH = 110, kBottomPad = 60;
-  static constexpr float kButtonGap = 40, kButtonH = 100;
+  static constexpr float kButtonGap = 40, kButtonH = 100, kDiceH = 70;
   engine::Handle<engine::Sprite> window;
   engine::Handle<engine::GameObject> title, line, rows, button;
+  // The dice check's line under the rows (collapsed while it says nothing) and REPLAY beside
+  // CONTINUE while it shows.
+  engine::Handle<engine::GameObject> dice, diceText, replay;
 
   void LateUpdate() override {
     if (!window || !title || !line || !rows || !button) return;
     int n = 0;
     for (const GameObject* row : rows->children()) n += row->activeSelf() ? 1 : 0;
     n = std::max(n, 2);
-    const float height = kTopPad + kTitleH + kLineH + n * kRowPitch + kButtonGap + kButtonH + kBottomPad;
+    const float diceH = dice && diceText && diceText->activeSelf() ? kDiceH : 0;
+    const float height = kTopPad + kTitleH + kLineH + n * kRowPitch + diceH + kButtonGap + kButtonH + kBottomPad;
     const float top = height / 2;
     window->height = height;
     title->transform().localPosition.y = top - kTopPad - kTitleH / 2;
     line->transform().localPosition.y = top - kTopPad - kTitleH - kLineH / 2;
     const float firstRow = top - kTopPad - kTitleH - kLineH - kRowPitch / 2;
     rows->transform().localPosition.y = firstRow;
-    button->transform().localPosition.y = firstRow - (n - 1) * kRowPitch - kRowPitch / 2 - kButtonGap - kButtonH / 2;
+    const float lastRowBottom = firstRow - (n - 1) * kRowPitch - kRowPitch / 2;
+    if (dice) dice->transform().localPosition.y = lastRowBottom - kDiceH / 2;
+    const bool replayShown = replay && replay->activeSelf();
+    button->transform().localPosition = {replayShown ? 190.0f : 0.0f, lastRowBottom - diceH - kButtonGap - kButtonH / 2, 0};
+    if (replay) replay->transform().localPosition = {-190, button->transform().localPosition.y, 0};
   }
 };
 
@@ -148,6 +157,16 @@ void BuildPanels(GameObject* camera) {
   BuildWinCelebration(anim, anim->child("RankGrid"));
   layout->button = engine::Handle<GameObject>(
       MakeButton(anim, "CloseButton", "button_green", "CONTINUE", 0, 0, 360, ResultPanelLayout::kButtonH, 36)->gameObject());
+  layout->dice = engine::Handle<GameObject>(Node("DiceCheck", anim));
+  engine::Label* diceText = AddLabel(Node("Text", layout->dice.get()), "", 34, ui::kWhite, true, false, 820);
+  diceText->gameObject()->SetActive(false);
+  layout->diceText = engine::Handle<GameObject>(diceText->gameObject());
+  layout->replay = engine::Handle<GameObject>(
+      MakeButton(anim, "ReplayButton", "button_blue", "REPLAY", 0, 0, 320, ResultPanelLayout::kButtonH, 36)->gameObject());
+  layout->replay->SetActive(false);
+  auto* diceLine = layout->dice->AddComponent<DiceCheckLine>();
+  diceLine->label = engine::Handle<engine::Label>(diceText);
+  diceLine->replay = layout->replay;
   AddSprite(Node("Firework", end, 0, 300), "firework", 900, 600)->gameObject()->SetActive(false);
   AddSprite(Node("CoinEffect", camera, -220, 880), "coin_effect", 160, 160)->gameObject()->SetActive(false);
 

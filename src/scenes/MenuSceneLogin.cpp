@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "lobby/HomeManager.h"
 #include "lobby/LoginManager.h"
+#include "round/FairDiceWitness.h"
 #include "scenes/MenuScene.h"
 
 namespace scenes {
@@ -13,6 +14,7 @@ void BuildSignInAndHome(engine::GameObject* camera) {
   // navigator connects it when it starts.
   if (!Global::Instance()) engine::GameObject::Create("Global")->AddComponent<Global>();
   if (!SocketManager::Instance()) engine::GameObject::Create("SocketManager")->AddComponent<SocketManager>();
+  FairDiceWitness::Ensure();  // hears every online match's dice from the first room on
   LoginManager::Build(camera);
   HomeManager::Build(camera).manager->chooseWayOfPlay = ChooseWayOfPlay;
 }

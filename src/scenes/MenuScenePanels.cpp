@@ -372,7 +372,12 @@ void BuildPopups(GameObject* root, MenuManager* menu) {
     kit::BuiltModal m = Popup(root, spec.name, spec.title, wired->close);
     menu->*wired->field = m.root;
     GameObject* body = m.body->gameObject();
-    Line(body, "Line", spec.line);
+    Handle<engine::Label> line = Line(body, "Line", spec.line);
+    if (spec.name == "HowToPlayPanel") {  // the rules, with how the dice are made and checked, run longer
+      line->fontSize = 30;
+      line->maxLines = 0;
+      line->height = kit::Theme::LineHeight(30) * 11;
+    }
     std::vector<JumpSpec> jumps = spec.jumps;
     if (spec.name == "SettingPanel")
       jumps.push_back({"GameRules", "GAME RULES", [rulesFromSettings](MenuManager& m) {
@@ -444,7 +449,12 @@ const std::vector<PlaceholderSpec>& PlaceholderPanels() {
       {"JoinRoomLobbyPanel", "ROOM LOBBY", "The players of a private room will wait here for its start."},
       {"NotifyPanel", "NOTIFICATIONS", "The operator's messages to you will be listed here."},
       {"HowToPlayPanel", "GAME RULES", "Roll the die in turn; a six brings a pawn out. Capture lone rival pawns and "
-                                       "bring all your pawns home first to win."},
+                                       "bring all your pawns home first to win. Your rolls count in pairs: when the "
+                                       "first of a pair was a six, a second six is replaced by a value from 1 to 4. "
+                                       "In an online match the server shows a fingerprint of its secret seed before "
+                                       "the first roll and your app adds a seed of its own; every die is computed "
+                                       "from both. At the end the seed is revealed, your app recomputes every die and "
+                                       "the result says \"Dice verified\" or names the first die that does not match."},
       {"KYCPanel", "IDENTITY CHECK", "The photos of your identity document will be sent from here."},
       {"MYProfilePanel", "MY PROFILE", "Your balances, statistics and account will be shown here."},
       {"AddMoneyPanel", "ADD MONEY", "A deposit by one of the operator's payment accounts will be made here."},

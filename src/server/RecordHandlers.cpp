@@ -124,6 +124,8 @@ void OnGameHistory(const ServerContext& ctx, const Request& req) {
     row["win_money"] = RupeeText(g.winMoney);
     row["playing_time"] = PlainDateText(g.playedAt);
     row["created_at"] = PlainDateText(g.playedAt);
+    // A refereed match can be checked and watched again by its id (REQ_MATCH_RECORD).
+    if (g.matchRef.rfind("match:", 0) == 0) row["matchid"] = g.matchRef.substr(6);
     rows.push_back(row);
   }
   ctx.Reply(req, ResponseData(rows));

@@ -102,7 +102,7 @@ class NetSeat : public SeatScript {
       "REQ_MOVE_TOKEN_RESULT", "TURN_TIMER_UPDATE", "TURN_SKIPPED", "PLAYER_OUT", "OPPONENT_DISCONNECTED",
       "RECONNECT_RESULT", "GAME_END", "EXIT_GAME", "GAME_ALREADY_ENDED", "REQ_JOIN_JACKPOT_RESULT",
       "REQ_JACKPOT_SCORELIST", "REQ_CHECK_JACKPOT_RESULT", "REQ_CHAT_RESULT", "HEARTBEAT_ACK",
-      "GET_USERINFO_RESULT", "REQ_UPDATE_USERINFO_RESULT", "DICE_REVEAL"};
+      "GET_USERINFO_RESULT", "REQ_UPDATE_USERINFO_RESULT", "DICE_REVEAL", "REQ_MATCH_RECORD_RESULT", "RES_GET_GAME_HISTORY"};
   std::uint16_t port_;
   std::string phone_;
   std::unique_ptr<net::SocketIOClient> client_;
@@ -649,6 +649,72 @@ std::pair<int, std::string> RunProgram(const std::string& command) {
   while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
   const int status = ::pclose(pipe);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST_F(LoopbackTest, AFinishedMatchsRecordGoesToItsPlayersWithTheTurnOfEveryDie) {
+  StartServer({{"events_per_second", 10000}, {"event_burst", 100000}});
+  auto a = Seat("Asha", "03001110001", 100), b = Seat("Bilal", "03001110002", 100);
+  auto stranger = Seat("Chand", "03001110003", 0);
+  std::vector<NetSeat*> seats{a.get(), b.get()};
+  const std::string seedA = "00112233445566778899aabbccddeeff";
+  PrivateRoom(seats, 10, {seedA, ""});
+  Open(seats);
+  // While the match runs its record (and seed) stay with the server.
+  const std::string running = a->Ask("REQ_MATCH_RECORD", Payload({{"matchid", "1"}}), "REQ_MATCH_RECORD_RESULT").dump();
+  EXPECT_NE(running.find("That match is still being played."), std::string::npos) << running;
+  ASSERT_TRUE(PumpAll(seats, [&] { return AllEnded(seats); }, 60s));
+  const std::string matchId = Str(a->got["GAME_END"].back(), "matchid");
+
+  const net::Json answer = b->Ask("REQ_MATCH_RECORD", Payload({{"matchid", matchId}}), "REQ_MATCH_RECORD_RESULT");
+  ASSERT_EQ(Str(answer, "result"), "success") << answer.dump();
+  EXPECT_EQ(Str(answer, "matchid"), matchId);
+  const net::Json& record = answer["record"];
+  EXPECT_EQ(record["server_seed"], Str(b->got["GAME_END"].back(), "server_seed"));
+  EXPECT_EQ(record["seats"][0]["client_seed"], seedA);
+  EXPECT_EQ(record["seats"][1]["client_seed"], "");
+  std::string error;
+  std::optional<fairdice::FairRecord> fair = fairdice::RecordFromJson(record.dump(), &error);
+  ASSERT_TRUE(fair) << error;
+  EXPECT_TRUE(fairdice::Verify(*fair).ok);
+  // Each die carries the turn count the boards were told, one die per turn, in order; every turn a
+  // board was told names the die of the record's turn.
+  std::map<int, int> dieOfTurn;
+  int last = -1;
+  for (const fairdice::RecordedTurn& t : fair->turns) {
+    EXPECT_GT(t.turn, last);
+    last = t.turn;
+    dieOfTurn[t.turn] = t.die;
+  }
+  int told = 0;
+  for (const net::Json& t : a->got["REQ_TURNUSER_RESULT"]) {
+    if (Str(t, "result") != "success") continue;
+    ++told;
+    EXPECT_EQ(dieOfTurn.at(std::stoi(Str(t, "turn"))), std::stoi(Str(t, "dice")));
+  }
+  EXPECT_GT(told, 4);
+
+  // The game history's row of the match names it, so that a history can open its record.
+  const net::Json history = a->Ask("REQ_GET_GAME_HISTORY", Payload({{"userId", a->player.userid}}), "RES_GET_GAME_HISTORY");
+  ASSERT_EQ(history["responseData"].size(), 1u) << history.dump();
+  EXPECT_EQ(history["responseData"][0]["matchid"], matchId);
+
+  // Only the match's players get it, and only for a match there is.
+  const struct {
+    NetSeat* asker;
+    net::Json payload;
+    std::string message;
+  } refusals[] = {
+      {stranger.get(), Payload({{"matchid", matchId}}), "That match is not one of yours."},
+      {a.get(), Payload({{"matchid", "999"}}), "That match is not one of yours."},
+      {a.get(), Payload({{"matchid", "one"}}), "Which match? The match id is missing."},
+      {a.get(), net::Json::object(), "Which match? The match id is missing."},
+  };
+  for (const auto& r : refusals) {
+    const net::Json refused = r.asker->Ask("REQ_MATCH_RECORD", r.payload, "REQ_MATCH_RECORD_RESULT");
+    EXPECT_EQ(Str(refused, "result"), "failed") << r.payload.dump();
+    EXPECT_EQ(Str(refused, "message"), r.message) << r.payload.dump();
+    EXPECT_FALSE(refused.contains("record"));
+  }
 }
 
 TEST_F(LoopbackTest, EveryDieOfAFinishedMatchFollowsFromTheCommittedSeedAndTheSeatsSeeds) {

@@ -42,6 +42,7 @@ const std::map<std::string_view, MatchService::Handler>& MatchService::HandlerTa
       {"REQ_RESUME", &MatchService::OnResume},
       {"RECONNECTED", &MatchService::OnReconnected},
       {"REQ_GAME_STATE_SYNC", &MatchService::OnGameStateSync},
+      {"REQ_MATCH_RECORD", &MatchService::OnMatchRecord},
       {"REQ_CHAT", &MatchService::OnChat},
       {"REQ_REDUCEEMOJIPRICE", &MatchService::OnReduceEmojiPrice},
       {"REQ_JACKPOT", &MatchService::OnJackpot},

@@ -151,6 +151,8 @@ class MatchService {
   void OnReconnected(const Context& c, const net::Json& p);
   void OnGameStateSync(const Context& c, const net::Json& p);
   bool TellEnded(const Context& c, std::int64_t roomId, bool replayEnd);
+  // The record of an ended match to one of its players (MatchRecordHandler.cpp).
+  void OnMatchRecord(const Context& c, const net::Json& p);
 
   // Chat and emoji (ChatHandlers.cpp)
   void OnChat(const Context& c, const net::Json& p);

@@ -189,7 +189,7 @@ void Referee::BeginTurn() {
   const int seat = state_.turnSeat;
   turn_ = Turn{};
   turn_.die = DrawDie(seat);
-  Note("turn", seat, turn_.die);
+  Note("turn", seat, turn_.die, Text(state_.turns));  // the turn count the boards are told
   if (phase_ == RefereePhase::Playing && seats_[seat].connected) ArmClock();
 }
 

@@ -3,6 +3,7 @@
 
 #include "rules/MatchEnd.h"
 #include "rules/MoveRules.h"
+#include "server/match/Wire.h"
 
 namespace server::match {
 
@@ -67,7 +68,11 @@ net::Json DiceRecordJson(const MatchRecord& record, const std::vector<MatchEvent
   net::Json dice = net::Json::array();
   net::Json list = net::Json::array();
   for (const MatchEvent& e : events) {
-    if (e.kind == "turn") dice.push_back({{"seat", e.seat}, {"die", e.value}, {"rolled", false}});
+    if (e.kind == "turn") {
+      net::Json die = {{"seat", e.seat}, {"die", e.value}, {"rolled", false}};
+      if (std::optional<std::int64_t> turn = ParseWhole(e.detail)) die["turn"] = *turn;
+      dice.push_back(std::move(die));
+    }
     if (e.kind == "roll" && !dice.empty()) dice.back()["rolled"] = true;
     list.push_back({{"time_ms", e.timeMs}, {"kind", e.kind}, {"seat", e.seat}, {"value", e.value}, {"detail", e.detail}});
   }
@@ -102,7 +107,7 @@ std::string DiceRecordText(const MatchRecord& record, const std::vector<MatchEve
   for (const MatchEvent& e : events) {
     out += std::to_string(e.timeMs) + " " + e.kind;
     if (e.seat >= 0) out += " seat " + std::to_string(e.seat);
-    if (e.kind == "turn") out += " die#" + std::to_string(++die) + " " + std::to_string(e.value);
+    if (e.kind == "turn") out += " die#" + std::to_string(++die) + " " + std::to_string(e.value) + (e.detail.empty() ? "" : " turn");
     else if (e.kind == "roll") out += " die " + std::to_string(e.value);
     else if (e.kind == "move") out += " pawn " + std::to_string(e.value);
     else if (e.value != 0) out += " " + std::to_string(e.value);

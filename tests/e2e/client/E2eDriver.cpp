@@ -19,6 +19,7 @@
 #include "engine/Widgets.h"
 #include "lobby/DebugEntry.h"
 #include "net/SocketIOClient.h"
+#include "round/FairDiceWitness.h"
 #include "round/LudoRoundController.h"
 #include "rules/OnlineIndex.h"
 
@@ -417,10 +418,37 @@ void Driver::ReportResult(LudoRoundController& round) {
     }
     line["out"] = out;
     line["chances"] = chances;
+    // Where every seat's pawns stand at the end: on the track (positions in the order they came
+    // out) and home.
+    net::Json board = net::Json::object();
+    for (int i = 0; i < round.playerCount && i < static_cast<int>(round.PlayerControllers.size()); ++i) {
+      LudoPlayerController* s = round.PlayerControllers[i];
+      std::vector<int> moved;
+      for (LudoPawnController* pawn : s->PawnsMoved) moved.push_back(pawn->currentPath);
+      board[UserOfSeat(round, i)] = {{"moved", rules::JoinPositions(moved)}, {"home", s->PawnsCompleted.size()}};
+    }
+    line["board"] = board;
     Write(line);
   }
-  // A person reads the result, then taps CONTINUE.
-  if (resultSeen_ >= 0 && Now() - resultSeen_ > 1.0) {
+  // The dice line under the places, once the check is over (or after a while without it).
+  const FairDiceWitness* witness = FairDiceWitness::Instance();
+  const MatchDiceCheck::State dice = witness ? witness->check().state() : MatchDiceCheck::State::Idle;
+  const bool diceDone = dice != MatchDiceCheck::State::Watching && dice != MatchDiceCheck::State::Checking;
+  engine::GameObject* text = round.GameEndPopup->child("PopupAnimation/DiceCheck/Text");
+  const bool lineShown = text && text->activeInHierarchy();
+  const bool nothingToCheck = dice == MatchDiceCheck::State::Idle;
+  if (!diceReported_ && resultSeen_ >= 0 &&
+      ((diceDone && (lineShown || nothingToCheck)) || Now() - resultSeen_ > 10.0)) {
+    diceReported_ = true;
+    net::Json line = net::Json::object();
+    line["ev"] = "dice";
+    line["text"] = lineShown ? text->GetComponent<engine::Label>()->text : "";
+    line["match"] = witness ? witness->check().matchId() : 0;
+    line["replay"] = round.GameEndPopup->child("PopupAnimation/ReplayButton")->activeSelf();
+    Write(line);
+  }
+  // A person reads the result and its dice line, then taps CONTINUE.
+  if (resultSeen_ >= 0 && diceReported_ && Now() - resultSeen_ > 1.0) {
     resultSeen_ = -1;
     if (engine::GameObject* close = round.GameEndPopup->child("PopupAnimation/CloseButton")) Click(close);
   }

@@ -40,7 +40,10 @@ struct DriverOptions {
 //   game_end   {ranking:[userid...], outerid}         the server's GAME_END
 //   chat       {at, kind, value}                      a seat showed a text or an emoji
 //   poor_emoji {sent}                                 the too-poor emoji attempt is over
-//   result     {ranking:[userid...], place, winText, out:[userid...], chances:{userid:n}}
+//   result     {ranking:[userid...], place, winText, out:[userid...], chances:{userid:n},
+//               board:{userid:{moved, home}}}             the result panel, and where the pawns stand
+//   dice       {text, match, replay}                  the result panel's dice line once checked
+//                                                     (and whether REPLAY is offered)
 //   menu       {endGame}                              back in the menu scene
 //   taps       {die, pawn, other, board, double}      the impatient taps made, by target
 //   refused    {event, reason, raced}                 the server refused a request of this board;
@@ -76,7 +79,7 @@ class Driver {
   engine::Handle<DebugEntry> entry_;
   std::ofstream report_;
   std::mt19937 random_;
-  bool inGame_ = false, started_ = false, resultReported_ = false, done_ = false;
+  bool inGame_ = false, started_ = false, resultReported_ = false, diceReported_ = false, done_ = false;
   int turns_ = 0;
   bool wasConnected_ = true, resyncNext_ = false;
   double thinkUntil_ = -1;
