@@ -169,8 +169,10 @@ bool DesktopPlatform::OpenSystemBrowser(std::string_view url) {
   return false;
 }
 
-void DesktopPlatform::Share(std::string_view, std::string_view subject, std::string_view chooserTitle) {
+// A desktop has no share sheet: the text goes to the clipboard for the player to paste.
+void DesktopPlatform::Share(std::string_view text, std::string_view subject, std::string_view chooserTitle) {
   Log("[DEVICE] Share \"" + std::string(subject) + "\" (" + std::string(chooserTitle) + ")");
+  SetClipboard(text);
 }
 
 }  // namespace engine

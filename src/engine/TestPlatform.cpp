@@ -112,6 +112,7 @@ TestPlatform::~TestPlatform() {
 
 void TestPlatform::Share(std::string_view text, std::string_view subject, std::string_view chooserTitle) {
   shares.push_back({std::string(text), std::string(subject), std::string(chooserTitle)});
+  SetClipboard(text);  // as the desktop does
 }
 
 void TestPlatform::PickImage(ImagePicked done) {

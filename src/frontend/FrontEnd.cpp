@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/Time.h"
 #include "frontend/Art.h"
 
@@ -122,6 +123,11 @@ bool FrontEnd::Frame(float dt, bool draw) {
   engine::Engine::Get().Tick(dt);
   sound_->Update();
   input_->SyncTextEntry();
+  // What the game copied goes to the desktop's clipboard.
+  if (const std::string& copied = engine::Platform::Get().Clipboard(); copied != copied_) {
+    copied_ = copied;
+    SDL_SetClipboardText(copied_.c_str());
+  }
   if (draw && !minimized_) {
     bool drew = renderer_->Render(input_->look(), exposed_);
     exposed_ = false;

@@ -56,6 +56,7 @@ class FrontEnd {
   uint32_t wakeEvent_ = 0;
   std::atomic<bool> wakePending_{false};  // a wake event is in SDL's queue
   int stillFrames_ = 0;                   // frames in a row that drew nothing new
+  std::string copied_;                    // the game's clipboard text last handed to the desktop
   bool closed_ = false;
   bool exposed_ = true;
   bool minimized_ = false;

@@ -8,6 +8,8 @@
 #include "glue/FirebaseNotificationManager.h"
 #include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
+#include "lobby/PlayWithFriendsManager.h"
+#include "lobby/RoomLobby.h"
 #include "profile/AccountScreen.h"
 #include "profile/EditProfileScreen.h"
 #include "profile/MyProfileManager.h"
@@ -59,6 +61,10 @@ void BuildMenuScene() {
   EditProfileScreen::Build(menu.menu()->allScreens[14].get(), menu.menu());
   SettingController::Build(menu.menu());
   MyProfileManager::Build(menu.menu());
+  PlayWithFriendsManager::Build(menu.menu());
+  PlayWithFriendsManager::Build(menu.menu(), true);
+  PrivateJoinManager::Build(menu.menu());
+  RoomLobby::Build(menu.menu());
   BuildSignInAndHome(camera);
   BuildConnectionStatus(camera);
   BuildRegionCheck(camera);
