@@ -6,6 +6,8 @@
 #include "board/BotModeSetting.h"
 #include "engine/SceneManager.h"
 #include "glue/FirebaseNotificationManager.h"
+#include "lobby/ContestManager.h"
+#include "lobby/JackpotPanel.h"
 #include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
 #include "lobby/PlayWithFriendsManager.h"
@@ -65,6 +67,8 @@ void BuildMenuScene() {
   PlayWithFriendsManager::Build(menu.menu(), true);
   PrivateJoinManager::Build(menu.menu());
   RoomLobby::Build(menu.menu());
+  JackpotPanel::Build(menu.menu());
+  ContestManager::Build(menu.menu());
   BuildSignInAndHome(camera);
   BuildConnectionStatus(camera);
   BuildRegionCheck(camera);
