@@ -223,9 +223,10 @@ engine::Routine JackpotPanel::LoadList(Handle<JackpotPanel> self) {
   std::optional<JackpotList> list =
       co_await kit::Ask(self, "REQ_JACKPOT", "REQ_JACKPOT_RESULT", kit::kAnswerSeconds, ReadJackpotList);
   if (!self) co_return;
-  if (self->built.loading) self->built.loading->gameObject()->SetActive(false);
-  if (!list) co_return self->Say("No answer from the server. Please try again.");
-  if (list->result != "success") co_return self->Say("Sorry ! \r\n No Created Jackpots now");
+  if (!list || list->result != "success") {
+    if (self->built.loading) self->built.loading->gameObject()->SetActive(false);
+    co_return self->Say(list ? "Sorry ! \r\n No Created Jackpots now" : "No answer from the server. Please try again.");
+  }
   const GameManager* gm = GameManager::Instance();
   if (!gm) co_return;
   for (std::size_t i = 0; i < list->jackpots.size() && i < kMostRows; ++i)

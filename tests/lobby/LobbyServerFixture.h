@@ -22,6 +22,7 @@
 #include "lobby/JackpotPanel.h"
 #include "lobby/PlayWithFriendsManager.h"
 #include "lobby/RoomLobby.h"
+#include "lobby/ShareCodeManager.h"
 #include "net/Json.h"
 #include "net/SocketIOClient.h"
 #include "server/AdminCommands.h"
@@ -198,6 +199,13 @@ class LobbyServerTest : public MenuTest {
   void Open(const std::string& panel) {
     ASSERT_TRUE(menu()->OpenDirectly(panel));
     Step(0.6f);
+  }
+
+  void PeerJoinsRoom(LobbyPeer& p, const std::string& roomId) {
+    const std::size_t before = p.got["REQ_JOIN_ROOM_RESULT"].size();
+    p.Emit("REQ_JOIN_ROOM", net::Request({{"username", p.name}, {"userid", p.userid}, {"stake_money", "0"},
+                                          {"roomID", roomId}, {"photo", ""}, {"jackpot_id", "7"}}));
+    EXPECT_TRUE(WaitFor([&] { return p.got["REQ_JOIN_ROOM_RESULT"].size() > before; }));
   }
 
   static std::string Text(const engine::Handle<engine::Label>& l) { return l ? l->text : "<none>"; }
