@@ -188,17 +188,24 @@ JackpotManager* JackpotPanel::AddItem(const JackpotOffer& offer, int commission,
                         .colour = {0.05f, 0.05f, 0.25f, 0.85f}});
   auto* item = row->AddComponent<JackpotManager>();
   item->panel = this;
-  GameObject* title = kit::MakeNode("title", row, -200, 50);
-  item->title = kit::MakeLabel(title, {.name = "label", .style = kit::TextStyle::Heading, .width = 440});
-  item->entryLabel = kit::MakeLabel(row, {.name = "entry", .style = kit::TextStyle::Value, .fontSize = 36, .width = 300,
-                                          .x = -270, .y = -10});
-  item->total = kit::MakeLabel(row, {.name = "total", .style = kit::TextStyle::Caption, .x = 60, .y = -10});
-  item->current = kit::MakeLabel(row, {.name = "current", .style = kit::TextStyle::Caption, .x = 0, .y = -10});
+  // Texts left-aligned from the row's left edge; the button on the right.
+  constexpr float left = -420;
+  auto at = [left](float width) { return left + width / 2; };
+  GameObject* title = kit::MakeNode("title", row, 0, 55);
+  item->title = kit::MakeLabel(title, {.name = "label", .style = kit::TextStyle::Heading, .width = 520, .x = at(520),
+                                       .align = engine::Label::Align::Left});
+  item->entryLabel = kit::MakeLabel(row, {.name = "entry", .style = kit::TextStyle::Value, .fontSize = 36, .width = 520,
+                                          .x = at(520), .y = 5, .align = engine::Label::Align::Left});
+  item->total = kit::MakeLabel(row, {.name = "total", .style = kit::TextStyle::Caption});
+  item->current = kit::MakeLabel(row, {.name = "current", .style = kit::TextStyle::Caption});
   item->total->gameObject()->SetActive(false);  // the progress line says both
   item->current->gameObject()->SetActive(false);
-  item->prize = kit::MakeLabel(row, {.name = "prize", .style = kit::TextStyle::Caption, .width = 560, .x = -150, .y = -62});
-  item->progress = kit::MakeSprite(row, {.name = "progress", .sprite = "rounded", .width = 540, .height = 14,
-                                         .colour = {1.0f, 0.8f, 0.1f, 1}, .x = -150, .y = -90});
+  item->prize = kit::MakeLabel(row, {.name = "prize", .style = kit::TextStyle::Caption, .width = 560, .x = at(560),
+                                     .y = -42, .align = engine::Label::Align::Left});
+  kit::MakeSprite(row, {.name = "track", .sprite = "rounded", .width = 560, .height = 16,
+                        .colour = {1, 1, 1, 0.2f}, .x = at(560), .y = -76});
+  item->progress = kit::MakeSprite(row, {.name = "progress", .sprite = "rounded", .width = 560, .height = 16,
+                                         .colour = {1.0f, 0.8f, 0.1f, 1}, .x = at(560), .y = -76});
   item->progress->fill = engine::Sprite::Fill::Horizontal;
   item->Join = kit::MakeButton(row, {.name = "Join", .style = kit::Style::Primary, .text = "JOIN", .width = 240,
                                      .height = 96, .fontSize = 34, .x = 300,

@@ -100,8 +100,9 @@ TEST(E2ePrivateRoom, CreatedSharedAndJoinedByTheCodeThenPlayedOut) {
   auto players = Players(2);
   SignUp(server, players, "200");
   const std::string codeFile = (dir / "room.code").string();
-  MenuClient creator(dir, players[0], server.Url(), {"--create-room", "50", "--code-file", codeFile});
-  MenuClient joiner(dir, players[1], server.Url(), {"--join-room", "--code-file", codeFile});
+  MenuClient creator(dir, players[0], server.Url(),
+                     {"--create-room", "50", "--code-file", codeFile, "--shots", dir.string()});
+  MenuClient joiner(dir, players[1], server.Url(), {"--join-room", "--code-file", codeFile, "--shots", dir.string()});
   ASSERT_EQ(creator.Wait(160), 0) << creator.Why();
   ASSERT_EQ(joiner.Wait(30), 0) << joiner.Why();
   const std::string code = ReadFile(codeFile);
@@ -121,7 +122,8 @@ TEST(E2eJackpot, ASeriesOfTwoMatchesIsJoinedAndPlayedThrough) {
   SignUp(server, players, "100");
   const std::string signals = (dir / "signals").string();
   std::filesystem::create_directories(signals);
-  MenuClient first(dir, players[0], server.Url(), {"--jackpot", "2", "--signal-dir", signals, "--first"});
+  MenuClient first(dir, players[0], server.Url(),
+                   {"--jackpot", "2", "--signal-dir", signals, "--first", "--contests", "--shots", dir.string()});
   MenuClient second(dir, players[1], server.Url(), {"--jackpot", "2", "--signal-dir", signals});
   ASSERT_EQ(first.Wait(160), 0) << first.Why();
   ASSERT_EQ(second.Wait(30), 0) << second.Why();

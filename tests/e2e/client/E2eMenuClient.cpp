@@ -6,12 +6,13 @@
 //   e2e_menu_client --server URL --phone N --password P --report PREFIX [--log FILE] [--speed K]
 //                   [--max-real SECONDS] [--seed N]
 //                   (--create-room FEE --code-file F | --join-room --code-file F |
-//                    --jackpot MATCHES --signal-dir D --first)
+//                    --jackpot MATCHES --signal-dir D --first) [--contests] [--shots DIR]
 //
 // The room's creator shares the code (the desktop copies it) and writes what it copied to the code
 // file; the joiner waits for that file. In a series the player given --first opens each series
 // room and writes D/open-N when it waits in it; the other waits for that file before its tap on
-// PLAY. Exit code 0 when every match was played back to the menu; 3 when a step of the menus
+// PLAY. With --contests the player looks at the contest rankings at the end; --shots keeps
+// pictures of the panels on the way. Exit code 0 when every match was played back to the menu; 3 when a step of the menus
 // failed (the reason on standard error), 4 on the real-time limit.
 #include <chrono>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "E2eDriver.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/TestPlatform.h"
@@ -141,8 +143,11 @@ class MenuPlayer {
     GameObject* friends = At(kMenu + "PlayWithFriendsPanel");
     Tap(Named(friends, "twoPlayers"), "2 PLAYERS");
     Type(Named(friends, "inputEntry")->path(), std::to_string(fee));
+    Shot("friends-create");
     Tap(Named(friends, "Create"), "CREATE ROOM");
     UntilWaitingInRoom();
+    Wait(0.6);
+    Shot("room-lobby-creator");
     GameObject* lobby = At(kMenu + "JoinRoomLobbyPanel");
     Tap(Named(lobby, "ShareButton"), "SHARE CODE");
     const std::string copied = engine::Platform::Get().Clipboard();
@@ -151,6 +156,7 @@ class MenuPlayer {
     if (at == std::string::npos) throw Failed{"the copied invitation has no room code: " + copied};
     const std::string code = copied.substr(at + mark.size(), copied.find('\n', at) - at - mark.size());
     if (code != LabelOf(Named(lobby, "joinNumber"))) throw Failed{"the copied code is not the one shown"};
+    Shot("room-code-shared");
     return code;
   }
 
@@ -160,6 +166,7 @@ class MenuPlayer {
     GameObject* friends = At(kMenu + "PlayWithFriendsPanel");
     Tap(Named(friends, "Tab1"), "JOIN ROOM tab");
     Type(Named(friends, "inputRoomCode")->path(), code);
+    Shot("friends-join");
     Tap(Named(At(kMenu + "PlayWithFriendsPanel/Popup/Body/JoinRoomPanel"), "Join"), "JOIN ROOM");
     UntilShownOrStarted(kMenu + "JoinRoomLobbyPanel");
   }
@@ -180,13 +187,17 @@ class MenuPlayer {
     };
     Until(loaded, 60, "jackpot list");
     Wait(0.6);
+    Shot("jackpot-list-" + std::to_string(++jackpotShows_));
     if (Named(row(), "Join")->activeSelf()) {
       Tap(Named(row(), "Join"), "JOIN");
       Until([&] { return Named(row(), "Play")->activeSelf(); }, 60, "joined jackpot (" + Message() + ")");
     }
     if (!waitFor.empty()) Until([&] { return std::filesystem::exists(waitFor); }, 120, waitFor.string());
+    Shot("jackpot-joined-" + std::to_string(jackpotShows_));
     Tap(Named(row(), "Play"), "PLAY");
     UntilShownOrStarted(kMenu + "JoinRoomLobbyPanel");
+    Wait(0.3);
+    Shot("jackpot-lobby-" + std::to_string(jackpotShows_));
   }
 
   // Plays one match with a driver (kept for the rest of the run: its handlers stay registered).
@@ -204,6 +215,33 @@ class MenuPlayer {
     }
   }
 
+  // A picture of the screen as drawn now, when a folder for them was given.
+  void Shot(const std::string& name) {
+    if (shots.empty()) return;
+    fe_->Redraw();
+    if (auto img = fe_->Capture()) {
+      std::vector<uint8_t> png = engine::EncodePNG(*img);
+      std::ofstream(std::filesystem::path(shots) / (name + ".png"), std::ios::binary)
+          .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+  }
+
+  // Opens the contest rankings from the jackpot list, one picture per tab, and goes home.
+  void LookAtContests() {
+    Tap(kMenu + "HomePanel/Modes/Jackpots");
+    Until([&] { return Shown(kMenu + "JackpotPanel/Popup/Body/Contests"); }, 30, "jackpot list");
+    Wait(1.0);
+    Tap(kMenu + "JackpotPanel/Popup/Body/Contests");
+    GameObject* panel = At(kMenu + "ContestPanel");
+    for (int tab = 0; tab < 3; ++tab) {
+      if (tab > 0) Tap(Named(panel, "Tab" + std::to_string(tab)), "contest tab");
+      Wait(1.0);
+      Shot("contest-" + std::to_string(tab));
+    }
+  }
+
+  std::string shots;
+
   void Reset() {
     drivers_.clear();
     engine::Engine::Get().Reset();
@@ -216,6 +254,7 @@ class MenuPlayer {
   std::chrono::steady_clock::time_point t0_;
   double virtual_ = 0;
   std::vector<std::unique_ptr<e2e::Driver>> drivers_;
+  int jackpotShows_ = 0;
 };
 
 }  // namespace
@@ -225,7 +264,8 @@ int main(int argc, char** argv) {
   std::string server, phone, password, report, logPath, codeFile, signalDir;
   double speed = 4, maxReal = 180;
   int createFee = 0, jackpotMatches = 0;
-  bool join = false, first = false;
+  bool join = false, first = false, contests = false;
+  std::string shots;
   unsigned seed = 1;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -244,6 +284,8 @@ int main(int argc, char** argv) {
     else if (a == "--jackpot") jackpotMatches = std::stoi(value());
     else if (a == "--signal-dir") signalDir = value();
     else if (a == "--first") first = true;
+    else if (a == "--shots") shots = value();
+    else if (a == "--contests") contests = true;
     else {
       std::cerr << "e2e_menu_client: unknown argument " << a << "\n";
       return 2;
@@ -270,6 +312,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   MenuPlayer player(std::move(fe), speed, maxReal);
+  player.shots = shots;
   auto driverOptions = [&](int match) {
     e2e::DriverOptions d;
     d.reportPath = report + "." + std::to_string(match);
@@ -302,6 +345,10 @@ int main(int argc, char** argv) {
         code = player.PlayMatch(driverOptions(match));
         if (code == 0 && match < jackpotMatches) player.Wait(2.5);  // home and its balances again
       }
+    }
+    if (code == 0 && contests) {
+      player.Wait(2.5);
+      player.LookAtContests();
     }
   } catch (const Failed& f) {
     std::cerr << "e2e_menu_client: " << f.why << "\n";
