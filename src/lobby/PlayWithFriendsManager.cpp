@@ -181,7 +181,9 @@ void PlayWithFriendsManager::ShowPrize() {
     return;
   }
   const private_room::Prizes p = private_room::PrizesFor(*fee, gm->_GamePlayType, gm->Commission);
-  built.prize->text = "Prize: PKR " + std::to_string(p.win);
+  built.prize->text = gm->_GamePlayType == GamePlayType::two
+                          ? "Prize: PKR " + std::to_string(p.win)
+                          : "Prizes: 1st PKR " + std::to_string(p.fourFirst) + ", 2nd PKR " + std::to_string(p.fourSecond);
 }
 
 void PlayWithFriendsManager::OnCreatePrivateRoom() {

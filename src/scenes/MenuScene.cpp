@@ -12,6 +12,7 @@
 #include "lobby/MultiplayerModeSettings.h"
 #include "lobby/PlayWithFriendsManager.h"
 #include "lobby/RoomLobby.h"
+#include "lobby/TableDetailsPopUp.h"
 #include "profile/AccountScreen.h"
 #include "profile/EditProfileScreen.h"
 #include "profile/MyProfileManager.h"
@@ -69,6 +70,7 @@ void BuildMenuScene() {
   RoomLobby::Build(menu.menu());
   JackpotPanel::Build(menu.menu());
   ContestManager::Build(menu.menu());
+  TableDetailsPopUp::Build(menu.menu());
   BuildSignInAndHome(camera);
   BuildConnectionStatus(camera);
   BuildRegionCheck(camera);
