@@ -290,4 +290,23 @@ TEST_F(PrivateRoomTest, LeavingTheLobbyFreesTheSeat) {
   EXPECT_TRUE(On(menu()->HomePanel));
 }
 
+TEST_F(PrivateRoomTest, AConnectionLostWhileWaitingLeavesTheRoomAndSaysSo) {
+  SignInApp("Dropped", 100);
+  BuiltPlayWithFriends f = Friends();
+  f.inputEntry->SetValue("20");
+  ASSERT_TRUE(Tap(f.create));
+  ASSERT_TRUE(InLobbyAt(RoomLobby::Stage::Waiting)) << Message();
+  const std::string roomId = std::to_string(gm->RoomID);
+  SocketManager::Instance()->GetSocketIOComponent()->Disconnect();
+  ASSERT_TRUE(WaitFor([&] { return Lobby()->stage() == RoomLobby::Stage::Idle; }));
+  EXPECT_EQ(Message(), "The connection to the server was lost: you left the room.");
+  EXPECT_TRUE(gm->Users.empty());
+  // The server let the seat go with the connection; no fee was taken before a start.
+  LobbyPeer& other = NewPeer("Other", 100);
+  PeerJoins(other, roomId);
+  ASSERT_TRUE(WaitFor([&] { return !other.got["REQ_USERLIST_ROOM_RESULT"].empty(); }));
+  EXPECT_EQ(other.got["REQ_USERLIST_ROOM_RESULT"].back()["userlist"].size(), 1u);
+  EXPECT_EQ(Admin({"ledger", gm->UserID}).find("entry"), std::string::npos);
+}
+
 }  // namespace
