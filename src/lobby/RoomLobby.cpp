@@ -461,7 +461,8 @@ engine::Routine RoomLobby::WatchConnection(Handle<RoomLobby> self) {
 
 void RoomLobby::Fail(const std::string& message) {
   GameManager* gm = GameManager::Instance();
-  const bool wasJoinOnly = gm && gm->_Wifi == WIFI::privateRoom && !gm->isCreateRoom && stage_ == Stage::Joining;
+  // A private room that was not made or not joined: back to the panel, to try another fee or code.
+  const bool backToFriends = gm && gm->_Wifi == WIFI::privateRoom && (stage_ == Stage::Creating || stage_ == Stage::Joining);
   stage_ = Stage::Idle;
   StopRoutine(work_);
   StopRoutine(watch_);
@@ -472,7 +473,7 @@ void RoomLobby::Fail(const std::string& message) {
   listed_ = {};
   if (menu) {
     menu->On_MessagePanel(message);
-    if (wasJoinOnly && menu->PlayWithFriendsPanel) {
+    if (backToFriends && menu->PlayWithFriendsPanel) {
       gameObject()->SetActive(false);
       menu->On_PlayWithFriends();
       return;

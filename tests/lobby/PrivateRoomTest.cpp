@@ -309,4 +309,19 @@ TEST_F(PrivateRoomTest, AConnectionLostWhileWaitingLeavesTheRoomAndSaysSo) {
   EXPECT_EQ(Admin({"ledger", gm->UserID}).find("entry"), std::string::npos);
 }
 
+TEST_F(PrivateRoomTest, TheServersRefusalOfACreationIsShown) {
+  // The app believes in more points than the server holds: the server's check decides.
+  SignInApp("Believer", 30);
+  gm->Points = 5000;
+  BuiltPlayWithFriends f = Friends();
+  f.inputEntry->SetValue("100");
+  ASSERT_TRUE(Tap(f.create));
+  ASSERT_TRUE(WaitFor([&] { return Lobby()->stage() == RoomLobby::Stage::Idle; }));
+  EXPECT_EQ(Message(), "Insufficient coins. Try a lower entry game or top up your wallet.");
+  EXPECT_EQ(log.Count("opened privateRoom"), 0);
+  Step(MenuManager::kReturnSeconds + 0.1f);
+  EXPECT_TRUE(On(menu()->PlayWithFriendsPanel)) << "back to choose another fee";
+  EXPECT_FALSE(On(menu()->JoinRoomLobbyPanel));
+}
+
 }  // namespace
