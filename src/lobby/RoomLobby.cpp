@@ -106,7 +106,10 @@ RoomUserList ReadRoomUserList(kit::AnswerReader& r) {
     info.points = u.Int("points");
     info.level = u.Int("level");
     std::string photo = u.Optional("photo");
-    if (!u.ok()) return r.Fail("userlist[" + std::to_string(i) + "]: " + u.error()), list;
+    if (!u.ok()) {
+      r.Fail("userlist[" + std::to_string(i) + "]: " + u.error());
+      break;
+    }
     list.users.push_back(std::move(info));
     list.photos.push_back(std::move(photo));
   }
