@@ -53,6 +53,7 @@ BuiltContest ContestManager::Build(MenuManager* menu) {
   if (!menu) return b;
   kit::BuiltModal m = kit::MakeModal(menu->gameObject(), {.name = "ContestPanel", .title = "CONTESTS", .width = 980,
                                                           .spacing = 24, .depth = kPopupLayer});
+  m.root->SetActive(false);  // hidden first: it asks the server only when it is shown
   auto* screen = m.root->AddComponent<ContestManager>();
   screen->menuManager = menu;
   if (m.close) m.close->AddOnClick(engine::Bind(screen, &ContestManager::OnExit));
@@ -79,7 +80,6 @@ BuiltContest ContestManager::Build(MenuManager* menu) {
   b.empty->gameObject()->SetActive(false);
   m.body->Reposition();
   kit::FitModal(m);
-  m.root->SetActive(false);
   b.screen = screen;
   b.modal = m;
   screen->built = b;
@@ -121,8 +121,9 @@ void ContestManager::AskFor(const std::string& rankType) {
   if (built.empty) built.empty->gameObject()->SetActive(false);
   type_ = rankType;
   Refit();
-  // The answer of an earlier tab no longer matters.
+  // The answer of an earlier tab no longer matters. A hidden panel asks when it is shown.
   StopRoutine(ask_);
+  if (!gameObject()->activeInHierarchy()) return;
   ask_ = StartRoutine(Ask(Handle<ContestManager>(this), rankType));
 }
 

@@ -99,6 +99,7 @@ BuiltJackpotPanel JackpotPanel::Build(MenuManager* menu) {
   if (!menu) return b;
   kit::BuiltModal m = kit::MakeModal(menu->gameObject(), {.name = "JackpotPanel", .title = "JACKPOTS", .width = 980,
                                                           .spacing = 30, .depth = kPopupLayer});
+  m.root->SetActive(false);  // hidden first: it asks the server only when it is shown
   auto* panel = m.root->AddComponent<JackpotPanel>();
   panel->menuManager = menu;
   if (m.close) m.close->AddOnClick([h = Handle<MenuManager>(menu), root = m.root] {
@@ -118,7 +119,6 @@ BuiltJackpotPanel JackpotPanel::Build(MenuManager* menu) {
                                       }});
   m.body->Reposition();
   kit::FitModal(m);
-  m.root->SetActive(false);
   b.panel = panel;
   b.modal = m;
   panel->built = b;
