@@ -176,14 +176,21 @@ void PlayWithFriendsManager::ShowPrize() {
   if (!gm || !built.prize || !built.inputEntry) return;
   const std::string& typed = built.inputEntry->value;
   std::optional<int> fee = typed.empty() || typed.size() > 7 ? std::nullopt : std::optional<int>(std::stoi(typed));
-  if (!fee || *fee < private_room::kMinimumFee) {
-    built.prize->text = "";
-    return;
+  std::string text;
+  if (fee && *fee >= private_room::kMinimumFee) {
+    const private_room::Prizes p = private_room::PrizesFor(*fee, gm->_GamePlayType, gm->Commission);
+    text = gm->_GamePlayType == GamePlayType::two
+               ? "Prize: PKR " + std::to_string(p.win)
+               : "Prizes: 1st PKR " + std::to_string(p.fourFirst) + ", 2nd PKR " + std::to_string(p.fourSecond);
   }
-  const private_room::Prizes p = private_room::PrizesFor(*fee, gm->_GamePlayType, gm->Commission);
-  built.prize->text = gm->_GamePlayType == GamePlayType::two
-                          ? "Prize: PKR " + std::to_string(p.win)
-                          : "Prizes: 1st PKR " + std::to_string(p.fourFirst) + ", 2nd PKR " + std::to_string(p.fourSecond);
+  built.prize->text = text;
+  // The line takes room only while it says something.
+  if (built.prize->gameObject()->activeSelf() != !text.empty()) {
+    built.prize->gameObject()->SetActive(!text.empty());
+    if (auto* column = built.CreateRoomPanel ? built.CreateRoomPanel->GetComponent<engine::Layout>() : nullptr)
+      column->Reposition();
+    Refit();
+  }
 }
 
 void PlayWithFriendsManager::OnCreatePrivateRoom() {
