@@ -31,7 +31,6 @@ std::string ReadFile(const std::filesystem::path& p) {
   return s.str();
 }
 
-
 }  // namespace
 
 double Seconds(double gameSeconds) { return gameSeconds / kSpeed; }
