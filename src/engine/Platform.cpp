@@ -169,6 +169,7 @@ bool DesktopPlatform::OpenSystemBrowser(std::string_view url) {
   return false;
 }
 
+// A desktop has no share sheet: the text goes to the clipboard for the player to paste.
 void DesktopPlatform::Share(std::string_view text, std::string_view subject, std::string_view chooserTitle) {
   Log("[DEVICE] Share \"" + std::string(subject) + "\" (" + std::string(chooserTitle) + "): copied to the clipboard");
   SetClipboard(text);

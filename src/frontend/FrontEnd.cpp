@@ -16,6 +16,7 @@
 #include "engine/Platform.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/Time.h"
 #include "frontend/Art.h"
 

@@ -465,7 +465,7 @@ void HomeManager::OnClick_OnlineMode() {
 
 void HomeManager::OnClick_PrivateRoomMode() {
   if (GameManager* gm = GameManager::Instance()) gm->_Wifi = WIFI::privateRoom;
-  if (MenuManager* m = MenuManager::Instance()) m->On_MessagePanel("Private rooms come in a later version of the game.");
+  if (MenuManager* m = MenuManager::Instance()) m->On_PlayWithFriends();
 }
 
 void HomeManager::OnClick_SignOut() { SignOut(); }

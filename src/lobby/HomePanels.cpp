@@ -185,9 +185,14 @@ BuiltHome HomeManager::Build(GameObject* camera) {
   b.playWithFriends = mode("PlaywithFriend", "PLAY WITH FRIENDS", kit::Style::Special, 245, 120, &HomeManager::OnClick_PrivateRoomMode);
   b.vsComputer = mode("VsComputer", "VS COMPUTER", kit::Style::Secondary, -245, -110, &HomeManager::OnClick_VsComputerMode);
   b.passAndPlay = mode("PassAndPlay", "PASS & PLAY", kit::Style::Accent, 245, -110, &HomeManager::OnClick_OfflineMode);
+  b.jackpots = kit::MakeButton(modes, {.name = "Jackpots", .style = kit::Style::Danger, .text = "JACKPOTS & CONTESTS",
+                                       .width = 950, .height = 100, .fontSize = 38, .y = -285,
+                                       .onClick = [] {
+                                         if (MenuManager* m = MenuManager::Instance()) m->ClickedOnJackpotMode();
+                                       }});
 
   // The server's links, each shown while it is set.
-  GameObject* links = kit::MakeRow(panel, {.name = "Links", .spacing = 16, .y = T().Bottom(560)})->gameObject();
+  GameObject* links = kit::MakeRow(panel, {.name = "Links", .spacing = 16, .y = T().Bottom(520)})->gameObject();
   auto link = [&](const char* name, const char* text, int which, void (HomeManager::*op)()) {
     engine::Handle<engine::Button> b = kit::MakeButton(links, {.name = name, .style = kit::Style::Neutral, .text = text,
                                                                .width = 190, .height = 80, .fontSize = 26,

@@ -351,7 +351,11 @@ void MenuManager::DisableHeaderAndFooter() {
   Show(footer, false);
 }
 
-void MenuManager::ClickedOnJackpotMode() { On_MessagePanel("Coming Soon ! "); }
+void MenuManager::ClickedOnJackpotMode() {
+  if (!JackpotPanel) return On_MessagePanel("Coming Soon ! ");
+  Show(HomePanel, false);
+  Show(JackpotPanel, true);
+}
 
 // ---- Links
 
@@ -411,7 +415,7 @@ engine::GameObject* MenuManager::PanelNamed(const std::string& name) {
         &InputNamePanel, &ProfilePanel, &HomePanel, &SettingPanel, &MultiplayerModePanel, &PlayWithFriendsPanel,
         &KYCPanel, &MYProfilePanel, &CreateRoomPanel, &JoinRoomLobbyPanel, &JoinRoomPanel, &ReferralCodePanel,
         &NotifyPanel, &HowToPlayPanel, &AddMoneyPanel, &ResponsibilityPanel, &tutorialScreen, &header, &footer,
-        &exitPopUp, &messagePanel})
+        &exitPopUp, &messagePanel, &JackpotPanel, &ContestPanel})
     if (*panel && (*panel)->name() == name) return panel->get();
   for (const auto& screen : allScreens)
     if (screen && screen->name() == name) return screen.get();

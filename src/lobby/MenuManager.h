@@ -49,6 +49,8 @@ class MenuManager : public engine::Singleton<MenuManager> {
       PlayWithFriendsPanel, KYCPanel, MYProfilePanel, CreateRoomPanel, JoinRoomLobbyPanel, JoinRoomPanel,
       ReferralCodePanel, NotifyPanel, HowToPlayPanel, AddMoneyPanel, ResponsibilityPanel, tutorialScreen;
   engine::Handle<engine::GameObject> messagePanel;  // with a child label "message"
+  // The jackpot list and the contest rankings (popups over home).
+  engine::Handle<engine::GameObject> JackpotPanel, ContestPanel;
   // Parts of the sign-in panels, set by their builder (null until then).
   engine::Handle<engine::GameObject> LoginbuttonButton, OTPWarningMessage;
   // The bottom-tab screens by index (kScreenCount places; 0 is the home panel).
@@ -143,7 +145,7 @@ class MenuManager : public engine::Singleton<MenuManager> {
   void ShowEditProfileScreen();  // SwitchScreen(14)
   void EnableHeaderAndFooter();
   void DisableHeaderAndFooter();
-  void ClickedOnJackpotMode();   // "Coming Soon ! "
+  void ClickedOnJackpotMode();   // JackpotPanel; "Coming Soon ! " when there is none
 
   // ---- Links
   void OnClick_PP();             // information site "/privacy-policy", in-app browser

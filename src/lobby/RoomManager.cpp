@@ -16,10 +16,10 @@
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
-#include "fairdice/FairDice.h"
 #include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
 #include "lobby/SearchUserManager.h"
+#include "round/FairDiceWitness.h"
 
 namespace {
 
@@ -482,7 +482,7 @@ void RoomManager::Join_Room() {
       .Add("roomID", gm->RoomID)
       .Add("photo", gm->AvatarURL)
       .Add("jackpot_id", gm->JackpotID)
-      .Add("client_seed", fairdice::NewClientSeed());  // this seat's share of the match's dice
+      .Add("client_seed", FairDiceWitness::SeedForJoin(gm->RoomID));  // this seat's share of the match's dice
   stage_ = Stage::Joining;
   Emit("REQ_JOIN_ROOM", request.json());
 }

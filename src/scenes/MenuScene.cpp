@@ -7,11 +7,16 @@
 #include "engine/Bind.h"
 #include "engine/SceneManager.h"
 #include "glue/FirebaseNotificationManager.h"
+#include "lobby/ContestManager.h"
+#include "lobby/JackpotPanel.h"
 #include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
 #include "lobby/RoomListScreen.h"
 #include "lobby/RoomManager.h"
 #include "lobby/SearchUserManager.h"
+#include "lobby/PlayWithFriendsManager.h"
+#include "lobby/RoomLobby.h"
+#include "lobby/TableDetailsPopUp.h"
 #include "profile/AccountScreen.h"
 #include "profile/EditProfileScreen.h"
 #include "profile/MyProfileManager.h"
@@ -88,6 +93,13 @@ void BuildMenuScene() {
   ConvertScreen::Build(menu.menu()->allScreens[19].get(), menu.menu());
   DepositeScreen::Build(menu.menu()->AddMoneyPanel.get(), menu.menu());
   BuildResponsiblePlay(menu.menu());
+  PlayWithFriendsManager::Build(menu.menu());
+  PlayWithFriendsManager::Build(menu.menu(), true);
+  PrivateJoinManager::Build(menu.menu());
+  RoomLobby::Build(menu.menu());
+  JackpotPanel::Build(menu.menu());
+  ContestManager::Build(menu.menu());
+  TableDetailsPopUp::Build(menu.menu());
   BuildSignInAndHome(camera);
   BuildConnectionStatus(camera);
   BuildRegionCheck(camera);

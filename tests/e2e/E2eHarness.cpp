@@ -31,9 +31,9 @@ std::string ReadFile(const std::filesystem::path& p) {
   return s.str();
 }
 
-double Seconds(double gameSeconds) { return gameSeconds / kSpeed; }
-
 }  // namespace
+
+double Seconds(double gameSeconds) { return gameSeconds / kSpeed; }
 
 std::filesystem::path BinaryDir() { return LUDO_BINARY_DIR; }
 
@@ -135,6 +135,8 @@ void Server::WriteSettings(const ServerSetup& s) {
   m["tables"] = net::Json::array({table(1, 2, 0, 10, net::Json::array({18}), "classic"),
                                    table(2, 4, 3, 20, net::Json::array({40, 20, 10}), "classic"),
                                    table(3, 2, 0, 10, net::Json::array({18}), "quick")});
+  if (s.match.is_object())
+    for (const auto& [key, value] : s.match.items()) m[key] = value;
   std::ofstream(data_ / "match.json") << m.dump(2);
   if (!s.config.is_null()) {
     config_ = dir_ / "server.json";

@@ -50,6 +50,8 @@ struct ServerSetup {
   double startInSeconds = 8;  // the tables' first start from now (wall time)
   // The server's settings file (--config) when not null.
   net::Json config;
+  // Keys of match.json set over the ones above (times in the server's seconds: use Seconds()).
+  net::Json match;
 };
 
 class Server {
@@ -133,6 +135,8 @@ class Client {
   std::unique_ptr<Process> process_;
 };
 
+// Game seconds as the server's settings take them (shortened by kSpeed).
+double Seconds(double gameSeconds);
 // Players with distinct phone numbers for one test (each test has its own server).
 std::vector<Player> Players(int n);
 // Registers and funds `players` on `server` with `points` each.
