@@ -73,17 +73,6 @@ std::string DrawRoomDigits() {
   return std::to_string(std::uniform_int_distribution<int>(kDrawnLow, kDrawnEnd - 1)(random));
 }
 
-std::string ShareText(const std::string& code, GamePlayType seats, int fee, const std::string& siteName,
-                      const std::string& siteUrl) {
-  if (code.empty()) return "";
-  const std::string matchType = seats == GamePlayType::two ? "2 Player" : "4 Player";
-  return "🔥 I challenge you on " + siteName + "! 🔥\n\n🎮 Match Type: " + matchType + "\n💰 Entry Fee: " +
-         std::to_string(fee) + " PKR\n🏷️ Room Code: " + code +
-         "\n\nThink you can beat me? 😎\n\n📲 Open the app → Play With Friend → Join Room → Enter the Room "
-         "Code.\n\n🚀 Download the App:\n" +
-         siteUrl;
-}
-
 RoomInfo ReadRoomInfo(kit::AnswerReader& r) {
   RoomInfo info;
   info.seatLimit = r.Int("seatlimit");

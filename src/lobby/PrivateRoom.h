@@ -40,11 +40,6 @@ void ApplyCreateChoice(GameManager& gm, int fee);
 // The seven digits a creator's client draws for the room title and the code's start.
 std::string DrawRoomDigits();
 
-// The text that invites a friend into the room; empty when there is no code yet.
-std::string ShareText(const std::string& code, GamePlayType seats, int fee, const std::string& siteName,
-                      const std::string& siteUrl);
-inline constexpr const char* kShareSubject = "Referral Code";
-inline constexpr const char* kShareChooser = "Share Via";
 
 // REQ_ROOM_INFO_RESULT: "seatlimit" (a number; 0 for no open room), "gamemode", "stakemoney",
 // "winmoney" (texts, read when the seat limit is not 0).

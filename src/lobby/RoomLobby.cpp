@@ -8,13 +8,13 @@
 #include "engine/Bind.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
-#include "fairdice/FairDice.h"
 #include "lobby/MenuManager.h"
 #include "lobby/PanelRefill.h"
 #include "lobby/PrivateRoom.h"
 #include "lobby/ShareCodeManager.h"
 #include "lobby/kit/Ask.h"
 #include "lobby/kit/WidgetSpecs.h"
+#include "round/FairDiceWitness.h"
 #include "net/Json.h"
 #include "net/SocketIOClient.h"
 
@@ -80,7 +80,7 @@ JsonRequest JoinRequest(const GameManager& gm) {
       .Add("roomID", gm.RoomID)
       .Add("photo", gm.AvatarURL)
       .Add("jackpot_id", gm.JackpotID)
-      .Add("client_seed", fairdice::NewClientSeed());  // this seat's share of the match's dice
+      .Add("client_seed", FairDiceWitness::SeedForJoin(gm.RoomID));  // this seat's share of the match's dice
   return r;
 }
 
@@ -93,28 +93,6 @@ JsonRequest LeaveRequest(const GameManager& gm) {
 std::string RoomId(const net::Json& push, const char* key) { return net::GetValueFromKey(push, key); }
 
 }  // namespace
-
-RoomUserList ReadRoomUserList(kit::AnswerReader& r) {
-  RoomUserList list;
-  list.roomId = r.Int("roomid");
-  const net::Json& users = r.List("userlist");
-  for (std::size_t i = 0; i < users.size() && r.ok(); ++i) {
-    kit::AnswerReader u(users[i]);
-    UserInfo info;
-    info.name = u.Text("username");
-    info.userid = u.Text("userid");
-    info.points = u.Int("points");
-    info.level = u.Int("level");
-    std::string photo = u.Optional("photo");
-    if (!u.ok()) {
-      r.Fail("userlist[" + std::to_string(i) + "]: " + u.error());
-      break;
-    }
-    list.users.push_back(std::move(info));
-    list.photos.push_back(std::move(photo));
-  }
-  return list;
-}
 
 RoomAnswer ReadRoomAnswer(kit::AnswerReader& r) {
   RoomAnswer a;
@@ -197,7 +175,7 @@ void RoomLobby::ShowStatus() {
   if (!gm) return;
   const bool creator = gm->_Wifi == WIFI::privateRoom && gm->isCreateRoom;
   if (built.codeArea) built.codeArea->SetActive(creator && stage_ != Stage::Creating);
-  if (built.share && creator) built.share->OnEnable();
+  if (built.share && creator) built.share->OnShow();
   if (built.leave) built.leave->gameObject()->SetActive(stage_ != Stage::Starting);
   std::string text;
   switch (stage_) {

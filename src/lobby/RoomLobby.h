@@ -18,19 +18,14 @@
 #include "lobby/kit/AnswerReader.h"
 #include "lobby/kit/Pieces.h"
 #include "lobby/kit/Screen.h"
+#include "lobby/RoomManager.h"
 #include "net/Json.h"
 
 class MenuManager;
 class RoomLobby;
 class ShareCodeManager;
 
-// The players of a room as the server lists them (REQ_USERLIST_ROOM_RESULT).
-struct RoomUserList {
-  int roomId = 0;
-  std::vector<UserInfo> users;
-  std::vector<std::string> photos;
-};
-RoomUserList ReadRoomUserList(kit::AnswerReader& r);
+// The players of a room are read with the room manager's ReadRoomUserList.
 
 // REQ_CREATE_ROOM_RESULT and REQ_CHECK_ROOMS_RESULT: "result" and "roomID"; an optional "message".
 struct RoomAnswer {

@@ -147,11 +147,13 @@ RoomUserList ReadRoomUserList(kit::AnswerReader& r) {
     info.userid = ur.Loose("userid");
     info.points = ur.Int("points");
     info.level = ur.Int("level");
+    std::string photo = ur.Optional("photo");
     if (!ur.ok()) {
       r.Fail("a player of the list: " + ur.error());
       return list;
     }
     list.users.push_back(std::move(info));
+    list.photos.push_back(std::move(photo));
   }
   return list;
 }

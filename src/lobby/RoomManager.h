@@ -67,6 +67,7 @@ std::vector<std::pair<std::int64_t, int>> ReadJoinedCounts(kit::AnswerReader& r)
 struct RoomUserList {
   std::int64_t roomId = 0;
   std::vector<UserInfo> users;
+  std::vector<std::string> photos;  // each player's picture address ("" when none), as users
 };
 RoomUserList ReadRoomUserList(kit::AnswerReader& r);
 // The text of a refusal as the server gives it ("message"), else `fallback`.

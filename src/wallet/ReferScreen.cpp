@@ -6,7 +6,7 @@
 #include "lobby/MenuManager.h"
 #include "lobby/kit/WidgetSpecs.h"
 #include "wallet/QrCodeGenerator.h"
-#include "wallet/ShareCodeManager.h"
+#include "lobby/ShareCodeManager.h"
 
 BuiltRefer ReferScreen::Build(engine::GameObject* panel, MenuManager* menu) {
   BuiltRefer b;

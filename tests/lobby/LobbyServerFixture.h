@@ -142,7 +142,7 @@ class LobbyServerTest : public MenuTest {
         reg.Emit("REQ_REGISTER", net::Request({{"username", name}, {"loginMode", "phone"}, {"google_id", ""},
                                                {"userphone", a.phone}, {"referral", ""}, {"useremail", ""},
                                                {"userphoto", ""}, {"device_token", "lobby-" + a.phone},
-                                               {"userState", "Punjab"}, {"password", kPassword}}));
+                                               {"userState", "Punjab"}, {"password", kPassword}, {"age_confirmed", "1"}}));
         sent = true;
       }
       return !reg.got["GET_REGISTER_RESULT"].empty();

@@ -58,7 +58,7 @@ TEST(PrivateRoomPrizes, FromTheCommission) {
 }
 
 TEST(PrivateRoomShare, NamesTheMatchTypeFeeAndCode) {
-  const std::string text = ShareText("123456752", GamePlayType::two, 50, "Ludo Club", "https://ludo.example");
+  const std::string text = sharing::RoomShareText("Ludo Club", GamePlayType::two, 50, "123456752", "https://ludo.example");
   const auto type = text.find("Match Type: 2 Player"), fee = text.find("Entry Fee: 50 PKR"),
              code = text.find("Room Code: 123456752");
   ASSERT_NE(type, std::string::npos) << text;
@@ -68,8 +68,8 @@ TEST(PrivateRoomShare, NamesTheMatchTypeFeeAndCode) {
   EXPECT_LT(fee, code);
   EXPECT_TRUE(text.starts_with("🔥 I challenge you on Ludo Club! 🔥\n\n"));
   EXPECT_TRUE(text.ends_with("🚀 Download the App:\nhttps://ludo.example"));
-  EXPECT_NE(ShareText("1", GamePlayType::six, 50, "", "").find("4 Player"), std::string::npos);
-  EXPECT_EQ(ShareText("", GamePlayType::two, 50, "Ludo Club", "u"), "");
+  EXPECT_NE(sharing::RoomShareText("", GamePlayType::six, 50, "1", "").find("4 Player"), std::string::npos);
+  EXPECT_EQ(sharing::RoomShareText("Ludo Club", GamePlayType::two, 50, "", "u"), "");
 }
 
 TEST(PrivateRoomInfo, QuickFourSeatsBeforeTheJoin) {

@@ -12,7 +12,7 @@
 #include "profile/PortalChooser.h"
 #include "wallet/KycForms.h"
 #include "wallet/QRCodeShare.h"
-#include "wallet/ShareCodeManager.h"
+#include "lobby/ShareCodeManager.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST(KycFormsTest, AnswerReaders) {
 }
 
 TEST(ShareTextTest, TheReferralAndRoomTexts) {
-  const std::string referral = ReferralShareText("Ludo Star", 50, "ABC123", "https://ludo.example.pk");
+  const std::string referral = sharing::ReferralShareText("Ludo Star", 50, "ABC123", "https://ludo.example.pk");
   EXPECT_EQ(referral.substr(0, referral.find("\n\n")), "\xF0\x9F\x8E\x89 Join me on Ludo Star! \xF0\x9F\x8E\xAE");
   const size_t second = referral.find("\n\n") + 2;
   EXPECT_EQ(referral.substr(second, referral.find('\n', second) - second), "\xF0\x9F\x92\xB0 Earn 50 PKR Bonus!");
@@ -84,7 +84,7 @@ TEST(ShareTextTest, TheReferralAndRoomTexts) {
   for (auto [seats, type] : std::vector<std::pair<GamePlayType, std::string>>{
            {GamePlayType::two, "2 Player"}, {GamePlayType::four, "4 Player"}, {GamePlayType::six, "4 Player"},
            {GamePlayType::three, "4 Player"}}) {
-    const std::string room = RoomShareText("Ludo", seats, 100, "R-77", "http://x");
+    const std::string room = sharing::RoomShareText("Ludo", seats, 100, "R-77", "http://x");
     EXPECT_NE(room.find("Match Type: " + type + "\n"), std::string::npos) << type;
     EXPECT_NE(room.find("Entry Fee: 100 PKR\n"), std::string::npos);
     EXPECT_NE(room.find("Room Code: R-77\n\n"), std::string::npos);
