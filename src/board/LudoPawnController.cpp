@@ -372,14 +372,12 @@ void LudoPawnController::Capture(LudoPawnController* victim, LudoPathController*
 void LudoPawnController::DirectMove() {
   engine::Log(std::to_string(currentPath));
   if (currentPath < 0 || currentPath >= static_cast<int>(real_paths.size())) return;
-  if (RoundControllerBase* round = Round()) round->BoardPlacedOutsideMoves();
   PlaceOn(real_paths[currentPath]);
 }
 
 void LudoPawnController::DirectMove_Completed() {
   if (real_paths.empty()) return;
   currentPath = static_cast<int>(real_paths.size()) - 1;
-  if (RoundControllerBase* round = Round()) round->BoardPlacedOutsideMoves();
   LudoPathController* square = real_paths.back();
   PlaceOn(square);
   if (square->IsHomeSquare()) square->OnFinalPath(this);

@@ -5,6 +5,7 @@
 
 #include "appstate/GameManager.h"
 #include "board/LudoPlayerController.h"
+#include "board/MatchRules.h"
 #include "board/MatchSnapshot.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -43,7 +44,7 @@ void RoundControllerBase::DieRolled(int value) {
 }
 
 int RoundControllerBase::PassTurn(int turnDice) {
-  if (!matchRead_) ReadMatchFromBoard();
+  EnsureMatch();
   if (TurnId >= 0 && TurnId < match_.seatCount) match_.turnSeat = static_cast<std::int8_t>(TurnId);
   const int next = rules::NextTurnSeat(match_, turnDice);
   rules::EndTurn(match_, turnDice);
@@ -53,18 +54,45 @@ int RoundControllerBase::PassTurn(int turnDice) {
 
 // ---- The match on the rules core
 
-void RoundControllerBase::ReadMatchFromBoard() {
-  match_ = SnapshotMatch(*this);
-  matchRead_ = true;
+rules::MatchState RoundControllerBase::NewMatchOfSeats() const {
+  rules::MatchState state;
+  if (GameManager* gm = GameManager::Instance()) state.rules = CurrentRulesConfig(*gm);
+  const int seats = std::clamp(playerCount, 0, rules::kMaxSeats);
+  state.seatCount = static_cast<std::int8_t>(seats);
+  state.turnSeat = static_cast<std::int8_t>(std::clamp(TurnId, 0, std::max(0, seats - 1)));
+  for (int s = 0; s < seats && s < static_cast<int>(PlayerControllers.size()); ++s) {
+    const LudoPlayerController* seat = PlayerControllers[s];
+    rules::SeatState& out = state.seats[s];
+    out.position = static_cast<std::int8_t>(seat->TurnId);
+    out.computer = seat->isAUTO || seat->isComputer;
+    out.missedTurns = static_cast<std::int8_t>(std::clamp(seat->timeChance, 0, 3));
+    out.out = seat->timeChance >= 3;
+    for (int p = 0; p < rules::kPawnsPerSeat; ++p) {
+      out.route[p] = static_cast<std::int8_t>(state.rules.yardStart ? rules::kYard : 0);
+      (state.rules.yardStart ? out.yard : out.moved).PushBack(p);
+    }
+  }
+  return state;
+}
+
+void RoundControllerBase::EnsureMatch() {
+  if (boardPlacedOutside_) {
+    match_ = SnapshotMatch(*this);
+    boardPlacedOutside_ = false;
+    matchStarted_ = true;
+  } else if (!matchStarted_) {
+    match_ = NewMatchOfSeats();
+    matchStarted_ = true;
+  }
 }
 
 const rules::MatchState& RoundControllerBase::Match() {
-  if (!matchRead_) ReadMatchFromBoard();
+  EnsureMatch();
   return match_;
 }
 
 rules::MoveOutcome RoundControllerBase::PlayMove(int seat, int pawn, int die) {
-  if (!matchRead_) ReadMatchFromBoard();
+  EnsureMatch();
   const rules::Move move{static_cast<std::int8_t>(seat), static_cast<std::int8_t>(pawn)};
   // The turn order is still the round's TurnId; the match follows it.
   if (seat >= 0 && seat < match_.seatCount) match_.turnSeat = static_cast<std::int8_t>(seat);
@@ -72,7 +100,7 @@ rules::MoveOutcome RoundControllerBase::PlayMove(int seat, int pawn, int die) {
   if (refusal != rules::MoveRefusal::None) {
     engine::LogWarning("[TURN] move refused by the rules (" + std::string(rules::RefusalText(refusal)) +
                        "); the board is read again");
-    ReadMatchFromBoard();
+    match_ = SnapshotMatch(*this);
     if (seat >= 0 && seat < match_.seatCount) match_.turnSeat = static_cast<std::int8_t>(seat);
     refusal = rules::ValidateMove(match_, move, die);
     if (refusal != rules::MoveRefusal::None) {
@@ -91,7 +119,7 @@ rules::MoveOutcome RoundControllerBase::PlayMove(int seat, int pawn, int die) {
 }
 
 rules::MatchState RoundControllerBase::MatchForTurn() {
-  if (!matchRead_) ReadMatchFromBoard();
+  EnsureMatch();
   const int seats = std::min<int>(match_.seatCount, static_cast<int>(PlayerControllers.size()));
   for (int s = 0; s < seats; ++s) {
     const LudoPlayerController* seat = PlayerControllers[s];
@@ -107,7 +135,7 @@ rules::MatchState RoundControllerBase::MatchForTurn() {
 }
 
 void RoundControllerBase::ShowMatchScores() {
-  if (!matchRead_) return;
+  if (!matchStarted_ || boardPlacedOutside_) return;
   for (int s = 0; s < match_.seatCount && s < static_cast<int>(PlayerControllers.size()); ++s) {
     LudoPlayerController* seat = PlayerControllers[s];
     const rules::SeatState& state = match_.seats[s];

@@ -122,9 +122,11 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
 
   // ---- The match on the rules core
   // The round holds the match as the rules core keeps it; every move of a pawn is checked and
-  // applied here, and the pawn only plays out the outcome it is given. The board is read into the
-  // match once before the first move, and again after pawns were placed outside the moves (the
-  // server's positions after a reconnection, a test laying out a position).
+  // applied here, and the pawn only plays out the outcome it is given. The match starts as the
+  // rules start one (every pawn on its start square, or in the yard where the rules say so) on the
+  // seats of this round. The board is read into the match only after pawns were placed outside the
+  // moves (the server's positions on a resync, a test laying out a position), and when the rules
+  // refuse a move the board shows (the board and the match have parted).
   const rules::MatchState& Match();
   // Seat `seat` plays pawn `pawn` (its number among the seat's four) with die `die`: checked and
   // applied on the match. The walk's steps show on the seat's score at once; the capture's and
@@ -134,7 +136,7 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
   // Each seat shows the match's score and capture counts.
   void ShowMatchScores();
   // Pawns were placed outside the moves: the match is read from the board before the next move.
-  void BoardPlacedOutsideMoves() { matchRead_ = false; }
+  void BoardPlacedOutsideMoves() { boardPlacedOutside_ = true; }
   // The match as the computer player plans on it at the turn of the seat at TurnId: who plays each
   // seat (a computer, or a person on automatic play) and the seats' lost turns are taken as the
   // seats show them now. The board plays on past the core's end of the match until the round (or
@@ -153,11 +155,15 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
   RoundControllerBase();
 
  private:
-  void ReadMatchFromBoard();
+  // The match of this round's seats as the rules start it.
+  rules::MatchState NewMatchOfSeats() const;
+  // Starts the match, or reads it from the board after pawns were placed outside the moves.
+  void EnsureMatch();
 
   std::unique_ptr<rules::RandomSource> random_;
   rules::MatchState match_;
-  bool matchRead_ = false;
+  bool matchStarted_ = false;
+  bool boardPlacedOutside_ = false;
   TurnPhase phase_ = TurnPhase::Roll;
   rules::DicePlanQueue dicePlan_;
   bool clockLapsed_ = false;

@@ -28,11 +28,12 @@ class Pieces : public ::testing::Test {
     h->Tick(2);  // seats start: pawns on their start squares
   }
   static LudoPawnController* Pawn(int seat, int n) { return MatchHarness::seat(seat)->AllPawns()[n]; }
-  // Puts a pawn at once on route index `index` of its route.
+  // Puts a pawn at once on route index `index` of its route; the round reads the position.
   static void Place(LudoPawnController* p, int index) {
     for (LudoPathController* sq : p->real_paths) std::erase(sq->Pawns, p);
     p->currentPath = index;
     p->DirectMove();
+    MatchHarness::round()->BoardPlacedOutsideMoves();
   }
   static void Roll(int seat, int value) {
     MatchHarness::round()->TurnId = seat;
