@@ -3,7 +3,6 @@
 #include <string>
 
 #include "appstate/GameManager.h"
-#include "board/BotIntel.h"
 #include "board/LudoDiceController.h"
 #include "board/LudoPathController.h"
 #include "board/LudoPawnController.h"
@@ -190,7 +189,7 @@ engine::Routine LudoPlayerController::CheckBoard(engine::Handle<LudoPlayerContro
 
 void LudoPlayerController::ChooseAutoMove() {
   if (isComputer)
-    if (BotIntel* bot = BotIntel::Instance()) bot->ChooseWithDie(MoveSteps);
+    if (RoundControllerBase* round = Round()) round->ChooseComputerMove(MoveSteps);
   auto& moved = PawnsMoved;
   auto& yard = PawnsStatic;
   // Online the server referees every move: a seat marked out plays its choice as a tap does (the

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "appstate/GameManager.h"
-#include "board/BotIntel.h"
 #include "board/LudoDiceController.h"
 #include "board/LudoPathController.h"
 #include "board/LudoPawnController.h"
@@ -161,7 +160,7 @@ void LudoPlayerController::TurnOn() {
   GameManager* gm = GameManager::Instance();
   RoundControllerBase* round = Round();
   engine::Log("TurnId" + std::to_string(TurnId));
-  if (BotIntel* bot = BotIntel::Instance()) bot->GetSteps();
+  if (round) round->PlanComputerTurn();
   if (round && !round->PlayerControllers.empty() && round->PlayerControllers.front() == this && gm)
     gm->Vibrating();
   ++turnSerial_;

@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "appstate/GameManager.h"
+#include "board/BotIntel.h"
+#include "board/LudoDiceController.h"
+#include "board/LudoPawnController.h"
 #include "board/LudoPlayerController.h"
 #include "board/MatchRules.h"
 #include "board/MatchSnapshot.h"
@@ -11,9 +14,13 @@
 #include "engine/Clock.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "rules/BotMode.h"
+#include "rules/BotMoveChoice.h"
 
 RoundControllerBase::RoundControllerBase()
     : random_(std::make_unique<rules::SeededRandom>(static_cast<std::uint32_t>(engine::EpochMillis()))) {}
+
+RoundReports* RoundReports::Instance() { return RoundControllerBase::Instance(); }
 
 void RoundControllerBase::Awake() { ClaimSingleton(false); }
 
@@ -41,6 +48,53 @@ void RoundControllerBase::PlaySound(std::string_view clip) {
 void RoundControllerBase::DieRolled(int value) {
   MoveSteps = value;
   if (phase_ == TurnPhase::Roll) phase_ = TurnPhase::Move;
+  if (LudoPlayerController* seat = TurnSeat()) {
+    seat->MoveSteps = value;
+    seat->CheckMove();
+  }
+}
+
+bool RoundControllerBase::IsLocalDie(const LudoDiceController* die) const {
+  return !PlayerControllers.empty() && PlayerControllers.front()->DiceController == die;
+}
+
+// ---- The computer player
+
+rules::BotProgress RoundControllerBase::TurnProgress() {
+  if (!BotIntel::Instance() || playerCount < 2) return {};
+  const rules::MatchState state = MatchForTurn();
+  return rules::GameProgress(state, state.turnSeat);
+}
+
+void RoundControllerBase::PlanComputerTurn() {
+  BotIntel* bot = BotIntel::Instance();
+  if (!bot || !GameManager::Instance()) return;
+  DicePlan().Clear();
+  for (LudoPlayerController* seat : PlayerControllers)
+    for (LudoPawnController* pawn : seat->AllPawns()) pawn->IntelBotmove = false;
+  if (playerCount < 2 || TurnId < 0) return;
+  const rules::MatchState state = MatchForTurn();
+  const rules::BotPlan& plan = bot->GetSteps(state, TurnId, Random());
+  if (!plan.HasPlan()) return;
+  LudoPlayerController* seat = TurnSeat();
+  if (!seat) return;
+  for (LudoPawnController* pawn : seat->AllPawns())
+    if (pawn->pawnIndex == plan.pawn) pawn->IntelBotmove = true;
+  DicePlan().botMoves[0] = plan.value;
+}
+
+void RoundControllerBase::ChooseComputerMove(int die) {
+  GameManager* gm = GameManager::Instance();
+  if (!gm || !BotIntel::Instance() || DicePlanSteers(*gm) || rules::ParseBotMode(gm->BotMode) != rules::BotMode::Hard)
+    return;
+  if (playerCount < 2 || TurnId < 0 || die < 1 || die > 6) return;
+  LudoPlayerController* seat = TurnSeat();
+  if (!seat || !seat->isComputer) return;
+  const rules::MatchState state = MatchForTurn();
+  const std::optional<rules::Move> move = rules::ChooseHardMove(state, TurnId, die);
+  if (!move) return;
+  for (LudoPawnController* pawn : seat->AllPawns()) pawn->IntelBotmove = pawn->pawnIndex == move->pawn;
+  engine::Log("[BOT] mode=Hard die=" + std::to_string(die) + " pawn=" + std::to_string(move->pawn));
 }
 
 int RoundControllerBase::PassTurn(int turnDice) {

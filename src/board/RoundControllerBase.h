@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "appstate/Records.h"
+#include "board/RoundReports.h"
 #include "engine/Singleton.h"
 #include "rules/BotDicePlan.h"
 #include "rules/MatchState.h"
@@ -28,11 +29,13 @@ inline constexpr std::string_view arrow = "arrow";
 inline constexpr std::string_view timer_warning = "timer_warning";
 }  // namespace clips
 
-// One per game scene, on the scene object "LudoRoundController" (a per-scene singleton). The
-// squares, dice, pawns and seats read its turn state and call back into it; the match round
-// (LudoRoundController) implements the operations. Tests of the pieces plug in a small stand-in.
-class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
+// One per game scene, on the scene object "LudoRoundController" (a per-scene singleton). It holds
+// the turn and the match, answers the pieces' reports (RoundReports) and wires the pieces to each
+// other; the match round (LudoRoundController) implements the operations.
+class RoundControllerBase : public engine::Singleton<RoundControllerBase>, public RoundReports {
  public:
+  using engine::Singleton<RoundControllerBase>::Instance;
+
   // Index in PlayerControllers of the seat whose turn it is; -1 before the first turn.
   int TurnId = -1;
   // Value of the current roll; 0 before the roll. A value above 5 keeps the turn.
@@ -56,12 +59,10 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
   // Online: the local user chose track pawn / yard pawn `tokenIndex` (index in the seat's list).
   virtual void Move_Token_Event(int tokenIndex) = 0;
   virtual void Move_StartToken_Event(int tokenIndex) = 0;
-  // Online: the local user rolls the first seat's die.
-  virtual void Roll_Event() = 0;
   // Whether a tap of the local user on its own die / on one of its pawns can act now. Online it
   // can only while the local user holds the turn on this board and the server has not been told
   // already (a tap that cannot act does nothing and sends nothing); elsewhere always.
-  virtual bool LocalMayRoll() const { return true; }
+  bool LocalMayRoll() const override { return true; }
   virtual bool LocalMayMove() const { return true; }
   // The user switched automatic play of their own seat.
   virtual void ChangeAutoStatus(bool isAuto) = 0;
@@ -71,9 +72,9 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
   // match ends at once on the clock's terms).
   virtual void SetPlayTime(int seconds) = 0;
   // Some panel of the game screen is open (hides the roll animation on the six-seat board).
-  virtual bool IsAnyPanelOpen() const { return false; }
+  bool IsAnyPanelOpen() const override { return false; }
   // Plays one of `clips` through the round's sound player when the sound setting is on.
-  virtual void PlaySound(std::string_view clip);
+  void PlaySound(std::string_view clip) override;
 
   // Observers for tools and tests (empty by default): every move as it starts, and the end of
   // every turn before the next seat takes it (with the value the turn ended with: above 5 keeps
@@ -92,11 +93,11 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
 
   // The match's one source of randomness (dice, computer player, clock delays). Seeded from the
   // epoch clock when the controller is made; tests and tools call Seed before the first turn.
-  rules::RandomSource& Random() { return *random_; }
+  rules::RandomSource& Random() override { return *random_; }
   void Seed(std::uint32_t seed);
   void SetRandomSource(std::unique_ptr<rules::RandomSource> source) { random_ = std::move(source); }
   // Uniform float in [lo, hi).
-  float RandomRange(float lo, float hi);
+  float RandomRange(float lo, float hi) override;
 
   // The seat at TurnId, or nullptr when TurnId is not a seat.
   LudoPlayerController* TurnSeat() const;
@@ -108,9 +109,9 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
   TurnPhase Phase() const { return phase_; }
   bool PawnMoved() const { return phase_ == TurnPhase::PlayedOut; }
   // Reports of the pieces: a seat took the turn (its roll is awaited); the turn seat's die settled
-  // on `value` (the round's MoveSteps); a pawn was chosen for the roll.
+  // on `value` (the round's MoveSteps, and the seat checks its moves); a pawn was chosen for the roll.
   void TurnTaken() { phase_ = TurnPhase::Roll; }
-  void DieRolled(int value);
+  void DieRolled(int value) override;
   void PawnChosen() { phase_ = TurnPhase::PlayedOut; }
   // A seat's turn clock ran out: while its lost chance shows (three seconds) a turn whose die has
   // not rolled ends at once, and no second chance is lost. A server's turn message ends it early.
@@ -146,7 +147,22 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase> {
   // ---- The computer player's dice plan
   // The planned die values of the turn (empty entries kNoPlannedValue); the computer player plans
   // them at each turn, a computer die takes them up.
-  rules::DicePlanQueue& DicePlan() { return dicePlan_; }
+  rules::DicePlanQueue& DicePlan() override { return dicePlan_; }
+  rules::BotProgress TurnProgress() override;
+  // A seat takes the turn: the computer player plans it on the match (the die values of the turn
+  // seat's plan, the planned pawn marked IntelBotmove; at another seat's turn nothing planned).
+  void PlanComputerTurn();
+  // Wherever the dice are fair (the dice plan does not steer them), the Hard computer player
+  // decides once its die is known: the pawn the rules core's ChooseHardMove picks for the turn
+  // seat and `die` becomes the one marked (IntelBotmove) for the automatic move. No change for
+  // other difficulties, where the plan steers the dice, or at a seat not played by the computer.
+  void ChooseComputerMove(int die);
+
+  // ---- What the pieces read (RoundReports)
+  int TurnSeatIndex() const override { return TurnId; }
+  int TurnDie() const override { return MoveSteps; }
+  int SeatCount() const override { return playerCount; }
+  bool IsLocalDie(const LudoDiceController* die) const override;
 
   // Claims the per-scene singleton; a later controller destroys its own object.
   void Awake() override;

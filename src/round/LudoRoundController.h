@@ -163,7 +163,6 @@ class LudoRoundController : public RoundControllerBase {
   void SetUpMode();
   void NameSeats();
   void AddSeat(LudoPlayerController* seat);
-  void SetUpComputerPlayer();
   void GetUserInfo(const std::string& userid);
   void GetUserInfoResult(const net::Json& evt);
   void HideLoader();

@@ -5,7 +5,6 @@
 #include "appstate/Global.h"
 #include "appstate/JsonRequest.h"
 #include "appstate/SocketManager.h"
-#include "board/BotIntel.h"
 #include "board/LudoDiceController.h"
 #include "board/LudoPawnController.h"
 #include "board/LudoPlayerController.h"
@@ -86,7 +85,6 @@ void LudoRoundController::Awake() {
   }
   if (WinMoneyLabel) WinMoneyLabel->text = ThousandsNoDecimals(gm.RoomWinMoney);
   NameSeats();
-  SetUpComputerPlayer();
 }
 
 void LudoRoundController::AddSeat(LudoPlayerController* seat) {
@@ -199,14 +197,6 @@ void LudoRoundController::NameSeats() {
     seat->SetNickName(name);
     UserDetails[i].username = name;
   }
-}
-
-void LudoRoundController::SetUpComputerPlayer() {
-  BotIntel* bot = BotIntel::Instance();
-  if (!bot) return;
-  bot->Pawns.clear();
-  for (LudoPlayerController* seat : PlayerControllers)
-    for (LudoPawnController* pawn : seat->AllPawns()) bot->Pawns.push_back(pawn);
 }
 
 void LudoRoundController::ReArray() {

@@ -300,7 +300,7 @@ TEST_F(Pieces, HardComputerChoosesWithTheDieKnownWhereDiceAreFair) {
     h->TickSeconds(0.3f);
     Roll(1, 3);
     for (LudoPawnController* p : MatchHarness::seat(1)->AllPawns()) p->IntelBotmove = p->pawnIndex == 0;
-    BotIntel::Instance()->ChooseWithDie(3);
+    MatchHarness::round()->ChooseComputerMove(3);
     EXPECT_EQ(Pawn(1, 1)->IntelBotmove, fair) << "fair " << fair;
     EXPECT_EQ(Pawn(1, 0)->IntelBotmove, !fair) << "fair " << fair;
   }
