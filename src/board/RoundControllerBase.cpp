@@ -58,6 +58,27 @@ bool RoundControllerBase::IsLocalDie(const LudoDiceController* die) const {
   return !PlayerControllers.empty() && PlayerControllers.front()->DiceController == die;
 }
 
+bool RoundControllerBase::IsLocalSeat(const LudoPlayerController* seat) const {
+  return !PlayerControllers.empty() && PlayerControllers.front() == seat;
+}
+
+LudoPlayerController* RoundControllerBase::SeatOfPawn(const LudoPawnController* pawn) const {
+  if (!pawn || pawn->turnId < 0 || pawn->turnId >= static_cast<int>(PlayerControllers.size())) return nullptr;
+  return PlayerControllers[pawn->turnId];
+}
+
+const UserDetail* RoundControllerBase::DetailOfPlayer(const std::string& name) const {
+  for (const UserDetail& d : UserDetails)
+    if (d.username == name) return &d;
+  return nullptr;
+}
+
+void RoundControllerBase::LocalSeatGaveUp() {
+  LeaveGame();
+  if (GameManager* gm = GameManager::Instance()) gm->giveUp = true;
+  SetPlayTime(2);
+}
+
 // ---- The computer player
 
 rules::BotProgress RoundControllerBase::TurnProgress() {

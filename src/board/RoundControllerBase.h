@@ -1,4 +1,4 @@
-// RoundControllerBase: the part of the match round controller that the board pieces rely on.
+// RoundControllerBase: the round's turn and match, the answers to the board pieces' reports and their wiring.
 #pragma once
 
 #include <functional>
@@ -16,18 +16,6 @@
 #include "rules/RandomSource.h"
 
 class LudoPlayerController;
-
-// Sound clips of the round, played through its sound player.
-namespace clips {
-inline constexpr std::string_view token_start = "token_start";
-inline constexpr std::string_view token_walk = "token_walk";
-inline constexpr std::string_view star_path = "star_path";
-inline constexpr std::string_view token_cut = "token_cut";
-inline constexpr std::string_view token_finish = "token_finish";
-inline constexpr std::string_view quick_move = "quick_move";
-inline constexpr std::string_view arrow = "arrow";
-inline constexpr std::string_view timer_warning = "timer_warning";
-}  // namespace clips
 
 // One per game scene, on the scene object "LudoRoundController" (a per-scene singleton). It holds
 // the turn and the match, answers the pieces' reports (RoundReports) and wires the pieces to each
@@ -64,8 +52,6 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase>, publi
   // already (a tap that cannot act does nothing and sends nothing); elsewhere always.
   bool LocalMayRoll() const override { return true; }
   virtual bool LocalMayMove() const { return true; }
-  // The user switched automatic play of their own seat.
-  virtual void ChangeAutoStatus(bool isAuto) = 0;
   // The user leaves the match (sets EndGame, tells the server).
   virtual void LeaveGame() = 0;
   // Seconds left on the match clock (the seat forfeiting after three lost turns sets 2, so the
@@ -107,16 +93,16 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase>, publi
   // roll's pawn is chosen and its move plays out (one move per roll: a second choice does nothing).
   enum class TurnPhase : std::uint8_t { Roll, Move, PlayedOut };
   TurnPhase Phase() const { return phase_; }
-  bool PawnMoved() const { return phase_ == TurnPhase::PlayedOut; }
+  bool PawnMoved() const override { return phase_ == TurnPhase::PlayedOut; }
   // Reports of the pieces: a seat took the turn (its roll is awaited); the turn seat's die settled
   // on `value` (the round's MoveSteps, and the seat checks its moves); a pawn was chosen for the roll.
-  void TurnTaken() { phase_ = TurnPhase::Roll; }
+  void TurnTaken() override { phase_ = TurnPhase::Roll; }
   void DieRolled(int value) override;
   void PawnChosen() { phase_ = TurnPhase::PlayedOut; }
   // A seat's turn clock ran out: while its lost chance shows (three seconds) a turn whose die has
   // not rolled ends at once, and no second chance is lost. A server's turn message ends it early.
-  bool ClockLapsed() const { return clockLapsed_; }
-  void SetClockLapsed(bool lapsed) { clockLapsed_ = lapsed; }
+  bool ClockLapsed() const override { return clockLapsed_; }
+  void SetClockLapsed(bool lapsed) override { clockLapsed_ = lapsed; }
   // The turn of the seat at TurnId ended with `turnDice` (above 5 keeps the turn): the match hands
   // it on by its turn order; returns the seat index that plays next.
   int PassTurn(int turnDice);
@@ -156,13 +142,28 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase>, publi
   // decides once its die is known: the pawn the rules core's ChooseHardMove picks for the turn
   // seat and `die` becomes the one marked (IntelBotmove) for the automatic move. No change for
   // other difficulties, where the plan steers the dice, or at a seat not played by the computer.
-  void ChooseComputerMove(int die);
+  void ChooseComputerMove(int die) override;
 
   // ---- What the pieces read (RoundReports)
   int TurnSeatIndex() const override { return TurnId; }
   int TurnDie() const override { return MoveSteps; }
   int SeatCount() const override { return playerCount; }
   bool IsLocalDie(const LudoDiceController* die) const override;
+  bool IsLocalSeat(const LudoPlayerController* seat) const override;
+  bool IsTurnSeat(const LudoPlayerController* seat) const override { return seat && seat == TurnSeat(); }
+  LudoPlayerController* SeatOfPawn(const LudoPawnController* pawn) const override;
+  const UserDetail* DetailOfPlayer(const std::string& name) const override;
+
+  // ---- The pieces' reports (RoundReports; the taps and walks in RoundControllerMoves.cpp)
+  void TurnStarting() override { PlanComputerTurn(); }
+  void MoveStarted() override { TurnOff(); }
+  void MovePlayedOut() override { Initialize_Dices(); }
+  void LocalSeatGaveUp() override;
+  void YardPawnTapped(LudoPawnController* pawn, bool fromServer) override;
+  void SquareTapped(LudoPathController* square, bool fromServer) override;
+  void SquareSettled(LudoPathController* square) override;
+  void WalkEnded(LudoPawnController* pawn, LudoPathController* square) override;
+  void PawnArrived(LudoPathController* square, LudoPawnController* arrived) override;
 
   // Claims the per-scene singleton; a later controller destroys its own object.
   void Awake() override;
@@ -171,6 +172,14 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase>, publi
   RoundControllerBase();
 
  private:
+  // The pieces' moves (RoundControllerMoves.cpp): a yard pawn leaves for the roll, the first pawn of
+  // the turn seat on a square that can move walks it, the landing is played out.
+  void LeaveYard(LudoPawnController* pawn);
+  LudoPawnController* MoveFirstMovablePawn(LudoPathController* square);
+  void SnapLonePawn(LudoPathController* square);
+  void Capture(LudoPawnController* mover, LudoPawnController* victim, LudoPathController* square);
+  LudoPawnController* VictimOf(const rules::MoveOutcome& outcome) const;
+
   // The match of this round's seats as the rules start it.
   rules::MatchState NewMatchOfSeats() const;
   // Starts the match, or reads it from the board after pawns were placed outside the moves.
