@@ -28,8 +28,10 @@ class LudoPlayerController;
 
 // What a board piece tells the round, and the little of the turn it reads. The round commands the
 // pieces down with data (a seat shows its turn, a die its value, a pawn walks the move it is
-// given); the pieces never reach into the round or, through it, into each other. The game scene's
-// round implements it; one per scene.
+// given) and does what involves two pieces (a tap that moves a pawn, a capture, an arrival home);
+// a piece never reaches into the round's seats or match. Besides this interface a piece uses only
+// its own parts: a seat its die and pawns, a pawn the squares of its route. The game scene's round
+// implements it; one per scene.
 class RoundReports {
  public:
   // The scene's round, or nullptr before it wakes and after it is gone.
@@ -104,6 +106,7 @@ class RoundReports {
   virtual void Roll_Event() = 0;
   // The user switched automatic play of their own seat.
   virtual void ChangeAutoStatus(bool isAuto) = 0;
+
   // Plays one of the round's sound clips through its sound player when the sound setting is on.
   virtual void PlaySound(std::string_view clip) = 0;
 
