@@ -6,15 +6,13 @@
 #include <string>
 
 #include "appstate/GameManager.h"
-#include "board/BotIntel.h"
-#include "rules/BotDicePlan.h"
 #include "board/BotModeSetting.h"
-#include "board/LudoPlayerController.h"
 #include "board/MatchRules.h"
-#include "board/RoundControllerBase.h"
+#include "board/RoundReports.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Widgets.h"
+#include "rules/BotDicePlan.h"
 
 namespace {
 
@@ -42,9 +40,9 @@ void LudoDiceController::Awake() {
   }
 }
 
-RoundControllerBase* LudoDiceController::Round() const {
+RoundReports* LudoDiceController::Round() const {
   auto* self = const_cast<LudoDiceController*>(this);
-  if (!self->RoundController) self->RoundController = RoundControllerBase::Instance();
+  if (!self->RoundController) self->RoundController = RoundReports::Instance();
   return self->RoundController;
 }
 
@@ -64,8 +62,8 @@ void LudoDiceController::SetAlpha(engine::GameObject* object, float alpha) {
 bool LudoDiceController::rollShowing() const { return diceRoll && diceRoll->activeSelf(); }
 
 void LudoDiceController::Update() {
-  RoundControllerBase* round = Round();
-  if (!round || round->playerCount < 5 || !diceRoll) return;
+  RoundReports* round = Round();
+  if (!round || round->SeatCount() < 5 || !diceRoll) return;
   if (auto* s = diceRoll->GetComponent<engine::Sprite>()) s->SetEnabled(!round->IsAnyPanelOpen());
 }
 
@@ -112,7 +110,7 @@ std::string LudoDiceController::GetBotMode() const {
 void LudoDiceController::Dice_Roll() {
   if (isRolling) return;
   isRolling = true;
-  RoundControllerBase* round = Round();
+  RoundReports* round = Round();
   GameManager* gm = GameManager::Instance();
   if (isBotDice && !isRolled && round && gm) {
     CancelInvoke();
@@ -132,12 +130,11 @@ void LudoDiceController::Dice_Tap() {
 
 bool LudoDiceController::TapCanRoll() const {
   GameManager* gm = GameManager::Instance();
-  RoundControllerBase* round = Round();
+  RoundReports* round = Round();
   if (!gm || !round || gm->EndGame || !isTurn || isRolled || isRolling || rollShowing()) return false;
   if (!IsOnlineWifi(gm->_Wifi)) return true;
   // Online each player rolls only their own die; the other seats' dice roll when the server says.
-  const auto& seats = round->PlayerControllers;
-  return round->TurnId == 0 && !seats.empty() && seats.front()->DiceController == this && round->LocalMayRoll();
+  return round->TurnSeatIndex() == 0 && round->IsLocalDie(this) && round->LocalMayRoll();
 }
 
 void LudoDiceController::Rool() {
@@ -145,8 +142,8 @@ void LudoDiceController::Rool() {
   if (!gm || gm->EndGame || !isTurn || isRolled || rollShowing()) return;
   if (diceInit) diceInit->SetActive(false);
   if (diceRoll) diceRoll->SetActive(true);
-  RoundControllerBase* round = Round();
-  if (round && IsOnlineWifi(gm->_Wifi) && round->TurnId == 0) round->Roll_Event();
+  RoundReports* round = Round();
+  if (round && IsOnlineWifi(gm->_Wifi) && round->TurnSeatIndex() == 0) round->Roll_Event();
 }
 
 // ---- Settling
@@ -165,8 +162,7 @@ int LudoDiceController::DrawComputerValue() {
     queue.Clear();
     engine::Log("[BOT] fair dice = " + std::to_string(v) + " mode=" + modeName);
   } else {
-    BotIntel* bot = BotIntel::Instance();
-    const rules::BotProgress progress = bot ? bot->Progress() : rules::BotProgress{};
+    const rules::BotProgress progress = Round()->TurnProgress();
     rules::ComputerRoll roll = rules::DrawComputerDie(mode, queue, progress, r);
     v = roll.value;
     if (roll.planned)
@@ -181,7 +177,7 @@ int LudoDiceController::DrawComputerValue() {
 
 void LudoDiceController::Dice_RandomValue() {
   GameManager* gm = GameManager::Instance();
-  RoundControllerBase* round = Round();
+  RoundReports* round = Round();
   if (!gm || !round) return;
   engine::Log(std::string("Wifi=") + std::string(WifiName(gm->_Wifi)) + " isBotDice=" + BoolText(isBotDice) +
               " isMyDice=" + BoolText(isMyDice) + " BotMode=" + gm->BotMode);
@@ -199,7 +195,7 @@ void LudoDiceController::Dice_RandomValue() {
 }
 
 void LudoDiceController::Settle(int v) {
-  RoundControllerBase* round = Round();
+  RoundReports* round = Round();
   GameManager* gm = GameManager::Instance();
   // Online the server has settled the value through the pair rule already. A board that missed
   // rolls (while away or reconnecting) holds another pair history, so the value stands as sent.
@@ -212,11 +208,9 @@ void LudoDiceController::Settle(int v) {
   v = settled.value;
   engine::Log("FINAL DICE = " + std::to_string(v));
   value = v;
+  // The round takes the roll and has the turn seat check its moves (a moment later).
   round->DieRolled(v);
-  LudoPlayerController* seat = round->TurnSeat();
-  if (seat) seat->MoveSteps = v;
   if (engine::Sprite* face = valueSprite()) face->spriteName = "Dice" + std::to_string(v);
   if (diceValue) diceValue->SetActive(true);
-  if (seat) seat->CheckMove();
   isRolled = true;
 }

@@ -7,7 +7,7 @@
 #include "engine/Component.h"
 #include "rules/DieHistory.h"
 
-class RoundControllerBase;
+class RoundReports;
 namespace engine {
 class GameObject;
 class Sprite;
@@ -19,7 +19,7 @@ class LudoDiceController : public engine::Component {
   engine::GameObject* diceInit = nullptr;   // the tappable face (scene)
   engine::GameObject* diceRoll = nullptr;   // child "diceRoll", the roll animation
   engine::GameObject* diceValue = nullptr;  // child "diceValue", the face of the result
-  RoundControllerBase* RoundController = nullptr;
+  RoundReports* RoundController = nullptr;  // the scene's round, found when unset
   bool isTurn = false;
   bool isRolled = false;
   bool isRolling = false;
@@ -53,7 +53,7 @@ class LudoDiceController : public engine::Component {
   void Update() override;
 
  private:
-  RoundControllerBase* Round() const;
+  RoundReports* Round() const;
   int DrawComputerValue();
   void Settle(int v);
   engine::Sprite* valueSprite() const;

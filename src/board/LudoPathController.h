@@ -8,7 +8,7 @@
 #include "engine/Transform.h"
 
 class LudoPawnController;
-class RoundControllerBase;
+class RoundReports;
 
 class LudoPathController : public engine::Component {
  public:
@@ -18,7 +18,7 @@ class LudoPathController : public engine::Component {
   int PawnDepth = 2;
   // A safe (star) square: landing here never captures.
   bool IsStarPos = false;
-  RoundControllerBase* RoundController = nullptr;
+  RoundReports* RoundController = nullptr;  // the scene's round, found when unset
 
   // Horizontal offsets from the centre, per number of pawns (2..7) sharing the square; the array
   // for n pawns is deltaWidth[n - 2].
@@ -26,24 +26,24 @@ class LudoPathController : public engine::Component {
 
   // Requests a layout of the pawns here; it runs 0.2 s later on the list as it is then.
   void CheckPawns();
-  // The player tapped this square (or the automatic move chose the pawn on it): moves one pawn of
-  // the turn seat; online also reports the move.
+  // The player tapped this square (or the automatic move chose the pawn on it): the round moves
+  // one pawn of the turn seat; online it reports the move to the server instead.
   void OnClick();
-  // Plays a move the server reported: the first pawn of the turn seat that can move, no seat-0
-  // test, nothing sent.
+  // Plays a move the server reported: the round moves the first pawn of the turn seat that can
+  // move, with no seat-0 test and nothing sent.
   void OnlineClick();
-  // A pawn has just arrived on this square, which is the last of its route: the seat's lists and
-  // the finish (ranking). Its points come from the round's rules, not from here.
+  // A pawn has just arrived on this square, which is the last of its route: the round moves it
+  // to its seat's home list and decides the finish. `arrived` is the pawn (a quick-mode route ends
+  // on a shared loop square, where only that pawn is done); without it, every pawn here.
   void OnFinalPath();
-  // The same, told which pawn arrived (a quick-mode route ends on a shared loop square, where only
-  // that pawn is done).
   void OnFinalPath(LudoPawnController* arrived);
 
   // A home square: a child of the board group named "Center".
   bool IsHomeSquare() const;
   // Where a pawn resting here stands, in world units.
   engine::Vec3 Position() const;
-  // The layout now, without the 0.2 s wait (the wait's end calls this).
+  // The layout now, without the 0.2 s wait (the wait's end calls this): the round lays the pawns
+  // here out by SharedOffset.
   void LayoutPawns();
   // Offset of pawn i of n sharing the square (x, y), in board units; eight or more pawns are laid
   // out in rows of at most seven.
@@ -52,8 +52,5 @@ class LudoPathController : public engine::Component {
   void Start() override;
 
  private:
-  RoundControllerBase* Round();
-  // Steps 1, 3, 4 and 6 of a tap; `onlyLocalSeat` adds the seat-0 test of online modes.
-  LudoPawnController* MoveFirstMovablePawn(bool onlyLocalSeat);
-  void SnapLonePawn();
+  RoundReports* Round();
 };

@@ -1,4 +1,4 @@
-// LudoPawnController: leaving the yard, the walk, capture, arrival home and instant placement.
+// LudoPawnController: leaving the yard, the walk, being captured, the effects and instant placement.
 #include "board/LudoPawnController.h"
 
 #include <algorithm>
@@ -7,9 +7,7 @@
 
 #include "appstate/GameManager.h"
 #include "board/LudoPathController.h"
-#include "board/LudoPlayerController.h"
-#include "board/MatchRules.h"
-#include "board/RoundControllerBase.h"
+#include "board/RoundReports.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefab.h"
@@ -19,16 +17,6 @@
 namespace {
 
 const char* BoolText(bool b) { return b ? "True" : "False"; }
-
-// Whether the outcome itself keeps the turn, whatever the die: the core's TurnDiceAfter for a die
-// that would not.
-bool EarnsExtraRoll(const rules::MoveOutcome& outcome) {
-  return rules::TurnDiceAfter(1, &outcome) != rules::TurnDiceAfter(1, nullptr);
-}
-
-void Vibrate() {
-  if (GameManager* gm = GameManager::Instance()) gm->Vibrating();
-}
 
 // Moves and scales a pawn over time; one per pawn, driven by the pawn's Update.
 struct Motion {
@@ -104,16 +92,15 @@ void LudoPawnController::Update() {
   }
 }
 
-RoundControllerBase* LudoPawnController::Round() const {
+RoundReports* LudoPawnController::Round() const {
   auto* self = const_cast<LudoPawnController*>(this);
-  if (!self->RoundController) self->RoundController = RoundControllerBase::Instance();
+  if (!self->RoundController) self->RoundController = RoundReports::Instance();
   return self->RoundController;
 }
 
 LudoPlayerController* LudoPawnController::Seat() const {
-  RoundControllerBase* round = Round();
-  if (!round || turnId < 0 || turnId >= static_cast<int>(round->PlayerControllers.size())) return nullptr;
-  return round->PlayerControllers[turnId];
+  RoundReports* round = Round();
+  return round ? round->SeatOfPawn(this) : nullptr;
 }
 
 engine::Button* LudoPawnController::TapTarget() const { return gameObject()->GetComponent<engine::Button>(); }
@@ -139,9 +126,9 @@ void LudoPawnController::Init_Paths() {
 }
 
 bool LudoPawnController::IsMovePossible() const {
-  RoundControllerBase* round = Round();
+  RoundReports* round = Round();
   if (!round) return false;
-  return currentPath + round->MoveSteps < static_cast<int>(real_paths.size());
+  return currentPath + round->TurnDie() < static_cast<int>(real_paths.size());
 }
 
 void LudoPawnController::InitializeAnim() {
@@ -185,43 +172,15 @@ void LudoPawnController::InitStartMove() {
 }
 
 void LudoPawnController::StartMove() {
-  GameManager* gm = GameManager::Instance();
-  RoundControllerBase* round = Round();
-  if (!gm || !round) return;
-  if (round->PawnMoved() || !isMinePawn || round->TurnId != turnId || round->MoveSteps != 6) return;
-  LudoPlayerController* seat = Seat();
-  if (!seat || std::find(seat->PawnsStatic.begin(), seat->PawnsStatic.end(), this) == seat->PawnsStatic.end())
-    return;
-  engine::Log("Move-Start");
-  if (IsOnlineWifi(gm->_Wifi)) {
-    // The pawn leaves the yard when the server echoes the move back (OnlineStartMove).
-    if (turnId != 0) return;
-    auto it = std::find(seat->PawnsStatic.begin(), seat->PawnsStatic.end(), this);
-    round->Move_StartToken_Event(static_cast<int>(it - seat->PawnsStatic.begin()));
-    return;
-  }
-  // One move per roll: a second tap during the slide out of the yard must not start another pawn.
-  round->PawnChosen();
-  LeaveYardSteps();
+  if (RoundReports* round = Round()) round->YardPawnTapped(this, false);
 }
 
 void LudoPawnController::OnlineStartMove() {
-  RoundControllerBase* round = Round();
-  LudoPlayerController* seat = Seat();
-  if (!round || !seat || round->TurnId != turnId || round->MoveSteps != 6) return;
-  if (std::find(seat->PawnsStatic.begin(), seat->PawnsStatic.end(), this) == seat->PawnsStatic.end()) return;
-  round->PawnChosen();
-  LeaveYardSteps();
+  if (RoundReports* round = Round()) round->YardPawnTapped(this, true);
 }
 
-void LudoPawnController::LeaveYardSteps() {
-  RoundControllerBase* round = Round();
-  round->NotifyMove({turnId, pawnIndex, round->MoveSteps, true});
-  outcome_ = round->PlayMove(turnId, pawnIndex, round->MoveSteps);
-  round->PlaySound(clips::token_start);
-  Vibrate();
-  transform().localScale = tokenScale;
-  if (LudoPlayerController* seat = Seat()) seat->ControlPawnsArray(this);
+void LudoPawnController::LeaveYardWith(const rules::MoveOutcome& outcome) {
+  outcome_ = outcome;
   StartRoutine(LeaveYard(engine::Handle<LudoPawnController>(this)));
 }
 
@@ -236,19 +195,19 @@ engine::Routine LudoPawnController::LeaveYard(engine::Handle<LudoPawnController>
   self->currentPath = 0;
   self->PlaceOn(self->real_paths.front());
   self->SetTapEnabled(false);
-  if (RoundControllerBase* round = self->Round()) round->Initialize_Dices();
+  if (RoundReports* round = self->Round()) round->MovePlayedOut();
 }
 
 // ---- The walk
 
 void LudoPawnController::Move(const rules::MoveOutcome& outcome) {
   GameManager* gm = GameManager::Instance();
-  RoundControllerBase* round = Round();
+  RoundReports* round = Round();
   if (!gm || !round) return;
   engine::Log(std::string("Move called-->") + BoolText(round->PawnMoved()));
   outcome_ = outcome;
-  moveSteps = round->MoveSteps;
-  round->TurnOff();
+  moveSteps = round->TurnDie();
+  round->MoveStarted();
   StartRoutine(OnMove(engine::Handle<LudoPawnController>(this), moveSteps));
 }
 
@@ -256,7 +215,7 @@ engine::Routine LudoPawnController::OnMove(engine::Handle<LudoPawnController> se
   const int start = self->currentPath + 1;
   const int final = self->currentPath + steps;
   if (final >= static_cast<int>(self->real_paths.size())) {
-    if (RoundControllerBase* round = self->Round()) round->Initialize_Dices();
+    if (RoundReports* round = self->Round()) round->MovePlayedOut();
     co_return;
   }
   self->walking_ = true;
@@ -276,95 +235,51 @@ engine::Routine LudoPawnController::OnMove(engine::Handle<LudoPawnController> se
                 self->gameObject()->name());
   }
   self->walking_ = false;
-  self->ArriveOn(self->real_paths[final]);
+  if (RoundReports* round = self->Round()) round->WalkEnded(self.get(), self->real_paths[final]);
 }
 
-void LudoPawnController::ArriveOn(LudoPathController* square) {
-  RoundControllerBase* round = Round();
-  if (outcome_.safeLanding) {
-    round->PlaySound(clips::star_path);
-  } else if (outcome_.landedOnLone) {
-    if (LudoPlayerController* seat = Seat()) seat->SetQuickModeMarker(false);
-    Vibrate();
-    if (LudoPawnController* victim = Victim()) Capture(victim, square);
-  }
-  PlaceOn(square);
-  // The move itself earned another roll (a capture, an arrival with pawns still out): the turn
-  // goes on with the value the core gives. Otherwise the roll's value stands as the round has it.
-  if (EarnsExtraRoll(outcome_)) round->MoveSteps = outcome_.turnDice;
-  round->ShowMatchScores();
-  if (outcome_.arrivedHome) {
-    round->PlaySound(clips::token_finish);
-    Vibrate();
-    if (particle_arrive) {
-      if (engine::GameObject* fx = engine::Instantiate(particle_arrive, gameObject())) {
-        fx->transform().localPosition = {};
-        Invoke([h = engine::Handle<engine::GameObject>(fx)] {
-          if (h) engine::GameObject::Destroy(h.get());
-        }, 1.5f);
-      }
+// ---- Captured, effects
+
+void LudoPawnController::SendBack(bool toYard) {
+  transform().localScale = tokenScale_init;
+  transform().rotation = 0;
+  currentPath = 0;
+  Init_Paths();
+  if (toYard) {
+    engine::Vec3 world = initPosition;
+    if (gameObject()->parent()) {
+      engine::Vec3 keep = transform().localPosition;
+      transform().localPosition = initPosition;
+      world = transform().worldPosition();
+      transform().localPosition = keep;
     }
-    square->OnFinalPath(this);
-  }
-  round->Initialize_Dices();
-}
-
-// ---- Capture
-
-LudoPawnController* LudoPawnController::Victim() const {
-  const rules::Capture& c = outcome_.capture;
-  RoundControllerBase* round = Round();
-  if (c.seat < 0 || !round || c.seat >= static_cast<int>(round->PlayerControllers.size())) return nullptr;
-  for (LudoPawnController* pawn : round->PlayerControllers[c.seat]->AllPawns())
-    if (pawn->pawnIndex == c.pawn) return pawn;
-  return nullptr;
-}
-
-// Plays out the capture the round's rules decided: the victim slides back (to its yard in a
-// jackpot match), the effect shows; the scores come from the match.
-void LudoPawnController::Capture(LudoPawnController* victim, LudoPathController* square) {
-  RoundControllerBase* round = Round();
-  GameManager* gm = GameManager::Instance();
-  LudoPlayerController* loser = victim->Seat();
-  round->PlaySound(clips::token_cut);
-  Vibrate();
-
-  victim->transform().localScale = tokenScale_init;
-  victim->transform().rotation = 0;
-  victim->currentPath = 0;
-  victim->Init_Paths();
-  const bool jackpot = gm && gm->_Wifi == WIFI::jackpot;
-  if (jackpot) {
-    engine::Vec3 yard = victim->initPosition;
-    auto* parent = victim->gameObject()->parent();
-    engine::Vec3 world = yard;
-    if (parent) {
-      engine::Vec3 keep = victim->transform().localPosition;
-      victim->transform().localPosition = yard;
-      world = victim->transform().worldPosition();
-      victim->transform().localPosition = keep;
-    }
-    victim->SlideTo(world, victim->tweenPositionDuration);
-  } else if (!victim->real_paths.empty()) {
-    LudoPathController* start = victim->real_paths.front();
-    victim->SlideTo(start->Position(), victim->tweenPositionDuration);
-    start->Pawns.push_back(victim);
+    SlideTo(world, tweenPositionDuration);
+  } else if (!real_paths.empty()) {
+    LudoPathController* start = real_paths.front();
+    SlideTo(start->Position(), tweenPositionDuration);
+    start->Pawns.push_back(this);
     start->CheckPawns();
-    victim->SetTapEnabled(false);
+    SetTapEnabled(false);
   }
+}
 
+void LudoPawnController::ShowCaptureEffect() {
   if (engine::GameObject* fx = captureEffect_.get()) {
     fx->SetActive(true);
     Invoke([h = engine::Handle<engine::GameObject>(fx)] {
       if (h) h->SetActive(false);
     }, 3.0f);
   }
-  if (jackpot && loser) {
-    victim->SetTapEnabled(true);
-    std::erase(loser->PawnsMoved, victim);
-    loser->PawnsStatic.push_back(victim);
+}
+
+void LudoPawnController::ShowArrivalEffect() {
+  if (!particle_arrive) return;
+  if (engine::GameObject* fx = engine::Instantiate(particle_arrive, gameObject())) {
+    fx->transform().localPosition = {};
+    Invoke([h = engine::Handle<engine::GameObject>(fx)] {
+      if (h) engine::GameObject::Destroy(h.get());
+    }, 1.5f);
   }
-  std::erase(square->Pawns, victim);
 }
 
 // ---- Instant placement
@@ -372,14 +287,12 @@ void LudoPawnController::Capture(LudoPawnController* victim, LudoPathController*
 void LudoPawnController::DirectMove() {
   engine::Log(std::to_string(currentPath));
   if (currentPath < 0 || currentPath >= static_cast<int>(real_paths.size())) return;
-  if (RoundControllerBase* round = Round()) round->BoardPlacedOutsideMoves();
   PlaceOn(real_paths[currentPath]);
 }
 
 void LudoPawnController::DirectMove_Completed() {
   if (real_paths.empty()) return;
   currentPath = static_cast<int>(real_paths.size()) - 1;
-  if (RoundControllerBase* round = Round()) round->BoardPlacedOutsideMoves();
   LudoPathController* square = real_paths.back();
   PlaceOn(square);
   if (square->IsHomeSquare()) square->OnFinalPath(this);

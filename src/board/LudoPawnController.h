@@ -1,4 +1,4 @@
-// LudoPawnController: one of a seat's four pawns: its route, the walk, capture and arrival home.
+// LudoPawnController: one of a seat's four pawns: its route, the walk, and the looks of a capture and an arrival.
 #pragma once
 
 #include <vector>
@@ -12,7 +12,7 @@
 
 class LudoPathController;
 class LudoPlayerController;
-class RoundControllerBase;
+class RoundReports;
 namespace engine {
 class Button;
 class GameObject;
@@ -45,22 +45,36 @@ class LudoPawnController : public engine::Component {
   // Effect templates: the arrive effect is made at each arrival home, the capture effect once.
   engine::Prefab particle_arrive;
   engine::Prefab particle_capture;
-  RoundControllerBase* RoundController = nullptr;
+  RoundReports* RoundController = nullptr;  // the scene's round, found when unset
   // Number of this pawn among its seat's four (child order); used by tools and tests.
   int pawnIndex = 0;
 
   void Init_Paths();
-  // currentPath + the round's MoveSteps stays inside real_paths.
+  // currentPath + the round's roll stays inside real_paths.
   bool IsMovePossible() const;
-  // Plays out the current roll's walk and what the round's rules said it does: the capture, the
-  // arrival home (called by the square's tap handlers once the round applied the move).
+  // Walks the current roll; `outcome` is what the round's rules said the move does (the capture,
+  // the arrival home), played out by the round when the walk ends. The round calls it once it
+  // applied the move.
   void Move(const rules::MoveOutcome& outcome);
   // Puts the pawn on its start square at once (match start outside jackpot mode).
   void InitStartMove();
-  // Leaves the yard (tap on the pawn, the seat's move routines).
+  // A tap on the pawn (or its seat's move routines): the round lets it leave the yard when it may.
   void StartMove();
-  // Leaves the yard because the server reported it.
+  // The server reported the pawn leaving the yard: the round plays it.
   void OnlineStartMove();
+  // Slides out of the yard onto the start square; `outcome` is the round's for the move. The
+  // round calls it once it applied the move; the turn is played out when the pawn stands there.
+  void LeaveYardWith(const rules::MoveOutcome& outcome);
+  // The move being played out, as the round's rules applied it.
+  const rules::MoveOutcome& outcome() const { return outcome_; }
+  // Rests on `square` at once: placed on its centre, in its list, the square's layout asked for.
+  void PlaceOn(LudoPathController* square);
+  // Captured: back to the start square (or, `toYard`, slides to its yard place); its route starts over.
+  void SendBack(bool toYard);
+  // The effects of a capture made by this pawn, and of its arrival home.
+  void ShowCaptureEffect();
+  void ShowArrivalEffect();
+  void SetTapEnabled(bool on);
   // Puts the pawn at once on the square at currentPath / on the last square of its route.
   void DirectMove();
   void DirectMove_Completed();
@@ -88,16 +102,10 @@ class LudoPawnController : public engine::Component {
   static engine::Routine SlideBack(engine::Handle<LudoPawnController> victim, engine::Vec3 target,
                                    bool toStartSquare);
   static engine::Routine DisableTapAfterStart(engine::Handle<LudoPawnController> self);
-  RoundControllerBase* Round() const;
-  void Capture(LudoPawnController* victim, LudoPathController* square);
-  void ArriveOn(LudoPathController* square);
-  LudoPawnController* Victim() const;
-  void PlaceOn(LudoPathController* square);
+  RoundReports* Round() const;
   // Starts a slide to a world position over `seconds` (the pawn's position tween).
   void SlideTo(engine::Vec3 world, float seconds);
   void ScaleTo(engine::Vec3 from, engine::Vec3 to, float seconds);
-  void SetTapEnabled(bool on);
-  void LeaveYardSteps();
 
   // What the move being played out does, as the round's rules applied it.
   rules::MoveOutcome outcome_;

@@ -2,14 +2,13 @@
 #include <algorithm>
 #include <string>
 
+
 #include "appstate/GameManager.h"
-#include "board/BotIntel.h"
 #include "board/LudoDiceController.h"
-#include "board/LudoPathController.h"
 #include "board/LudoPawnController.h"
 #include "board/LudoPlayerController.h"
 #include "board/MatchRules.h"
-#include "board/RoundControllerBase.h"
+#include "board/RoundReports.h"
 #include "engine/Audio.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -73,12 +72,12 @@ void LudoPlayerController::StopClockSound() {
 
 void LudoPlayerController::LostChance() {
   GameManager* gm = GameManager::Instance();
-  RoundControllerBase* round = Round();
+  RoundReports* round = Round();
   if (!gm || !round || round->ClockLapsed()) return;
   timeChance = std::min(3, timeChance + 1);
   if (TurnId == 0) engine::Log("TimeChance : >>>>>  " + std::to_string(timeChance));
   StartRoutine(TimerCheck(engine::Handle<LudoPlayerController>(this)));
-  round->Initialize_Dices();
+  round->MovePlayedOut();
   round->SetClockLapsed(true);
 }
 
@@ -104,15 +103,11 @@ engine::Routine LudoPlayerController::TimerCheck(engine::Handle<LudoPlayerContro
   if (panel) panel->SetActive(false);
   GameManager* gm = GameManager::Instance();
   if (!gm) co_return;
-  if (RoundControllerBase* round = self->Round()) round->SetClockLapsed(false);
+  if (RoundReports* round = self->Round()) round->SetClockLapsed(false);
   // Three lost chances give the match up, unless it has ended meanwhile.
   if (self->timeChance == 3 && self->nickName() == gm->UserName && !gm->EndGame) {
     engine::Log("---- Leave Game ----");
-    if (RoundControllerBase* round = self->Round()) {
-      round->LeaveGame();
-      gm->giveUp = true;
-      round->SetPlayTime(2);
-    }
+    if (RoundReports* round = self->Round()) round->LocalSeatGaveUp();
   }
 }
 
@@ -127,7 +122,7 @@ void LudoPlayerController::CheckDice() {
 }
 
 void LudoPlayerController::EndMove() {
-  if (RoundControllerBase* round = Round()) round->Initialize_Dices();
+  if (RoundReports* round = Round()) round->MovePlayedOut();
 }
 
 bool LudoPlayerController::AnyMovableOnTrack() const {
@@ -137,7 +132,7 @@ bool LudoPlayerController::AnyMovableOnTrack() const {
 engine::Routine LudoPlayerController::CheckingMove(engine::Handle<LudoPlayerController> self, int serial) {
   co_await engine::WaitSeconds(0.2f);
   if (!self || self->turnSerial_ != serial) co_return;
-  RoundControllerBase* round = self->Round();
+  RoundReports* round = self->Round();
   if (round && round->PawnMoved()) co_return;  // the automatic move got there first
   const int steps = self->MoveSteps;
   auto& moved = self->PawnsMoved;
@@ -161,7 +156,7 @@ engine::Routine LudoPlayerController::CheckingMove(engine::Handle<LudoPlayerCont
     LudoPawnController* only = moved.front();
     if (only->IsMovePossible()) {
       engine::Log("Direct mov000e");
-      if (LudoPathController* square = only->CurrentSquare()) square->OnClick();
+      if (LudoPathController* square = only->CurrentSquare(); square && round) round->SquareTapped(square, false);
     } else {
       self->EndMove();
     }
@@ -179,18 +174,18 @@ engine::Routine LudoPlayerController::CheckingMove(engine::Handle<LudoPlayerCont
 // ---- Automatic move
 
 engine::Routine LudoPlayerController::CheckBoard(engine::Handle<LudoPlayerController> self, int serial) {
-  RoundControllerBase* round = self->Round();
+  RoundReports* round = self->Round();
   const float wait = round ? round->RandomRange(0.05f, 0.1f) : 0.05f;
   co_await engine::WaitSeconds(wait);
   if (!self || self->turnSerial_ != serial) co_return;
-  if (RoundControllerBase* now = self->Round(); now && now->PawnMoved()) co_return;
+  if (RoundReports* now = self->Round(); now && now->PawnMoved()) co_return;
   engine::Log("Check tokens after waiting time passed   " + std::to_string(self->MoveSteps));
   self->ChooseAutoMove();
 }
 
 void LudoPlayerController::ChooseAutoMove() {
-  if (isComputer)
-    if (BotIntel* bot = BotIntel::Instance()) bot->ChooseWithDie(MoveSteps);
+  RoundReports* round = Round();
+  if (isComputer && round) round->ChooseComputerMove(MoveSteps);
   auto& moved = PawnsMoved;
   auto& yard = PawnsStatic;
   // Online the server referees every move: a seat marked out plays its choice as a tap does (the
@@ -198,11 +193,10 @@ void LudoPlayerController::ChooseAutoMove() {
   // this board alone.
   GameManager* gm = GameManager::Instance();
   const bool online = gm && IsOnlineWifi(gm->_Wifi);
-  auto tap = [this, online](LudoPawnController* p) {
+  auto tap = [this, online, round](LudoPawnController* p) {
     LudoPathController* square = p->CurrentSquare();
-    if (!square) return;
-    if (isIgnored && !online) square->OnlineClick();
-    else square->OnClick();
+    if (!square || !round) return;
+    round->SquareTapped(square, isIgnored && !online);
   };
   if (MoveSteps == 6 && !moved.empty() && yard.empty()) {
     LudoPawnController* marked = nullptr;

@@ -6,12 +6,10 @@
 #include <cmath>
 
 #include "appstate/GameManager.h"
-#include "board/BotIntel.h"
 #include "board/LudoDiceController.h"
-#include "board/LudoPathController.h"
 #include "board/LudoPawnController.h"
 #include "board/MatchRules.h"
-#include "board/RoundControllerBase.h"
+#include "board/RoundReports.h"
 #include "board/SeatProfileView.h"
 #include "engine/Audio.h"
 #include "engine/GameObject.h"
@@ -33,9 +31,9 @@ void SetWidgetsAlpha(engine::GameObject* o, float a) {
 
 }  // namespace
 
-RoundControllerBase* LudoPlayerController::Round() const {
+RoundReports* LudoPlayerController::Round() const {
   auto* self = const_cast<LudoPlayerController*>(this);
-  if (!self->RoundController) self->RoundController = RoundControllerBase::Instance();
+  if (!self->RoundController) self->RoundController = RoundReports::Instance();
   return self->RoundController;
 }
 
@@ -159,11 +157,10 @@ void LudoPlayerController::PulseTurnMark(float dt) {
 
 void LudoPlayerController::TurnOn() {
   GameManager* gm = GameManager::Instance();
-  RoundControllerBase* round = Round();
+  RoundReports* round = Round();
   engine::Log("TurnId" + std::to_string(TurnId));
-  if (BotIntel* bot = BotIntel::Instance()) bot->GetSteps();
-  if (round && !round->PlayerControllers.empty() && round->PlayerControllers.front() == this && gm)
-    gm->Vibrating();
+  if (round) round->TurnStarting();
+  if (round && round->IsLocalSeat(this) && gm) gm->Vibrating();
   ++turnSerial_;
   if (DiceController) DiceController->isRolling = false;
   if (Timer) {
@@ -222,7 +219,7 @@ void LudoPlayerController::Dice_Init() {
 
 bool LudoPlayerController::isCheckInit() const {
   GameManager* gm = GameManager::Instance();
-  RoundControllerBase* round = Round();
+  RoundReports* round = Round();
   if (!DiceController || !gm || !round) return false;
   return !DiceController->isRolled && DiceController->isTurn && (round->ClockLapsed() || gm->EndGame);
 }
@@ -270,9 +267,9 @@ void LudoPlayerController::ResumedTime() {
 
 void LudoPlayerController::OnCheck_PawnHighlight(LudoPawnController* pawn) {
   GameManager* gm = GameManager::Instance();
-  RoundControllerBase* round = Round();
+  RoundReports* round = Round();
   if (!pawn || !gm) return;
-  if (IsOnlineWifi(gm->_Wifi) && !(round && round->TurnSeat() == this)) return;
+  if (IsOnlineWifi(gm->_Wifi) && !(round && round->IsTurnSeat(this))) return;
   if (engine::GameObject* h = pawn->Highlight()) h->SetActive(true);
 }
 
@@ -299,7 +296,7 @@ void LudoPlayerController::ControlPawnsArray(LudoPawnController* pawn) {
 void LudoPlayerController::OnValueChange_AutoToggle() {
   if (!AutoModeToggle) return;
   if (auto* toggle = AutoModeToggle->GetComponent<engine::Toggle>()) isAUTO = toggle->value;
-  if (RoundControllerBase* round = Round()) round->ChangeAutoStatus(isAUTO);
+  if (RoundReports* round = Round()) round->ChangeAutoStatus(isAUTO);
 }
 
 void LudoPlayerController::Click_ChanceBtn() {
@@ -311,14 +308,9 @@ void LudoPlayerController::Click_CloseChanceBtn() {
 }
 
 void LudoPlayerController::OnClick_UserDetail() {
-  RoundControllerBase* round = Round();
+  RoundReports* round = Round();
   if (!UserProfilePanel || !round) return;
-  const UserDetail* entry = nullptr;
-  for (const UserDetail& d : round->UserDetails)
-    if (d.username == nickName_) {
-      entry = &d;
-      break;
-    }
+  const UserDetail* entry = round->DetailOfPlayer(nickName_);
   UserProfilePanel->SetActive(true);
   auto* view = UserProfilePanel->GetComponent<SeatProfileView>();
   // A computer seat is never shown as a person: no made-up id or statistics.

@@ -11,7 +11,7 @@
 
 class LudoDiceController;
 class LudoPawnController;
-class RoundControllerBase;
+class RoundReports;
 namespace engine {
 class GameObject;
 class Label;
@@ -60,7 +60,7 @@ class LudoPlayerController : public engine::Component {
   engine::GameObject* backmode = nullptr;
   // Shown beside the name of a computer seat.
   engine::GameObject* BotMarker = nullptr;
-  RoundControllerBase* RoundController = nullptr;
+  RoundReports* RoundController = nullptr;  // the scene's round, found when unset
 
   // The player's name (the label shows it in upper case; comparisons use this text).
   const std::string& nickName() const { return nickName_; }
@@ -117,7 +117,7 @@ class LudoPlayerController : public engine::Component {
   static engine::Routine CheckingMove(engine::Handle<LudoPlayerController> self, int serial);
   static engine::Routine CheckBoard(engine::Handle<LudoPlayerController> self, int serial);
   static engine::Routine TimerCheck(engine::Handle<LudoPlayerController> self);
-  RoundControllerBase* Round() const;
+  RoundReports* Round() const;
   void ClockStep();
   void LostChance();
   void WarningSound(float fill);

@@ -26,11 +26,25 @@ void LudoRoundController::Emit(std::string_view event, const JsonRequest& reques
   socket->Emit(event, request.json());
 }
 
+namespace {
+
+// A handler of one of the round's parts, called on the part of the round it is given.
+template <class F>
+auto Resilience(F part) {
+  return [part](LudoRoundController& round, const net::Json& evt) { (round.resilience().*part)(evt); };
+}
+template <class F>
+auto Results(F part) {
+  return [part](LudoRoundController& round, const net::Json& evt) { (round.results().*part)(evt); };
+}
+
+}  // namespace
+
 void LudoRoundController::RegisterMatchHandlers() {
   if (!socket) return;
   auto on = [this](const char* event, MessageHandler handler) {
     auto id = socket->On(event, [h = engine::Handle<LudoRoundController>(this), handler](const net::Json& payload) {
-      if (h) (h.get()->*handler)(payload);
+      if (h) handler(*h.get(), payload);
     });
     handlers_.emplace_back(event, id);
   };
@@ -51,26 +65,26 @@ void LudoRoundController::RegisterMatchHandlers() {
     });
     handlers_.emplace_back(event, id);
   };
-  inTurn("RECONNECT_RESULT", &LudoRoundController::GetReconnect);
+  inTurn("RECONNECT_RESULT", Resilience(&RoundResilience::GetReconnect));
   inTurn("REQ_TURNUSER_RESULT", &LudoRoundController::OnGetTurnUser);
   inTurn("REQ_NEXT_TURN", &LudoRoundController::OnGetNextTurn);
   inTurn("REQ_ROLL_DICE_RESULT", &LudoRoundController::OnGetRollDiceResult);
   inTurn("REQ_MOVE_TOKEN_RESULT", &LudoRoundController::OnGetMoveTokenResult);
-  on("REQ_LEAVE_ROOM_RESULT", &LudoRoundController::OnGetLeaveRoomResult);
+  on("REQ_LEAVE_ROOM_RESULT", Results(&RoundResults::OnGetLeaveRoomResult));
   on("REQ_AUTO_RESULT", &LudoRoundController::OnGetAUTOResult);
-  on("GAME_END", &LudoRoundController::OnGetEndGameResult);
+  on("GAME_END", Results(&RoundResults::OnGetEndGameResult));
   on("GET_USERINFO_RESULT", &LudoRoundController::GetUserInfoResult);
-  on("REQ_UPDATE_USERINFO_RESULT", &LudoRoundController::GetUpdateUserInfoResult);
-  inTurn("REQ_PAUSE_RESULT", &LudoRoundController::GetPausedResult);  // in order with the resume notices
-  inTurn("REQ_RESUME_RESULT", &LudoRoundController::GetResumedResult);
-  on("EXIT_GAME", &LudoRoundController::OnGetExitGame);
-  on("OPPONENT_DISCONNECTED", &LudoRoundController::OnOpponentDisconnected);
+  on("REQ_UPDATE_USERINFO_RESULT", Results(&RoundResults::GetUpdateUserInfoResult));
+  inTurn("REQ_PAUSE_RESULT", Resilience(&RoundResilience::GetPausedResult));  // in order with the resume notices
+  inTurn("REQ_RESUME_RESULT", Resilience(&RoundResilience::GetResumedResult));
+  on("EXIT_GAME", Results(&RoundResults::OnGetExitGame));
+  on("OPPONENT_DISCONNECTED", Resilience(&RoundResilience::OnOpponentDisconnected));
   inTurn("PLAYER_OUT", &LudoRoundController::OnPlayerOut);
   on("TURN_TIMER_UPDATE", &LudoRoundController::OnTurnTimerUpdate);
   inTurn("TURN_SKIPPED", &LudoRoundController::OnTurnSkipped);
-  inTurn("GAME_STATE_SYNC", &LudoRoundController::OnGameStateSync);
-  on("HEARTBEAT_ACK", &LudoRoundController::OnHeartbeatAck);
-  on("GAME_ALREADY_ENDED", &LudoRoundController::OnGameAlreadyEnded);
+  inTurn("GAME_STATE_SYNC", Resilience(&RoundResilience::OnGameStateSync));
+  on("HEARTBEAT_ACK", Resilience(&RoundResilience::OnHeartbeatAck));
+  on("GAME_ALREADY_ENDED", Resilience(&RoundResilience::OnGameAlreadyEnded));
 }
 
 bool LudoRoundController::BoardBusy() const {
@@ -82,15 +96,15 @@ bool LudoRoundController::BoardBusy() const {
   return false;
 }
 
-void LudoRoundController::TakeTurnMessage(const char* event, MessageHandler handler, const net::Json& payload) {
+void LudoRoundController::TakeTurnMessage(const char* event, const MessageHandler& handler, const net::Json& payload) {
   // The protocol lives in this controller: the bound handler never outlives it.
-  auto run = [this, handler](const net::Json& p) { (this->*handler)(p); };
+  auto run = [this, handler](const net::Json& p) { handler(*this, p); };
   turnProtocol_.Take(event, run, payload, BoardBusy(), engine::Time::unscaledTime());
 }
 
 void LudoRoundController::DrainTurnMessages() {
   if (!turnProtocol_.MessagesWait()) return;
-  turnProtocol_.Drain([this] { return BoardBusy(); }, [this] { return matchOver_; }, engine::Time::unscaledTime(),
+  turnProtocol_.Drain([this] { return BoardBusy(); }, [this] { return matchOver(); }, engine::Time::unscaledTime(),
                       turnMessageWaitLimit);
 }
 
@@ -106,11 +120,11 @@ void LudoRoundController::DisableEvents() {
 
 void LudoRoundController::SetTurnUser() {
   GameManager& gm = *GameManager::Instance();
-  if (_justReconnected && engine::Time::realtimeSinceStartup() < _reconnectGraceUntil) {
+  if (resilience_.InsideReconnectGrace()) {
     engine::LogWarning("[TURN] REQ_TURNUSER skipped — inside reconnect grace.");
     return;
   }
-  _justReconnected = false;
+  resilience_.EndReconnectGrace();
   engine::Log("Sending REQ_TURNUSER to server...");
   auto positions = [](const std::vector<LudoPawnController*>& pawns) {
     std::vector<int> out;
@@ -158,8 +172,8 @@ void LudoRoundController::Roll_Event() {
 
 bool LudoRoundController::LocalHoldsTurn() const {
   GameManager& gm = *GameManager::Instance();
-  if (matchOver_ || gm.EndGame || turnProtocol_.turnGone() || turnProtocol_.awaiting()) return false;
-  if (!socket || !socket->IsConnected() || !isConnected) return false;
+  if (matchOver() || gm.EndGame || turnProtocol_.turnGone() || turnProtocol_.awaiting()) return false;
+  if (!socket || !socket->IsConnected() || !resilience_.isConnected()) return false;
   if (TurnId != 0 || turnuser.empty() || turnuser != gm.UserID || PlayerControllers.empty()) return false;
   const LudoDiceController* die = PlayerControllers[0]->DiceController;
   if (!die || !die->isTurn) return false;

@@ -5,7 +5,6 @@
 #include "appstate/Global.h"
 #include "appstate/JsonRequest.h"
 #include "appstate/SocketManager.h"
-#include "board/BotIntel.h"
 #include "board/LudoDiceController.h"
 #include "board/LudoPawnController.h"
 #include "board/LudoPlayerController.h"
@@ -86,7 +85,6 @@ void LudoRoundController::Awake() {
   }
   if (WinMoneyLabel) WinMoneyLabel->text = ThousandsNoDecimals(gm.RoomWinMoney);
   NameSeats();
-  SetUpComputerPlayer();
 }
 
 void LudoRoundController::AddSeat(LudoPlayerController* seat) {
@@ -201,14 +199,6 @@ void LudoRoundController::NameSeats() {
   }
 }
 
-void LudoRoundController::SetUpComputerPlayer() {
-  BotIntel* bot = BotIntel::Instance();
-  if (!bot) return;
-  bot->Pawns.clear();
-  for (LudoPlayerController* seat : PlayerControllers)
-    for (LudoPawnController* pawn : seat->AllPawns()) bot->Pawns.push_back(pawn);
-}
-
 void LudoRoundController::ReArray() {
   GameManager& gm = *GameManager::Instance();
   buffUsers.clear();
@@ -254,10 +244,9 @@ void LudoRoundController::Start() {
   gm.JoinTM = false;
   if (SocketManager* sm = SocketManager::Instance()) {
     socket = sm->GetSocketIOComponent();
-    if (socket) socketID = socket->SessionId();
   }
   RegisterMatchHandlers();
-  StartHeartbeat();
+  resilience_.StartHeartbeat();
   const bool online = IsOnlineWifi(gm._Wifi);
   if (online || gm.Online_Bot_Mode) {
     gm.Online_Multiplayer.played += 1;
@@ -274,7 +263,7 @@ void LudoRoundController::Start() {
     }
   }
   OnNext_Turn();
-  if (online) StartConnectionWatch();
+  if (online) resilience_.StartConnectionWatch();
   if (gm._Wifi == WIFI::vsComputer) {
     ReArray();
     PlayTimer();
@@ -342,3 +331,22 @@ bool LudoRoundController::IsAnyPanelOpen() const {
 }
 
 void LudoRoundController::OnDestroy() { DisableEvents(); }
+
+void LudoRoundController::OnApplicationPause(bool paused) { resilience_.OnApplicationPause(paused); }
+
+void LudoRoundController::OnApplicationQuit() { results_.OnApplicationQuit(); }
+
+// ---- The end of the match: the entry points of the scene's buttons and the board pieces
+
+void LudoRoundController::OnRank(int winner) { results_.OnRank(winner); }
+void LudoRoundController::OnSeatFinished(int seat) { results_.OnSeatFinished(seat); }
+void LudoRoundController::LeaveGame() { results_.LeaveGame(); }
+void LudoRoundController::ShowGameOverScreen() { results_.ShowGameOverScreen(); }
+void LudoRoundController::ShowRankResult(const std::string& outer) { results_.ShowRankResult(outer); }
+void LudoRoundController::CloseRankingPanel() { results_.CloseRankingPanel(); }
+void LudoRoundController::ClickExitGame() { results_.ClickExitGame(); }
+void LudoRoundController::ClickYes() { results_.ClickYes(); }
+void LudoRoundController::ClickNo() { results_.ClickNo(); }
+void LudoRoundController::UserForceLeaveGame() { results_.UserForceLeaveGame(); }
+void LudoRoundController::Click_PrizePool() { results_.Click_PrizePool(); }
+void LudoRoundController::Click_Gotit() { results_.Click_Gotit(); }

@@ -19,7 +19,7 @@ void LudoRoundController::OnNext_Turn() {
   engine::Log("OnNext_Turn called");
   if (IsOnlineWifi(gm._Wifi)) {
     // After the end no seat asks for another turn (the server has closed the match).
-    if (matchOver_ || gm.EndGame) return;
+    if (matchOver() || gm.EndGame) return;
     // The turn given out last has been played out on this board.
     turnProtocol_.PlayedOut();
     if (TurnId == -1) TurnId = firstTurnId;
@@ -31,7 +31,7 @@ void LudoRoundController::OnNext_Turn() {
     return;
   }
   // The match is over: no seat takes another turn.
-  if (matchOver_ || gm.EndGame) return;
+  if (matchOver() || gm.EndGame) return;
   if (playerCount <= 0 || PlayerControllers.empty()) return;
   if (TurnId == -1) {
     TurnId = firstTurnId;
@@ -202,25 +202,4 @@ int LudoRoundController::SeatOfUser(const std::string& userid) const {
   for (size_t i = 0; i < users.size(); ++i)
     if (users[i].userid == userid) return static_cast<int>(i);
   return -1;
-}
-
-int LudoRoundController::SeatIndexOfPosition(int position) const {
-  for (size_t i = 0; i < PlayerControllers.size(); ++i)
-    if (PlayerControllers[i]->TurnId == position) return static_cast<int>(i);
-  return -1;
-}
-
-// The seat showing the user's name; else seat 0, which is always the local user's (a guest without
-// an account name, or a name the seat does not show, must not read as first place).
-LudoPlayerController* LudoRoundController::LocalSeat() const {
-  const std::string& name = GameManager::Instance()->UserName;
-  if (!name.empty())
-    for (LudoPlayerController* seat : PlayerControllers)
-      if (seat->nickName() == name) return seat;
-  return PlayerControllers.empty() ? nullptr : PlayerControllers.front();
-}
-
-void LudoRoundController::PauseSeats() {
-  for (int i = 0; i < playerCount && i < static_cast<int>(PlayerControllers.size()); ++i)
-    PlayerControllers[i]->Stopplay();
 }

@@ -28,11 +28,12 @@ class Pieces : public ::testing::Test {
     h->Tick(2);  // seats start: pawns on their start squares
   }
   static LudoPawnController* Pawn(int seat, int n) { return MatchHarness::seat(seat)->AllPawns()[n]; }
-  // Puts a pawn at once on route index `index` of its route.
+  // Puts a pawn at once on route index `index` of its route; the round reads the position.
   static void Place(LudoPawnController* p, int index) {
     for (LudoPathController* sq : p->real_paths) std::erase(sq->Pawns, p);
     p->currentPath = index;
     p->DirectMove();
+    MatchHarness::round()->BoardPlacedOutsideMoves();
   }
   static void Roll(int seat, int value) {
     MatchHarness::round()->TurnId = seat;
@@ -299,7 +300,7 @@ TEST_F(Pieces, HardComputerChoosesWithTheDieKnownWhereDiceAreFair) {
     h->TickSeconds(0.3f);
     Roll(1, 3);
     for (LudoPawnController* p : MatchHarness::seat(1)->AllPawns()) p->IntelBotmove = p->pawnIndex == 0;
-    BotIntel::Instance()->ChooseWithDie(3);
+    MatchHarness::round()->ChooseComputerMove(3);
     EXPECT_EQ(Pawn(1, 1)->IntelBotmove, fair) << "fair " << fair;
     EXPECT_EQ(Pawn(1, 0)->IntelBotmove, !fair) << "fair " << fair;
   }

@@ -285,7 +285,7 @@ TEST_F(GameScreenTest, DiceRollsClicksAndTheCoinCountUpSound) {
   Frames(1);
   EXPECT_EQ(ui->playSerial(), clicks + 1);
 
-  round()->Count(1500, 1000);
+  round()->results().Count(1500, 1000);
   Frames(60);
   engine::AudioSource* roundSound = SourceOf(round()->gameObject());
   ASSERT_TRUE(roundSound);

@@ -102,6 +102,7 @@ std::pair<int, int> ClientScores(int killPoint) {
     for (LudoPathController* sq : p->real_paths) std::erase(sq->Pawns, p);
     p->currentPath = index;
     p->DirectMove();
+    MatchHarness::round()->BoardPlacedOutsideMoves();
   };
   LudoPawnController* mover = MatchHarness::seat(0)->AllPawns()[0];
   LudoPawnController* victim = MatchHarness::seat(1)->AllPawns()[0];

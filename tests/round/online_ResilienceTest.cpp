@@ -85,7 +85,7 @@ TEST_F(OnlineResilienceTest, BackWithinTheLimitSignsInAgainAndReconnectsWithTheO
   EXPECT_EQ(Keys(again.Last("REQ_LOGIN")->payload), (Strings{"logintype", "device_token", "userphone", "password"}));
   EXPECT_EQ(Keys(again.Last("REQ_GAME_STATE_SYNC")->payload), (Strings{"roomid", "userid"}));
   EXPECT_FALSE(round()->DisconnectedPanel->activeSelf());
-  EXPECT_NE(round()->socketID, oldSid);
+  EXPECT_NE(round()->resilience().socketID(), oldSid);
   EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "GameScene");
 }
 
@@ -93,7 +93,7 @@ TEST_F(OnlineResilienceTest, ReconnectGraceSkipsTurnRequestsThenAsksOnce) {
   StartMatch();
   RecordSent();
   round()->StopPlay();
-  round()->GetReconnect(Object({{"roomid", 7}, {"reconnecter", kIds[0]}, {"turnuser", kIds[1]}, {"dice", "4"}}));
+  round()->resilience().GetReconnect(Object({{"roomid", 7}, {"reconnecter", kIds[0]}, {"turnuser", kIds[1]}, {"dice", "4"}}));
   EXPECT_TRUE(log.Contains("[RECONNECT] grace window opened for me."));
   EXPECT_EQ(round()->turnuser, kIds[1]);
   EXPECT_EQ(round()->diceNumber, 4);
@@ -112,14 +112,14 @@ TEST_F(OnlineResilienceTest, ReconnectGraceSkipsTurnRequestsThenAsksOnce) {
 TEST_F(OnlineResilienceTest, StateReportsWithoutAPathMeanNoPendingMoveAndOtherRoomsAreNotResumed) {
   StartMatch();
   round()->StopPlay();
-  round()->GetReconnect(Object({{"roomid", 8}, {"reconnecter", kIds[1]}, {"path", ""}}));
+  round()->resilience().GetReconnect(Object({{"roomid", 8}, {"reconnecter", kIds[1]}, {"path", ""}}));
   EXPECT_TRUE(seat(0)->Paused);
-  round()->OnGameStateSync(Object({{"roomid", "7"}, {"reconnecter", kIds[1]}}));  // quoted room id
+  round()->resilience().OnGameStateSync(Object({{"roomid", "7"}, {"reconnecter", kIds[1]}}));  // quoted room id
   EXPECT_TRUE(log.Contains("[STATE] GAME_STATE_SYNC received — forwarding to GetReconnect path"));
   EXPECT_TRUE(log.Contains("OnGameStateSync error: "));
-  round()->OnGameStateSync(Object({{"roomid", 7}, {"reconnecter", kIds[1]}}));
+  round()->resilience().OnGameStateSync(Object({{"roomid", 7}, {"reconnecter", kIds[1]}}));
   EXPECT_FALSE(seat(0)->Paused);
-  EXPECT_FALSE(round()->_justReconnected);
+  EXPECT_FALSE(round()->resilience().justReconnected());
 }
 
 TEST_F(OnlineResilienceTest, PauseAndResumeNoticesGoOutOnlyWhileConnected) {
@@ -149,7 +149,7 @@ TEST_F(OnlineResilienceTest, APauseWhoseResumeCouldNotGoOutIsResumedAfterTheReco
   engine::Engine::Get().SetApplicationPaused(true);
   ASSERT_TRUE(WaitForRequest("REQ_PAUSE", 0));
   peer.Stop();
-  ASSERT_TRUE(PumpUntil([&] { return !round()->isConnected; }));
+  ASSERT_TRUE(PumpUntil([&] { return !round()->resilience().isConnected(); }));
   engine::Engine::Get().SetApplicationPaused(false);  // back while the connection is down: nothing can go out
   EXPECT_FALSE(log.Contains("[NET] OnApplicationPause(false) → REQ_RESUME sent"));
   ScriptedPeer again(port);
@@ -166,7 +166,7 @@ TEST_F(OnlineResilienceTest, APauseWhoseResumeCouldNotGoOutIsResumedAfterTheReco
   // Owed once: a later drop and return sends no second resume.
   TickSeconds(1.0f);  // the state request is no longer pending
   again.Stop();
-  ASSERT_TRUE(PumpUntil([&] { return !round()->isConnected; }));
+  ASSERT_TRUE(PumpUntil([&] { return !round()->resilience().isConnected(); }));
   ScriptedPeer third(port);
   ASSERT_TRUE(PumpUntil([&] { return third.Events("RECONNECTED").size() == 1; }));
   TickSeconds(0.6f);
@@ -178,11 +178,11 @@ TEST_F(OnlineResilienceTest, OthersGoingAwayShowAwayMarksUntilTheyAreBack) {
   StartMatch();
   PushAndSettle("REQ_PAUSE_RESULT", Object({{"roomid", "8"}, {"outerid", kIds[1]}, {"outerName", kNames[1]}}));
   EXPECT_FALSE(seat(1)->isIgnored);
-  EXPECT_EQ(round()->outerid, "");
+  EXPECT_EQ(round()->resilience().outerid(), "");
   PushAndSettle("REQ_PAUSE_RESULT", Object({{"roomid", "7"}, {"outerid", kIds[1]}, {"outerName", kNames[1]}}));
   EXPECT_TRUE(seat(1)->isIgnored);
   EXPECT_TRUE(seat(1)->backmode->activeSelf());
-  EXPECT_EQ(round()->outerName, kNames[1]);
+  EXPECT_EQ(round()->resilience().outerName(), kNames[1]);
   EXPECT_TRUE(log.Contains("Bilal are now background status -------------"));
 
   net::Json resume = Announcement(kIds[1], 1, 2, {"0,0,0,0", "0,5,0,0"});

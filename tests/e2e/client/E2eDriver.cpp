@@ -375,7 +375,7 @@ void Driver::OnAnnouncement(const net::Json& evt, bool applied) {
   line["ev"] = "turn";
   line["n"] = ++turns_;
   line["same"] = same;
-  line["resync"] = resyncNext_ || round->_justReconnected;
+  line["resync"] = resyncNext_ || round->resilience().justReconnected();
   // An answer the round found stale is dropped (it asks again when its turn ends).
   line["stale"] = !applied;
   line["holder"] = Text(evt, "turnuser");

@@ -1,5 +1,7 @@
-// LudoRoundController: connection resilience: heartbeat, connection watch and reconnect countdown,
-// reconnection and state sync, pause and resume notices, other players going away and coming back.
+// RoundResilience: heartbeat, connection watch and reconnect countdown, reconnection and state
+// sync, pause and resume notices, other players going away and coming back.
+#include "round/RoundResilience.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -43,7 +45,9 @@ std::string CountdownText(float seconds) {
   return buf;
 }
 
-engine::Routine Heartbeat(engine::Handle<LudoRoundController> self) {
+}  // namespace
+
+engine::Routine RoundResilience::Heartbeat(engine::Handle<LudoRoundController> self) {
   while (self) {
     co_await engine::WaitRealSeconds(5.0f);
     if (!self) co_return;
@@ -59,87 +63,92 @@ engine::Routine Heartbeat(engine::Handle<LudoRoundController> self) {
   }
 }
 
-}  // namespace
-
-void LudoRoundController::StartHeartbeat() {
-  if (socket) StartRoutine(Heartbeat(engine::Handle<LudoRoundController>(this)));
+void RoundResilience::StartHeartbeat() {
+  if (!round_.socket) return;
+  socketID_ = round_.socket->SessionId();
+  round_.StartRoutine(Heartbeat(engine::Handle<LudoRoundController>(&round_)));
 }
 
-void LudoRoundController::OnHeartbeatAck(const net::Json&) {}
+void RoundResilience::OnHeartbeatAck(const net::Json&) {}
+
+bool RoundResilience::InsideReconnectGrace() const {
+  return justReconnected_ && engine::Time::realtimeSinceStartup() < reconnectGraceUntil_;
+}
 
 // ---- Connection watch
 
-void LudoRoundController::StartConnectionWatch() {
-  if (!DisconnectedPanel) DisconnectedPanel = engine::GameObject::Find("UI Root/Camera/DisconnectedPanel");
-  if (!Timer && DisconnectedPanel)
-    if (engine::GameObject* t = DisconnectedPanel->child("Timer")) Timer = t->GetComponent<engine::Label>();
-  if (socket) StartRoutine(ConnectionWatch(engine::Handle<LudoRoundController>(this)));
+void RoundResilience::StartConnectionWatch() {
+  if (!round_.DisconnectedPanel) round_.DisconnectedPanel = engine::GameObject::Find("UI Root/Camera/DisconnectedPanel");
+  if (!Timer && round_.DisconnectedPanel)
+    if (engine::GameObject* t = round_.DisconnectedPanel->child("Timer")) Timer = t->GetComponent<engine::Label>();
+  if (round_.socket) round_.StartRoutine(ConnectionWatch(engine::Handle<LudoRoundController>(&round_)));
 }
 
-engine::Routine LudoRoundController::ConnectionWatch(engine::Handle<LudoRoundController> self) {
+engine::Routine RoundResilience::ConnectionWatch(engine::Handle<LudoRoundController> self) {
   while (self) {
     if (self->socket) {
-      if (self->socket->IsConnected()) self->HidenWarning();
-      else self->ShowWarning();
+      if (self->socket->IsConnected()) self->resilience().HidenWarning();
+      else self->resilience().ShowWarning();
     }
     co_await engine::NextFrame();
   }
 }
 
-void LudoRoundController::ShowWarning() {
-  if (!isConnected) return;
-  isConnected = false;
+void RoundResilience::ShowWarning() {
+  if (!isConnected_) return;
+  isConnected_ = false;
   // Answers to requests in flight are lost with the connection.
-  ForgetAsks();
-  if (resultShown()) return;
-  StopPlay();
-  StartRoutine(ShowWarningLater(engine::Handle<LudoRoundController>(this)));
+  round_.ForgetAsks();
+  if (round_.resultShown()) return;
+  round_.StopPlay();
+  round_.StartRoutine(ShowWarningLater(engine::Handle<LudoRoundController>(&round_)));
 }
 
-engine::Routine LudoRoundController::ShowWarningLater(engine::Handle<LudoRoundController> self) {
+engine::Routine RoundResilience::ShowWarningLater(engine::Handle<LudoRoundController> self) {
   co_await engine::NextFrame();
   // Back already, or the result came up meanwhile: nothing to show.
-  if (!self || self->isConnected || !OnlineMatch() || self->resultShown()) co_return;
+  if (!self || self->resilience().isConnected_ || !OnlineMatch() || self->resultShown()) co_return;
   if (engine::GameObject* panel = self->DisconnectedPanel) {
     panel->SetActive(true);
     if (engine::GameObject* mine = panel->child("MyConnectError")) mine->SetActive(true);
     if (engine::GameObject* other = panel->child("OpponentConnectError")) other->SetActive(false);
   }
-  self->StartReconnectCountdown();
+  self->resilience().StartReconnectCountdown();
 }
 
-void LudoRoundController::HidenWarning() {
-  if (isConnected) return;
-  isConnected = true;
-  if (DisconnectedPanel) DisconnectedPanel->SetActive(false);
+void RoundResilience::HidenWarning() {
+  if (isConnected_) return;
+  isConnected_ = true;
+  if (round_.DisconnectedPanel) round_.DisconnectedPanel->SetActive(false);
   if (Timer) Timer->gameObject()->SetActive(false);
   StopReconnectCountdown();
-  if (OnlineMatch()) StartRoutine(Reconnection(engine::Handle<LudoRoundController>(this), socketID));
-  else Replay();
+  if (OnlineMatch()) round_.StartRoutine(Reconnection(engine::Handle<LudoRoundController>(&round_), socketID_));
+  else round_.Replay();
 }
 
-void LudoRoundController::StartReconnectCountdown() {
+void RoundResilience::StartReconnectCountdown() {
   StopReconnectCountdown();
-  reconnectCountdown_ = StartRoutine(ReconnectCountdown(engine::Handle<LudoRoundController>(this)));
+  reconnectCountdown_ = round_.StartRoutine(ReconnectCountdown(engine::Handle<LudoRoundController>(&round_)));
 }
 
-void LudoRoundController::StopReconnectCountdown() {
-  if (reconnectCountdown_.running()) StopRoutine(reconnectCountdown_);
+void RoundResilience::StopReconnectCountdown() {
+  if (reconnectCountdown_.running()) round_.StopRoutine(reconnectCountdown_);
 }
 
-engine::Routine LudoRoundController::ReconnectCountdown(engine::Handle<LudoRoundController> self) {
-  if (self->Timer) self->Timer->gameObject()->SetActive(true);
+engine::Routine RoundResilience::ReconnectCountdown(engine::Handle<LudoRoundController> self) {
+  if (engine::Label* timer = self->resilience().Timer) timer->gameObject()->SetActive(true);
   float counter = 0;
   while (self) {
+    RoundResilience& r = self->resilience();
     if (self->socket && self->socket->IsConnected()) {
       engine::Log("[NET] CheckDisconnectTime — socket alive again, exiting loop.");
       co_return;
     }
-    if (self->Timer) self->Timer->text = CountdownText(counter);
-    if (counter >= self->reconnectLimitSeconds) {
-      engine::LogWarning("[NET] No reconnect within " + std::to_string(static_cast<int>(self->reconnectLimitSeconds)) +
+    if (r.Timer) r.Timer->text = CountdownText(counter);
+    if (counter >= r.reconnectLimitSeconds) {
+      engine::LogWarning("[NET] No reconnect within " + std::to_string(static_cast<int>(r.reconnectLimitSeconds)) +
                          "s — exiting game.");
-      self->ExitGameScene();
+      self->results().ExitGameScene();
       co_return;
     }
     co_await engine::NextFrame();
@@ -149,7 +158,7 @@ engine::Routine LudoRoundController::ReconnectCountdown(engine::Handle<LudoRound
 
 // ---- Reconnection
 
-engine::Routine LudoRoundController::Reconnection(engine::Handle<LudoRoundController> self, std::string oldSocketId) {
+engine::Routine RoundResilience::Reconnection(engine::Handle<LudoRoundController> self, std::string oldSocketId) {
   {
     const GameManager& gm = *GameManager::Instance();
     // A new connection acts for nobody until it signs in again; the server takes the account over
@@ -159,52 +168,52 @@ engine::Routine LudoRoundController::Reconnection(engine::Handle<LudoRoundContro
     request.Add("roomid", gm.RoomID).Add("username", gm.UserName).Add("userid", gm.UserID).Add("old_socketID", oldSocketId);
     self->Emit("RECONNECTED", request);
   }
-  self->AppendLog("RECONNECTED sent");
+  self->resilience().AppendLog("RECONNECTED sent");
   // The app came back while the connection was down: the others still see the seat away.
-  if (self->resumeOwed_ && !engine::Engine::Get().applicationPaused())
-    self->SendResume("[NET] REQ_RESUME sent after the reconnection");
+  if (self->resilience().resumeOwed_ && !engine::Engine::Get().applicationPaused())
+    self->resilience().SendResume("[NET] REQ_RESUME sent after the reconnection");
   co_await engine::NextFrame();
   if (!self) co_return;
-  if (self->socket) self->socketID = self->socket->SessionId();
+  if (self->socket) self->resilience().socketID_ = self->socket->SessionId();
   co_await engine::WaitSeconds(0.5f);
-  if (!self || self->_gameStateRequested) co_return;
-  self->_gameStateRequested = true;
+  if (!self || self->resilience().gameStateRequested_) co_return;
+  self->resilience().gameStateRequested_ = true;
   JsonRequest sync;
   sync.Add("roomid", GameManager::Instance()->RoomID).Add("userid", GameManager::Instance()->UserID);
   self->Emit("REQ_GAME_STATE_SYNC", sync);
   co_await engine::WaitSeconds(1.0f);
-  if (self) self->_gameStateRequested = false;
+  if (self) self->resilience().gameStateRequested_ = false;
 }
 
-void LudoRoundController::GetReconnect(const net::Json& evt) {
+void RoundResilience::GetReconnect(const net::Json& evt) {
   GameManager& gm = *GameManager::Instance();
   online::StateReport r = online::ReadStateReport(evt);
-  if (!r.turnuser.empty()) turnuser = r.turnuser;
-  if (r.dice) diceNumber = *r.dice;
+  if (!r.turnuser.empty()) round_.turnuser = r.turnuser;
+  if (r.dice) round_.diceNumber = *r.dice;
   StopReconnectCountdown();
   if (r.roomid == gm.RoomID) {
-    Replay();
-    if (DisconnectedPanel) DisconnectedPanel->SetActive(false);
+    round_.Replay();
+    if (round_.DisconnectedPanel) round_.DisconnectedPanel->SetActive(false);
   }
   const bool mine = r.reconnecter == gm.UserID;
   if (mine) {
-    _justReconnected = true;
-    _reconnectGraceUntil = engine::Time::realtimeSinceStartup() + kGraceSeconds;
+    justReconnected_ = true;
+    reconnectGraceUntil_ = engine::Time::realtimeSinceStartup() + kGraceSeconds;
     engine::Log("[RECONNECT] grace window opened for me.");
     // A state sync after the reconnection opens the window again: one ask when the last closes.
-    if (graceEnd_.running()) StopRoutine(graceEnd_);
-    graceEnd_ = StartRoutine(GraceEnd(engine::Handle<LudoRoundController>(this), _reconnectGraceUntil));
+    if (graceEnd_.running()) round_.StopRoutine(graceEnd_);
+    graceEnd_ = round_.StartRoutine(GraceEnd(engine::Handle<LudoRoundController>(&round_), reconnectGraceUntil_));
   }
-  const bool holding = turnuser == gm.UserID;
+  const bool holding = round_.turnuser == gm.UserID;
   if (mine != holding)
-    StartRoutine(ContinueRoutine(engine::Handle<LudoRoundController>(this), r.roomid, r.status, r.path, r.mover,
-                                 r.reconnecter));
+    round_.StartRoutine(ContinueRoutine(engine::Handle<LudoRoundController>(&round_), r.roomid, r.status, r.path,
+                                        r.mover, r.reconnecter));
 }
 
 // The board that came back missed the turns played meanwhile and no seat of it holds a turn: when
 // the grace window closes it asks once for the turn holder, whose answer brings every seat's pawns
 // into line. A board that got a turn meanwhile asks nothing (a repeated hand-out would restart it).
-engine::Routine LudoRoundController::GraceEnd(engine::Handle<LudoRoundController> self, double until) {
+engine::Routine RoundResilience::GraceEnd(engine::Handle<LudoRoundController> self, double until) {
   co_await engine::WaitRealSeconds(static_cast<float>(until - engine::Time::realtimeSinceStartup()));
   if (!self || self->matchOver() || GameManager::Instance()->EndGame) co_return;
   for (LudoPlayerController* seat : self->PlayerControllers)
@@ -212,7 +221,7 @@ engine::Routine LudoRoundController::GraceEnd(engine::Handle<LudoRoundController
   self->SetTurnUser();
 }
 
-void LudoRoundController::OnGameStateSync(const net::Json& evt) {
+void RoundResilience::OnGameStateSync(const net::Json& evt) {
   engine::Log("[STATE] GAME_STATE_SYNC received — forwarding to GetReconnect path");
   try {
     GetReconnect(evt);
@@ -221,9 +230,9 @@ void LudoRoundController::OnGameStateSync(const net::Json& evt) {
   }
 }
 
-engine::Routine LudoRoundController::ContinueRoutine(engine::Handle<LudoRoundController> self, int roomid,
-                                                     std::string status, int path, std::string mover,
-                                                     std::string reconnecter) {
+engine::Routine RoundResilience::ContinueRoutine(engine::Handle<LudoRoundController> self, int roomid,
+                                                 std::string status, int path, std::string mover,
+                                                 std::string reconnecter) {
   co_await engine::NextFrame();
   if (!self || roomid != GameManager::Instance()->RoomID) co_return;
   // Another player came back while the local user holds the turn: the local board plays on.
@@ -234,7 +243,7 @@ engine::Routine LudoRoundController::ContinueRoutine(engine::Handle<LudoRoundCon
     LudoDiceController* die = holder->DiceController;
     if (die && die->isTurn && !die->isRolled) {
       die->Dice_Roll();
-      self->AppendLog("continue: roll of " + self->turnuser);
+      self->resilience().AppendLog("continue: roll of " + self->turnuser);
     }
     co_return;
   }
@@ -243,7 +252,7 @@ engine::Routine LudoRoundController::ContinueRoutine(engine::Handle<LudoRoundCon
   if (!die) co_return;
   if (die->isTurn && !die->isRolled) {
     die->Dice_Roll();
-    self->AppendLog("continue: roll of " + mover);
+    self->resilience().AppendLog("continue: roll of " + mover);
     co_await engine::WaitSeconds(4.0f);
     if (!self) co_return;
   } else if (!die->isRolled) {
@@ -254,18 +263,18 @@ engine::Routine LudoRoundController::ContinueRoutine(engine::Handle<LudoRoundCon
   if (status == "startmove") {
     if (path >= 0 && path < static_cast<int>(seat->PawnsStatic.size())) {
       seat->PawnsStatic[path]->OnlineStartMove();
-      self->AppendLog("continue: startmove " + std::to_string(path));
+      self->resilience().AppendLog("continue: startmove " + std::to_string(path));
     }
   } else if (status == "pathmove") {
     if (path >= 0 && path < static_cast<int>(seat->PawnsMoved.size()))
       if (LudoPathController* square = seat->PawnsMoved[path]->CurrentSquare()) {
         square->OnlineClick();
-        self->AppendLog("continue: pathmove " + std::to_string(path));
+        self->resilience().AppendLog("continue: pathmove " + std::to_string(path));
       }
   }
 }
 
-void LudoRoundController::AppendLog(const std::string& line) {
+void RoundResilience::AppendLog(const std::string& line) {
   engine::Log("[RECONNECT] " + line);
   if (log) log->text += line + "\n";
 }
@@ -274,14 +283,14 @@ void LudoRoundController::AppendLog(const std::string& line) {
 
 // Every REQ_PAUSE that went out is followed by its REQ_RESUME: when the app comes back while the
 // connection is down, the reconnection routine sends the resume it owes once the seat is back.
-void LudoRoundController::OnApplicationPause(bool paused) {
-  if (!OnlineMatch() || !socket || !socket->IsConnected()) return;
+void RoundResilience::OnApplicationPause(bool paused) {
+  if (!OnlineMatch() || !round_.socket || !round_.socket->IsConnected()) return;
   GameManager& gm = *GameManager::Instance();
   if (paused) {
     try {
       JsonRequest request;
       request.Add("roomid", gm.RoomID).Add("outerName", gm.UserName).Add("outerID", gm.UserID).Add("Timer", gm.Timer);
-      Emit("REQ_PAUSE", request);
+      round_.Emit("REQ_PAUSE", request);
       resumeOwed_ = true;
       engine::Log("[NET] OnApplicationPause(true) → REQ_PAUSE sent");
     } catch (const std::exception& e) {
@@ -293,19 +302,19 @@ void LudoRoundController::OnApplicationPause(bool paused) {
   try {
     JsonRequest sync;
     sync.Add("roomid", gm.RoomID).Add("userid", gm.UserID);
-    Emit("REQ_GAME_STATE_SYNC", sync);
+    round_.Emit("REQ_GAME_STATE_SYNC", sync);
     engine::Log("[NET] OnApplicationPause(false) → REQ_GAME_STATE_SYNC sent");
   } catch (const std::exception& e) {
     engine::LogWarning(std::string("GAME_STATE_SYNC emit failed: ") + e.what());
   }
 }
 
-void LudoRoundController::SendResume(const std::string& logLine) {
+void RoundResilience::SendResume(const std::string& logLine) {
   GameManager& gm = *GameManager::Instance();
   try {
     JsonRequest request;
     request.Add("roomid", gm.RoomID).Add("outerName", gm.UserName).Add("outerID", gm.UserID);
-    Emit("REQ_RESUME", request);
+    round_.Emit("REQ_RESUME", request);
     resumeOwed_ = false;
     engine::Log(logLine);
   } catch (const std::exception& e) {
@@ -313,57 +322,58 @@ void LudoRoundController::SendResume(const std::string& logLine) {
   }
 }
 
-void LudoRoundController::GetPausedResult(const net::Json& evt) {
+void RoundResilience::GetPausedResult(const net::Json& evt) {
   GameManager& gm = *GameManager::Instance();
   engine::Log("pause result ga89f " + Global::PrintJsonObject(evt));
-  if (resultShown()) return;
+  if (round_.resultShown()) return;
   online::PauseNotice p = online::ReadPauseResult(evt);
-  outerid.clear();
-  outerName.clear();
+  outerid_.clear();
+  outerName_.clear();
   if (p.roomid != gm.RoomID) return;
-  outerid = p.outerid;
-  outerName = p.outerName;
-  engine::Log(outerName + " are now background status -------------");
-  showOuters(outerid);
+  outerid_ = p.outerid;
+  outerName_ = p.outerName;
+  engine::Log(outerName_ + " are now background status -------------");
+  round_.showOuters(outerid_);
   // The seat shows its away mark until the player is back (HidenOut hides it).
-  const int i = SeatOfUser(outerid);
-  if (i >= 0 && i < static_cast<int>(PlayerControllers.size()) && PlayerControllers[i]->backmode)
-    PlayerControllers[i]->backmode->SetActive(true);
+  const int i = round_.SeatOfUser(outerid_);
+  if (i >= 0 && i < static_cast<int>(round_.PlayerControllers.size()) && round_.PlayerControllers[i]->backmode)
+    round_.PlayerControllers[i]->backmode->SetActive(true);
 }
 
-void LudoRoundController::GetResumedResult(const net::Json& evt) {
+void RoundResilience::GetResumedResult(const net::Json& evt) {
   GameManager& gm = *GameManager::Instance();
-  if (resultShown()) return;
+  if (round_.resultShown()) return;
   online::ResumeNotice r = online::ReadResumeResult(evt);
   engine::Log("roomid > " + std::to_string(r.roomid));
   if (r.roomid != gm.RoomID) return;
-  if (DisconnectedPanel) DisconnectedPanel->SetActive(false);
-  hidenOuters(r.outerID);
+  if (round_.DisconnectedPanel) round_.DisconnectedPanel->SetActive(false);
+  round_.hidenOuters(r.outerID);
   if (r.outerID == gm.UserID) {
-    const int holder = SeatOfUser(turnuser);
-    if (holder >= 0 && holder < static_cast<int>(PlayerControllers.size())) PlayerControllers[holder]->ResumedTime();
+    const int holder = round_.SeatOfUser(round_.turnuser);
+    if (holder >= 0 && holder < static_cast<int>(round_.PlayerControllers.size()))
+      round_.PlayerControllers[holder]->ResumedTime();
   }
-  ApplySeatReports(r.allusers);
+  round_.ApplySeatReports(r.allusers);
 }
 
 // ---- Others going away, an ended match
 
-void LudoRoundController::OnOpponentDisconnected(const net::Json& evt) {
+void RoundResilience::OnOpponentDisconnected(const net::Json& evt) {
   try {
     std::optional<std::string> id = online::ReadUserId(evt);
     if (!id) return;
     engine::LogWarning("[NET] opponent " + *id + " disconnected — server will skip their turn after watchdog.");
-    showOuters(*id);
+    round_.showOuters(*id);
   } catch (const std::exception& e) {
     engine::LogWarning(std::string("OnOpponentDisconnected error: ") + e.what());
   }
 }
 
-void LudoRoundController::OnGameAlreadyEnded(const net::Json& evt) {
+void RoundResilience::OnGameAlreadyEnded(const net::Json& evt) {
   try {
     const std::string message = online::ReadAlreadyEndedMessage(evt);
     engine::LogWarning("[NET] GAME_ALREADY_ENDED → " + message);
-    if (GameManager::Instance()->EndGame) ShowRankResult("");
+    if (GameManager::Instance()->EndGame) round_.ShowRankResult("");
     else engine::LogWarning("[NET] Ignoring GAME_ALREADY_ENDED — local game still running.");
   } catch (const std::exception& e) {
     engine::LogWarning(std::string("OnGameAlreadyEnded error: ") + e.what());

@@ -1,0 +1,126 @@
+// The board pieces alone, with a stand-in round: what a piece does comes back as a report through
+// RoundReports, and the piece touches nothing else of the round.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "appstate/GameManager.h"
+#include "board/LudoDiceController.h"
+#include "board/LudoPathController.h"
+#include "board/RoundReports.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "rules/RandomSource.h"
+
+namespace {
+
+// Answers the reads with fixed values and records every report, in order.
+class StandInRound final : public RoundReports {
+ public:
+  std::vector<std::string> reports;
+  int turnSeat = 0, die = 0;
+
+  int TurnSeatIndex() const override { return turnSeat; }
+  int TurnDie() const override { return die; }
+  bool PawnMoved() const override { return false; }
+  bool ClockLapsed() const override { return false; }
+  int SeatCount() const override { return 2; }
+  bool IsLocalDie(const LudoDiceController*) const override { return true; }
+  bool IsLocalSeat(const LudoPlayerController*) const override { return true; }
+  bool IsTurnSeat(const LudoPlayerController*) const override { return true; }
+  LudoPlayerController* SeatOfPawn(const LudoPawnController*) const override { return nullptr; }
+  const UserDetail* DetailOfPlayer(const std::string&) const override { return nullptr; }
+  bool LocalMayRoll() const override { return true; }
+  bool IsAnyPanelOpen() const override { return false; }
+  rules::RandomSource& Random() override { return random_; }
+  float RandomRange(float lo, float) override { return lo; }
+  rules::DicePlanQueue& DicePlan() override { return plan_; }
+  rules::BotProgress TurnProgress() override { return {}; }
+  void TurnStarting() override { reports.push_back("TurnStarting"); }
+  void TurnTaken() override { reports.push_back("TurnTaken"); }
+  void DieRolled(int value) override { reports.push_back("DieRolled " + std::to_string(value)); }
+  void ChooseComputerMove(int) override { reports.push_back("ChooseComputerMove"); }
+  void MoveStarted() override { reports.push_back("MoveStarted"); }
+  void MovePlayedOut() override { reports.push_back("MovePlayedOut"); }
+  void SetClockLapsed(bool) override { reports.push_back("SetClockLapsed"); }
+  void LocalSeatGaveUp() override { reports.push_back("LocalSeatGaveUp"); }
+  void YardPawnTapped(LudoPawnController*, bool fromServer) override {
+    reports.push_back(std::string("YardPawnTapped ") + (fromServer ? "server" : "tap"));
+  }
+  void SquareTapped(LudoPathController* square, bool fromServer) override {
+    tapped.emplace_back(square, fromServer);
+    reports.push_back(std::string("SquareTapped ") + (fromServer ? "server" : "tap"));
+  }
+  void SquareSettled(LudoPathController*) override { reports.push_back("SquareSettled"); }
+  void WalkEnded(LudoPawnController*, LudoPathController*) override { reports.push_back("WalkEnded"); }
+  void PawnArrived(LudoPathController*, LudoPawnController*) override { reports.push_back("PawnArrived"); }
+  void Roll_Event() override { reports.push_back("Roll_Event"); }
+  void ChangeAutoStatus(bool) override { reports.push_back("ChangeAutoStatus"); }
+  void PlaySound(std::string_view clip) override { reports.push_back("PlaySound " + std::string(clip)); }
+
+  std::vector<std::pair<LudoPathController*, bool>> tapped;
+
+ private:
+  rules::SeededRandom random_{5};
+  rules::DicePlanQueue plan_;
+};
+
+class PieceReports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Engine::Get().Reset();
+    engine::Platform::UseTestPlatform();
+    engine::SetLogToStderr(false);
+    gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+    gm->_Wifi = WIFI::offline;
+  }
+  void TearDown() override { engine::Engine::Get().Reset(); }
+
+  GameManager* gm = nullptr;
+  StandInRound round;
+};
+
+// Pass and play draws the value on the device; the round hears the settled value once and the die
+// shows it. Online the value the server sent stands; a tap asks the round to send the roll.
+TEST_F(PieceReports, ADieReportsItsSettledValueAndOnlineItsRollRequest) {
+  auto* die = engine::GameObject::Create("Die")->AddComponent<LudoDiceController>();
+  die->RoundController = &round;
+  die->Dice_RandomValue();
+  ASSERT_EQ(round.reports.size(), 1u);
+  EXPECT_EQ(round.reports[0], "DieRolled " + std::to_string(die->value));
+  EXPECT_TRUE(die->isRolled);
+
+  round.reports.clear();
+  gm->_Wifi = WIFI::online;
+  die->value = 4;
+  die->Dice_RandomValue();
+  EXPECT_EQ(round.reports, (std::vector<std::string>{"DieRolled 4"}));
+
+  round.reports.clear();
+  die->isTurn = true;
+  die->isRolled = false;
+  die->Dice_Tap();
+  EXPECT_EQ(round.reports, (std::vector<std::string>{"Roll_Event"}));
+}
+
+// A square takes no decision of its own: a player's tap, a move the server reported, a home
+// arrival and the layout after its short wait all go to the round.
+TEST_F(PieceReports, ASquareReportsItsTapsArrivalsAndLayout) {
+  auto* square = engine::GameObject::Create("Square")->AddComponent<LudoPathController>();
+  square->RoundController = &round;
+  square->OnClick();
+  square->OnlineClick();
+  square->OnFinalPath();
+  square->CheckPawns();
+  EXPECT_EQ(round.reports, (std::vector<std::string>{"SquareTapped tap", "SquareTapped server", "PawnArrived"}));
+  engine::Engine::Get().Tick(0.25f);
+  EXPECT_EQ(round.reports.back(), "SquareSettled");
+  ASSERT_EQ(round.tapped.size(), 2u);
+  EXPECT_EQ(round.tapped[0].first, square);
+}
+
+}  // namespace
