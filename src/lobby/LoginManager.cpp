@@ -573,8 +573,16 @@ void SignOut() {
   if (GameManager* gm = GameManager::Instance()) {
     gm->GoogleLogined = gm->EndGame = gm->isLogin = false;
     gm->AvatarURL.clear();
+    gm->UserPassword.clear();
+    if (LoginManager* login = LoginManager::Find()) {
+      login->LogOut();
+    } else if (SocketManager* sockets = SocketManager::Instance()) {
+      // Outside the menu (no login panels built) the server is told directly.
+      if (auto client = sockets->GetSocketIOComponent(); client && client->IsConnected() && !gm->UserID.empty())
+        client->Emit("REQ_LOGOUT", net::Request({{"userid", gm->UserID}}));
+    }
+    gm->UserID.clear();
   }
-  if (LoginManager* login = LoginManager::Find()) login->LogOut();
-  if (GameManager* gm = GameManager::Instance()) gm->UserID.clear();
+  engine::Log("[LOGIN] signed out");
   engine::SceneManager::Load("MenuScene");
 }

@@ -203,8 +203,10 @@ class LoginManager : public engine::Component {
   bool settingsWaitForConnection_ = false;
 };
 
-// The sign-out of the sign-out buttons and the settings screen: every stored setting and the stored
-// password deleted, the app state's sign-in flags cleared, "REQ_LOGOUT" sent, the menu reloaded.
+// The one sign-out, of home's sign-out button and the settings screen: every stored setting and the
+// stored password deleted (the first-start mark too), the app state's sign-in flags, avatar address,
+// password and account id cleared, "REQ_LOGOUT" sent when connected, and "MenuScene" loaded again,
+// which opens on the start panel.
 void SignOut();
 
 // The object of that name anywhere under the scene root of `parent` (inactive ones included), or a

@@ -11,12 +11,12 @@
 #include "engine/Bind.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "lobby/LoginManager.h"
 #include "lobby/MenuManager.h"
 #include "lobby/kit/Ask.h"
 #include "lobby/kit/WidgetSpecs.h"
 #include "net/Json.h"
 #include "profile/RefillModal.h"
-#include "profile/SignOut.h"
 
 namespace {
 
@@ -275,7 +275,7 @@ void SettingController::Off_PrivacyPolicy() {
 
 void SettingController::LogOut() {
   gameObject()->SetActive(false);
-  SignOutPlayer();
+  SignOut();
 }
 
 void SettingController::Share_Refferal() {
