@@ -14,6 +14,7 @@
 #include "engine/Handle.h"
 #include "engine/Routine.h"
 #include "engine/Widgets.h"
+#include "lobby/GoogleSignIn.h"
 #include "lobby/kit/AnswerReader.h"
 #include "lobby/kit/Pieces.h"
 #include "lobby/kit/Screen.h"
@@ -77,6 +78,9 @@ struct BuiltLoginPanels {
   engine::Handle<engine::Button> forgotBack;
   kit::BuiltModal alreadyLogin;
   engine::Handle<engine::Label> alreadyLoginText;
+  // On the loading cover while the browser has the Google sign-in.
+  engine::Handle<engine::Label> loadingText;
+  engine::Handle<engine::Button> googleCancel;
   engine::Handle<LoginManager> manager;
 };
 
@@ -104,6 +108,9 @@ class LoginManager : public engine::Component {
   // Looked up below InputNamePanel when unset (OnSignupPanelOpened).
   engine::Handle<engine::Toggle> checkBox;
   engine::Handle<engine::Button> signupContinueButton;
+  // The loading cover's text and its cancel button for the Google sign-in (the builder sets them).
+  engine::Handle<engine::Label> loadingText;
+  engine::Handle<engine::Button> googleCancel;
 
   // Delays of the start, in seconds: the settings chain and the automatic sign-in.
   static constexpr float kGameSettingsDelay = 1, kSupportLinksDelay = 2, kChainStep = 1.5f;
@@ -120,6 +127,8 @@ class LoginManager : public engine::Component {
   static constexpr const char* kRetryMessage = "No connection to the server. Signing in again when it is back.";
   static constexpr const char* kGoogleNotSetUp = "Google sign-in is not set up on this build.";
   static constexpr const char* kUnreadableMessage = "The server's answer could not be read.";
+  static constexpr const char* kSigningIn = "Signing in...";
+  static constexpr const char* kInTheBrowser = "Finish signing in with Google in your web browser.";
 
   // Finds the panels by name (anywhere under the scene root of `camera`, inactive ones included)
   // and fills them in place of what they held; a panel that does not exist yet is made under
@@ -134,7 +143,13 @@ class LoginManager : public engine::Component {
   void OnDestroy() override;
 
   // ---- Button operations
+  // Google's sign-in in the system browser (GoogleSignIn, configured by GoogleSignInSettings), then
+  // "REQ_LOGIN" with the identity token; an account the server does not know yet goes on to the
+  // sign-up form, filled from the Google profile and without a password. With no client id
+  // configured it only says that Google sign-in is not set up.
   void Login_Google();
+  // Ends a Google sign-in that waits for the browser.
+  void CancelGoogle();
   void Login_Phone();
   // Signs in with the phone number and this password (the password field's text when empty).
   void SubmitLoginPassword(std::string password);
@@ -171,7 +186,11 @@ class LoginManager : public engine::Component {
 
   net::Json LoginRequest(const std::string& logtype) const;
   net::Json RegisterRequest(const std::string& stateName) const;
-  void OnLoginAnswer(const LoginAnswer& answer);
+  void OnLoginAnswer(const LoginAnswer& answer, const std::string& logtype);
+  void OnGoogleSignIn(const GoogleSignInResult& result);
+  void ShowGoogleWait(bool on);
+  void OpenGoogleSignUp();
+  void StoreCredentials();
   void OnRegisterAnswer(const RegisterAnswer& answer);
   void SignedIn();
   void OnLost(bool automatic);
@@ -191,6 +210,7 @@ class LoginManager : public engine::Component {
   void Listen(const char* event, void (LoginManager::*handler)(const net::Json&));
 
   std::shared_ptr<net::SocketIOClient> socket_;
+  std::unique_ptr<GoogleSignIn> google_;
   std::vector<std::pair<std::string, net::HandlerId>> handlers_;
   int tokenSubscription_ = 0;
   engine::Handle<engine::Toggle> boundCheckBox_;

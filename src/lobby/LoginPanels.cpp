@@ -1,5 +1,6 @@
 // LoginPanels: the sign-in panels' contents: start, phone number, password, sign-up form, forgotten
 // password, the loading cover and the popup for refused sign-ins.
+#include "appstate/GameManager.h"
 #include "engine/Bind.h"
 #include "engine/Layout.h"
 #include "lobby/LoginManager.h"
@@ -160,10 +161,13 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
                                               .y = kit::theme().Bottom(260), .onClick = engine::Bind(m, &LoginManager::Input_ProfileName)});
   nameForm->Reposition();
   b.nameBack = BackButton(signup, [] {
-    if (MenuManager* mm = MenuManager::Instance()) {
-      mm->Off_NamePanel();
-      mm->On_PhoneInput();
-    }
+    MenuManager* mm = MenuManager::Instance();
+    if (!mm) return;
+    mm->Off_NamePanel();
+    // A Google sign-up came from the start panel, a phone one from the phone number.
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->_Login_Mode == LOGIN_MODE::google) mm->On_StartPanel();
+    else mm->On_PhoneInput();
   });
 
   // Forgotten password.
@@ -182,7 +186,12 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
   if (made) loading->transform().depth = 80;
   kit::MakeSprite(loading, {.name = "Veil", .sprite = "black", .width = kit::theme().screenWidth,
                             .height = kit::theme().screenHeight, .colour = kit::theme().veil, .blocksInput = true});
-  kit::MakeLabel(loading, {.name = "Text", .text = "Signing in...", .style = kit::TextStyle::Heading});
+  b.loadingText = kit::MakeLabel(loading, {.name = "Text", .text = LoginManager::kSigningIn, .style = kit::TextStyle::Heading,
+                                           .width = 900});
+  b.googleCancel = kit::MakeButton(loading, {.name = "CancelGoogle", .style = kit::Style::Neutral, .text = "CANCEL",
+                                             .width = 320, .height = 100, .y = -200,
+                                             .onClick = engine::Bind(m, &LoginManager::CancelGoogle)});
+  b.googleCancel->gameObject()->SetActive(false);
 
   // A refused sign-in that is not a wrong password.
   b.alreadyLogin = kit::MakeModal(loginPanel, {.name = "AlreadyLoginPopup", .title = "SIGN IN", .width = 860, .height = 520});
@@ -205,6 +214,8 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
   m->AlreadtLoginTxt = b.alreadyLoginText;
   m->checkBox = b.checkBox;
   m->signupContinueButton = b.signupContinue;
+  m->loadingText = b.loadingText;
+  m->googleCancel = b.googleCancel;
 
   if (menu) {
     menu->LoginPanel = loginPanel;
