@@ -199,6 +199,8 @@ void HomeManager::OnCreated() {
 void HomeManager::OnShown() {
   if (GameManager* gm = GameManager::Instance()) gm->RoomID = 0;
   if (lobbyScreen) lobbyScreen->SetActive(true);
+  // The header (wallet, settings) and the bottom tabs lead on from home.
+  if (MenuManager* m = MenuManager::Instance()) m->EnableHeaderAndFooter();
   settings::ApplyWithdrawalVisibility();
 }
 

@@ -60,7 +60,7 @@ void BuildMenuScene() {
   SettingController::Build(menu.menu());
   MyProfileManager::Build(menu.menu());
   BuildSignInAndHome(camera);
-  BuildConnectionStatus(camera);
+  BuildConnectionStatus(camera, menu.menu()->footer.get());
   BuildRegionCheck(camera);
   FirebaseNotificationManager::Ensure();
 }
