@@ -406,12 +406,39 @@ void LoginManager::OnSignupPanelOpened() {
   BindCheckBox();
   if (checkBox) checkBox->Set(false);
   if (signupContinueButton) signupContinueButton->isEnabled = false;
+  ShowReferralCode();
   // A Google account needs no password of ours.
   GameManager* gm = GameManager::Instance();
   if (inputSignupPassword && gm) inputSignupPassword->gameObject()->SetActive(gm->_Login_Mode != LOGIN_MODE::google);
 }
 
 bool LoginManager::IsSignupCheckboxAccepted() const { return checkBox && checkBox->value; }
+
+void LoginManager::OpenReferralCode() {
+  MenuManager* m = menu();
+  if (!m || !m->ReferralCodePanel) return;
+  if (GameManager* gm = GameManager::Instance(); gm && referralText && gm->ReferBonus > 0)
+    referralText->text = "A friend's code gives you both " + std::to_string(gm->ReferBonus) + " PKR.";
+  m->On_Panel(m->ReferralCodePanel.get());
+}
+
+void LoginManager::ApplyReferralCode() {
+  const std::string code = inputReferCode ? inputReferCode->value : "";
+  if (!code.empty() && code.size() != 6) return Message("Please Input Valid Refer Code");
+  CloseReferralCode();
+}
+
+void LoginManager::CloseReferralCode() {
+  if (MenuManager* m = menu(); m && m->ReferralCodePanel) m->Off_Panel(m->ReferralCodePanel.get());
+  ShowReferralCode();
+}
+
+void LoginManager::ShowReferralCode() {
+  const std::string code = inputReferCode ? inputReferCode->value : "";
+  engine::GameObject* label = referralButton ? referralButton->gameObject()->child("Label") : nullptr;
+  if (auto* text = label ? label->GetComponent<engine::Label>() : nullptr)
+    text->text = code.empty() ? std::string(kNoReferralCode) : "REFERRAL CODE: " + code;
+}
 
 void LoginManager::OnCheckBox(bool on) {
   if (signupContinueButton) signupContinueButton->isEnabled = on;

@@ -71,9 +71,15 @@ struct BuiltLoginPanels {
   engine::Handle<engine::Input> loginPassword;
   engine::Handle<engine::Button> loginButton, forgot, otpBack;
   engine::Handle<engine::Label> otpWarning;  // "OTPWarningMessage", shown after a wrong password
-  engine::Handle<engine::Input> name, mail, referCode, signupPassword, state;
+  engine::Handle<engine::Input> name, mail, signupPassword, state;
   engine::Handle<engine::Toggle> checkBox;
   engine::Handle<engine::Button> signupContinue, nameBack;
+  // The sign-up form's referral button, and ReferralCodePanel over the form with the code's field.
+  engine::Handle<engine::Button> referralButton;
+  engine::Handle<engine::GameObject> referralPanel;
+  engine::Handle<engine::Label> referralText;
+  engine::Handle<engine::Input> referCode;
+  engine::Handle<engine::Button> referralApply, referralBack;
   engine::Handle<engine::Label> offertext, forgotText;
   engine::Handle<engine::Button> forgotBack;
   kit::BuiltModal alreadyLogin;
@@ -108,6 +114,9 @@ class LoginManager : public engine::Component {
   // Looked up below InputNamePanel when unset (OnSignupPanelOpened).
   engine::Handle<engine::Toggle> checkBox;
   engine::Handle<engine::Button> signupContinueButton;
+  // The sign-up form's referral button and the referral panel's line (the builder sets them).
+  engine::Handle<engine::Button> referralButton;
+  engine::Handle<engine::Label> referralText;
   // The loading cover's text and its cancel button for the Google sign-in (the builder sets them).
   engine::Handle<engine::Label> loadingText;
   engine::Handle<engine::Button> googleCancel;
@@ -128,6 +137,7 @@ class LoginManager : public engine::Component {
   static constexpr const char* kGoogleNotSetUp = "Google sign-in is not set up on this build.";
   static constexpr const char* kUnreadableMessage = "The server's answer could not be read.";
   static constexpr const char* kSigningIn = "Signing in...";
+  static constexpr const char* kNoReferralCode = "HAVE A REFERRAL CODE?";
   static constexpr const char* kInTheBrowser = "Finish signing in with Google in your web browser.";
 
   // Finds the panels by name (anywhere under the scene root of `camera`, inactive ones included)
@@ -163,6 +173,11 @@ class LoginManager : public engine::Component {
   // after the sign-up panel opens).
   void OnSignupPanelOpened();
   bool IsSignupCheckboxAccepted() const;
+  // The sign-up's referral code: ReferralCodePanel over the form, its field checked as the form
+  // checks it (empty or 6 characters) when applied, the form's button showing the code.
+  void OpenReferralCode();
+  void ApplyReferralCode();
+  void CloseReferralCode();
 
   // ---- The settings chain (game settings, 1.5 s later payment accounts, 1.5 s later support
   // links). Without a connection at its time the chain runs when the connection comes.
@@ -201,6 +216,7 @@ class LoginManager : public engine::Component {
   void OnSupportLinks(const net::Json& payload);
   void OnFcmTokenRefreshed(const std::string& token);
   void OnCheckBox(bool on);
+  void ShowReferralCode();
   // Subscribes OnCheckBox to the acceptance box once.
   void BindCheckBox();
   void ShowLoading(bool on);

@@ -153,8 +153,9 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
   b.mail = kit::MakeInput(nf, {.name = "Mail", .placeholder = "E-mail (optional)", .characterLimit = 64});
   b.signupPassword = kit::MakeInput(nf, {.name = "Password", .placeholder = "Password (6 or more characters)",
                                          .characterLimit = 64, .password = true});
-  b.referCode = kit::MakeInput(nf, {.name = "ReferCode", .placeholder = "Referral code (optional)", .characterLimit = 6,
-                                    .validation = engine::Input::Validation::Alphanumeric});
+  b.referralButton = kit::MakeButton(nf, {.name = "ReferralButton", .style = kit::Style::Neutral,
+                                          .text = LoginManager::kNoReferralCode, .width = 720, .height = 90, .fontSize = 30,
+                                          .onClick = engine::Bind(m, &LoginManager::OpenReferralCode)});
   b.state = kit::MakeInput(nf, {.name = "StateNameInputField", .placeholder = "Region (optional)", .characterLimit = 32});
   b.checkBox = kit::MakeCheckbox(nf, {.name = "Accept", .text = "I accept the Privacy Policy and the Terms & Conditions"});
   b.signupContinue = kit::MakeButton(signup, {.name = "Continue", .style = kit::Style::Primary, .text = "SIGN UP",
@@ -169,6 +170,21 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
     if (gm && gm->_Login_Mode == LOGIN_MODE::google) mm->On_StartPanel();
     else mm->On_PhoneInput();
   });
+
+  // The referral code of the sign-up, over its form.
+  GameObject* referral = panel("ReferralCodePanel");
+  b.referralPanel = referral;
+  engine::Handle<engine::Layout> referralForm =
+      Form(referral, "REFERRAL CODE", "A friend's code gives you both a bonus.");
+  b.referralText = referralForm->gameObject()->child("Line")->GetComponent<engine::Label>();
+  b.referCode = kit::MakeInput(referralForm->gameObject(), {.name = "ReferCode", .placeholder = "Referral code",
+                                                            .characterLimit = 6,
+                                                            .validation = engine::Input::Validation::Alphanumeric,
+                                                            .onSubmit = engine::Bind(m, &LoginManager::ApplyReferralCode)});
+  b.referralApply = kit::MakeButton(referralForm->gameObject(), {.name = "Apply", .style = kit::Style::Primary, .text = "APPLY",
+                                                                 .onClick = engine::Bind(m, &LoginManager::ApplyReferralCode)});
+  referralForm->Reposition();
+  b.referralBack = BackButton(referral, engine::Bind(m, &LoginManager::CloseReferralCode));
 
   // Forgotten password.
   GameObject* forgot = panel("ForgotPassword");
@@ -214,6 +230,8 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
   m->AlreadtLoginTxt = b.alreadyLoginText;
   m->checkBox = b.checkBox;
   m->signupContinueButton = b.signupContinue;
+  m->referralButton = b.referralButton;
+  m->referralText = b.referralText;
   m->loadingText = b.loadingText;
   m->googleCancel = b.googleCancel;
 
@@ -224,6 +242,7 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
     menu->OTP_Panel = otp;
     menu->InputNamePanel = signup;
     menu->ForgotPassword = forgot;
+    menu->ReferralCodePanel = referral;
     menu->LoginLoading = loading;
     menu->LoginbuttonButton = b.loginButton->gameObject();
     menu->OTPWarningMessage = b.otpWarning->gameObject();

@@ -198,7 +198,16 @@ class SignInJourneyTest : public ::testing::Test {
     EXPECT_FALSE(GameObject::Find(std::string(kNamePanel) + "/Continue")->GetComponent<engine::Button>()->isEnabled);
     ASSERT_TRUE(Type(form + "Name", name));
     ASSERT_TRUE(Type(form + "Password", "secret123"));
-    if (!referral.empty()) ASSERT_TRUE(Type(form + "ReferCode", referral));
+    if (!referral.empty()) {
+      ASSERT_TRUE(Tap(form + "ReferralButton"));
+      const std::string panel = "UI Root/Camera/MenuManager/LoginPanel/ReferralCodePanel";
+      ASSERT_TRUE(Shown(panel.c_str()));
+      ASSERT_TRUE(Type(panel + "/Form/ReferCode", referral));
+      Shot("referral");
+      ASSERT_TRUE(Tap(panel + "/Form/Apply"));
+      ASSERT_FALSE(Shown(panel.c_str()));
+      EXPECT_EQ(LabelText(form + "ReferralButton/Label"), "REFERRAL CODE: " + referral);
+    }
     ASSERT_TRUE(Tap(form + "Accept"));
     Shot("signup");
     ASSERT_TRUE(Tap(std::string(kNamePanel) + "/Continue"));

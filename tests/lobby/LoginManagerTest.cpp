@@ -118,8 +118,29 @@ TEST_F(LoginManagerTest, TheSignUpFormChecksInOrderAndItsButtonWaitsForTheTick) 
     EXPECT_EQ(Requests("REQ_REGISTER"), 0u);
   }
   login.name->SetValue("Asha");
-  login.referCode->SetValue("AB12CD");
   login.signupPassword->SetValue("secret1");
+  // The referral code has its own panel over the form, checked as the form checks it.
+  login.referCode->SetValue("");
+  gm->ReferBonus = 10;
+  ASSERT_TRUE(Tap(login.referralButton));
+  ASSERT_TRUE(login.referralPanel->activeInHierarchy());
+  EXPECT_EQ(login.referralText->text, "A friend's code gives you both 10 PKR.");
+  ASSERT_TRUE(Type(login.referCode, "AB12C"));
+  ASSERT_TRUE(Tap(login.referralApply));
+  EXPECT_EQ(MessageLine(), "Please Input Valid Refer Code");
+  EXPECT_TRUE(login.referralPanel->activeSelf()) << "a wrong length keeps the panel";
+  ASSERT_TRUE(Type(login.referCode, "D"));
+  ASSERT_TRUE(Tap(login.referralApply));
+  EXPECT_FALSE(login.referralPanel->activeSelf());
+  EXPECT_EQ(login.referralButton->gameObject()->child("Label")->GetComponent<engine::Label>()->text,
+            "REFERRAL CODE: AB12CD");
+  ASSERT_TRUE(Tap(login.referralButton));
+  Frame();
+  engine::Engine::Get().PressBackKey();  // the back key leaves the code's panel, not the form
+  Frame();
+  Frame();
+  EXPECT_FALSE(login.referralPanel->activeSelf());
+  EXPECT_TRUE(login.namePanel->activeSelf());
   login.state->SetValue("Punjab");
   ASSERT_TRUE(Tap(login.signupContinue));
   EXPECT_FALSE(Tap(login.signupContinue)) << "the loading cover takes a second tap";
