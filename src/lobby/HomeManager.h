@@ -71,6 +71,7 @@ struct BuiltHome {
   engine::Handle<engine::GameObject> panel, walletPanel, updateAppPopup, accountBlocked;
   engine::Handle<engine::Label> name, points, winnings, bonus;
   engine::Handle<engine::Button> vsComputer, passAndPlay, playOnline, playWithFriends, wallet, signOut, withdraw;
+  engine::Handle<engine::Button> avatar;  // opens the profile panel
   engine::Handle<engine::GameObject> transImgAd, OfferTrans, TransactionTF;
   engine::Handle<engine::Button> walletBack, walletWithdraw;
   engine::Handle<engine::Label> walletPoints, walletWinnings, walletBonus;

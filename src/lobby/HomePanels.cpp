@@ -151,7 +151,14 @@ BuiltHome HomeManager::Build(GameObject* camera) {
 
   // Who is signed in, and the way out.
   GameObject* top = kit::MakeNode("Top", panel, 0, BelowHeader(70));
-  kit::MakeSprite(top, {.name = "Avatar", .sprite = "avatar_default", .width = 120, .height = 120, .x = T().Left(110) + 20});
+  GameObject* avatar =
+      kit::MakeSprite(top, {.name = "Avatar", .sprite = "avatar_default", .width = 120, .height = 120, .x = T().Left(110) + 20})
+          ->gameObject();
+  // The avatar opens the profile panel.
+  b.avatar = avatar->AddComponent<engine::Button>();
+  b.avatar->AddOnClick([] {
+    if (MenuManager* m = MenuManager::Instance(); m && m->ProfilePanel) m->On_Panel(m->ProfilePanel.get());
+  });
   b.name = kit::MakeLabel(top, {.name = "UserName", .text = "Player", .style = kit::TextStyle::Heading, .width = 520,
                                 .x = -60, .align = engine::Label::Align::Left});
   b.signOut = kit::MakeButton(top, {.name = "LogOutButton", .style = kit::Style::Danger, .text = "SIGN OUT", .width = 260,

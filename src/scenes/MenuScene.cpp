@@ -11,6 +11,7 @@
 #include "profile/AccountScreen.h"
 #include "profile/EditProfileScreen.h"
 #include "profile/MyProfileManager.h"
+#include "profile/ProfileManager.h"
 #include "profile/SettingController.h"
 #include "profile/SettingController2.h"
 #include "scenes/ConnectionStatusView.h"
@@ -59,6 +60,7 @@ void BuildMenuScene() {
   EditProfileScreen::Build(menu.menu()->allScreens[14].get(), menu.menu());
   SettingController::Build(menu.menu());
   MyProfileManager::Build(menu.menu());
+  ProfileManager::Build(menu.menu());
   BuildSignInAndHome(camera);
   BuildConnectionStatus(camera, menu.menu()->footer.get());
   BuildRegionCheck(camera);
