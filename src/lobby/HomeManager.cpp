@@ -197,7 +197,10 @@ void HomeManager::OnCreated() {
 }
 
 void HomeManager::OnShown() {
-  if (GameManager* gm = GameManager::Instance()) gm->RoomID = 0;
+  if (GameManager* gm = GameManager::Instance()) {
+    gm->RoomID = 0;
+    engine::Log("[HOME] home shown" + (gm->isLogin ? " for account " + gm->UserID : std::string()));
+  }
   if (lobbyScreen) lobbyScreen->SetActive(true);
   // The header (wallet, settings) and the bottom tabs lead on from home.
   if (MenuManager* m = MenuManager::Instance()) m->EnableHeaderAndFooter();

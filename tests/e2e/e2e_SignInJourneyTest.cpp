@@ -2,7 +2,10 @@
 // (the program's StartApp, headless) against the real ludo-server on loopback: sign-up with and
 // without a referral code, home with the sign-up bonus, a restart that signs in by itself, wrong
 // passwords and the lockout, sign-out, maintenance, withdrawals switched off, a blocked account and
-// a balance that follows an operator's credit.
+// a balance that follows an operator's credit; and the program started again as a new process on
+// the device's own settings and credential files, signing in by itself.
+#include <signal.h>
+
 #include "E2eAppFixture.h"
 
 namespace e2e {
@@ -169,6 +172,89 @@ TEST_F(SignInJourneyTest, BlockedAccountSeesItsPopupAndBalancesFollowAnOperators
   ASSERT_TRUE(WaitFor([&] { return GameManager::Instance()->Points == before + 150; }));
   Frame(kFrame);
   EXPECT_EQ(LabelText(std::string(kHome) + "/Balances/Points/Value"), net::FloatText(before + 150));
+}
+
+// The device's folders of one test: stored settings and the owner-only credential file on disk, as
+// the desktop keeps them (no keyring: the user's own is never touched), for this process and for
+// the programs it starts.
+class DeviceFolders {
+ public:
+  explicit DeviceFolders(const std::filesystem::path& dir) : config_(dir / "device-config"), data_(dir / "device-data") {
+    Keep("XDG_CONFIG_HOME", config_.string());
+    Keep("XDG_DATA_HOME", data_.string());
+    Keep("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    engine::Platform::UseDesktopPlatform();
+  }
+  ~DeviceFolders() {
+    for (const auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+  const std::filesystem::path& config() const { return config_; }
+
+ private:
+  void Keep(const std::string& name, const std::optional<std::string>& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) setenv(name.c_str(), value->c_str(), 1);
+    else unsetenv(name.c_str());
+  }
+  std::filesystem::path config_, data_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SignInJourneyTest, TheProgramStartedAgainAsANewProcessSignsInByItself) {
+  StartServer("signin_process_restart");
+  DeviceFolders device(dir);
+  StartClient();
+  ReachStartPanel();
+  SignUp("03009990001", "Hina");
+  const std::string userid = GameManager::Instance()->UserID;
+  ASSERT_FALSE(userid.empty());
+  engine::Engine::Get().Reset();  // the program ends
+  fe_.reset();
+
+  // On disk: the phone number in the settings, the password only in the owner-only credential file.
+  std::string settings, credentials;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.path().string().find("device-") == std::string::npos) continue;
+    if (!entry.is_regular_file()) continue;
+    const std::string text = FileText(entry.path());
+    if (text.find("\"LoginType\"") != std::string::npos) settings = text;
+    if (text.find("secret123") != std::string::npos) {
+      credentials = entry.path().string();
+      EXPECT_EQ(std::filesystem::status(entry.path()).permissions() & std::filesystem::perms::all,
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write) << credentials;
+    }
+  }
+  EXPECT_NE(settings.find("03009990001"), std::string::npos) << settings;
+  EXPECT_EQ(settings.find("secret123"), std::string::npos) << "no password among the stored settings";
+  EXPECT_FALSE(credentials.empty()) << "the password is in the credential file";
+
+  // The ludo program, a new process on the same folders, in real time: it signs in by itself and
+  // opens home; then it is closed as a window is.
+  Process ludo({(BinaryDir() / "ludo").string(), "--headless", "--mute", "--server", server->Url(), "--quit-after", "60"},
+               dir / "ludo.out", dir / "ludo.err");
+  const std::string home = "[HOME] home shown for account " + userid;
+  const auto log = [this] { return FileText(dir / "ludo.out") + FileText(dir / "ludo.err"); };
+  const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while (log().find(home) == std::string::npos && ludo.Running() && std::chrono::steady_clock::now() < cap)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ludo.Signal(SIGTERM);
+  const std::optional<int> code = ludo.Wait(20);
+  ASSERT_TRUE(code) << "the program did not end";
+  EXPECT_EQ(*code, 0);
+  const std::string text = log();
+  EXPECT_NE(text.find("[LOGIN] sign-in (Phone, automatic)"), std::string::npos) << text.substr(0, 3000);
+  EXPECT_NE(text.find("[LOGIN] signed in as account " + userid), std::string::npos);
+  EXPECT_NE(text.find(home), std::string::npos);
+  EXPECT_EQ(text.find("secret123"), std::string::npos) << "no password in the program's log";
 }
 
 }  // namespace
