@@ -151,9 +151,11 @@ BuiltHome HomeManager::Build(GameObject* camera) {
 
   // Who is signed in, and the way out.
   GameObject* top = kit::MakeNode("Top", panel, 0, BelowHeader(70));
-  GameObject* avatar =
-      kit::MakeSprite(top, {.name = "Avatar", .sprite = "avatar_default", .width = 120, .height = 120, .x = T().Left(110) + 20})
-          ->gameObject();
+  GameObject* avatar = kit::MakeNode("Avatar", top, T().Left(110) + 20, 0);
+  auto* picture = avatar->AddComponent<engine::Texture>();
+  picture->width = picture->height = 120;
+  picture->placeholder = "avatar_default";
+  home->avatarPicture = picture;
   // The avatar opens the profile panel.
   b.avatar = avatar->AddComponent<engine::Button>();
   b.avatar->AddOnClick([] {

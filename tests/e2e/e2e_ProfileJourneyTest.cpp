@@ -95,6 +95,14 @@ TEST_F(ProfileJourneyTest, ANameAndAvatarEditedByTapsShowOnAnotherPlayersBoard) 
   ASSERT_TRUE(WaitFor([&] { return server->Log().find(stored) != std::string::npos; })) << "the server kept the picture";
   Step(1);
   Shot("edit_profile");
+  // Home shows the new picture.
+  ASSERT_TRUE(Tap(Screen("footer/Tabs/Home")));
+  ASSERT_TRUE(Shown(kHome));
+  auto* avatar = GameObject::Find(std::string(kHome) + "/Top/Avatar")->GetComponent<engine::Texture>();
+  ASSERT_TRUE(avatar && avatar->image);
+  EXPECT_EQ(avatar->image->width, 64);
+  EXPECT_EQ(LabelText(std::string(kHome) + "/Top/UserName"), "Asad Khan");
+  Shot("home_with_avatar");
 
   // At a table, the other player's board shows the new name and the picture from the server.
   engine::Engine::Get().Reset();

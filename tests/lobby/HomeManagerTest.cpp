@@ -272,3 +272,24 @@ TEST_F(HomeManagerTest, HomeLiesBetweenTheHeaderAndTheTabsAndTheStripKeepsOffThe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HomeManagerTest, HomeShowsThePlayersPictureAndItsAvatarOpensTheProfilePanel) {
+  gm->AvatarURL = "http://127.0.0.1:" + std::to_string(server->Port()) + "/ad.png";
+  AtHome();
+  engine::Texture* picture = home.panel->child("Top/Avatar")->GetComponent<engine::Texture>();
+  ASSERT_TRUE(picture);
+  ASSERT_TRUE(Settle([picture] { return picture->image != nullptr; })) << "the picture at AvatarURL";
+  EXPECT_EQ(picture->image->width, 2);
+  auto chosen = std::make_shared<engine::Image>();
+  chosen->width = chosen->height = 4;
+  chosen->rgba.assign(64, 9);
+  gm->AvatarImage = chosen;  // a picture the player just chose
+  Frame();
+  EXPECT_EQ(picture->image, chosen);
+  ASSERT_TRUE(Tap(home.avatar));
+  EXPECT_TRUE(MenuManager::Instance()->ProfilePanel->activeSelf());
+}
+
+}  // namespace
