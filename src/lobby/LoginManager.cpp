@@ -119,6 +119,14 @@ void ApplyLogin(GameManager& gm, const LoginAnswer& a) {
   gm.WonStreaks.best = a.streakBest;
 }
 
+void ForgetPlayer(GameManager& gm) {
+  ApplyLogin(gm, LoginAnswer{});
+  gm.usedReferCode.clear();
+  gm.UserEmail.clear();
+  gm.UserPassword.clear();
+  gm.AvatarImage.reset();
+}
+
 void ApplyRegister(GameManager& gm, const RegisterAnswer& a) {
   gm.UserName = a.username;
   gm.UserID = a.userid;
@@ -660,8 +668,6 @@ void SignOut() {
   AppPrefs::ClearAll();
   if (GameManager* gm = GameManager::Instance()) {
     gm->GoogleLogined = gm->EndGame = gm->isLogin = false;
-    gm->AvatarURL.clear();
-    gm->UserPassword.clear();
     if (LoginManager* login = LoginManager::Find()) {
       login->LogOut();
     } else if (SocketManager* sockets = SocketManager::Instance()) {
@@ -669,7 +675,8 @@ void SignOut() {
       if (auto client = sockets->GetSocketIOComponent(); client && client->IsConnected() && !gm->UserID.empty())
         client->Emit("REQ_LOGOUT", net::Request({{"userid", gm->UserID}}));
     }
-    gm->UserID.clear();
+    // The next player on this device starts from nothing of this one's: no name, picture or balance.
+    ForgetPlayer(*gm);
   }
   engine::Log("[LOGIN] signed out");
   engine::SceneManager::Load("MenuScene");

@@ -53,6 +53,9 @@ RegisterAnswer ReadRegisterAnswer(kit::AnswerReader& r);
 
 // Copies a successful sign-in into the app state, field by field in the answer's order.
 void ApplyLogin(GameManager& gm, const LoginAnswer& answer);
+// Empties every field a sign-in fills (name, ids, picture, balances, statistics, payout details)
+// and the typed sign-up fields and password: what a signed-out device keeps of no player.
+void ForgetPlayer(GameManager& gm);
 // Copies a successful registration into the app state.
 void ApplyRegister(GameManager& gm, const RegisterAnswer& answer);
 
@@ -240,9 +243,9 @@ class LoginManager : public engine::Component {
 };
 
 // The one sign-out, of home's sign-out button and the settings screen: every stored setting and the
-// stored password deleted (the first-start mark too), the app state's sign-in flags, avatar address,
-// password and account id cleared, "REQ_LOGOUT" sent when connected, and "MenuScene" loaded again,
-// which opens on the start panel.
+// stored password deleted (the first-start mark too), the app state's sign-in flags cleared,
+// "REQ_LOGOUT" sent when connected, the player forgotten (ForgetPlayer), and "MenuScene" loaded
+// again, which opens on the start panel.
 void SignOut();
 
 // The object of that name anywhere under the scene root of `parent` (inactive ones included), or a

@@ -64,10 +64,16 @@ TEST_F(SignInJourneyTest, SignUpHomeWithBonusRestartSignsInAgainAndSignOutForget
   EXPECT_FALSE(platform->credentials().Get("UserPassword"));
   ReachStartPanel();
   EXPECT_FALSE(GameManager::Instance()->isLogin);
+  EXPECT_EQ(GameManager::Instance()->Bonus, 0) << "nothing of the first player's is kept";
+  EXPECT_EQ(GameManager::Instance()->UserName, "");
 
-  // A second player signs up with the first one's referral code.
+  // A second player signs up with the first one's referral code, on the same device: the sign-up
+  // bonus is the device's once, so this one starts at 0 and the first player gets the referral's.
   SignUp("03007654321", "Bilal", referrerCode);
-  PollOnce([](const GameManager& g) { return g.Bonus == 20; });
+  const std::string bilal = GameManager::Instance()->UserID;
+  PollOnce([&bilal](const GameManager& g) { return g.UserID == bilal && g.Bonus == 0; });
+  EXPECT_EQ(LabelText(std::string(kHome) + "/Balances/Bonus/Value"), "0");
+  EXPECT_EQ(LabelText(std::string(kHome) + "/Top/UserName"), "Bilal");
   const std::string ledger = server->Admin({"accounts"});
   EXPECT_NE(ledger.find("Bilal"), std::string::npos);
   EXPECT_NE(server->Log().find("referral"), std::string::npos);

@@ -384,6 +384,15 @@ TEST_F(LoginManagerTest, SignOutForgetsTheStoredKeysTellsTheServerAndReloadsTheM
   EXPECT_FALSE(AppPrefs::Has(AppPrefs::UserPhone));
   EXPECT_FALSE(AppPrefs::Has(AppPrefs::FirstUser)) << "the first-start notice shows again";
   EXPECT_FALSE(gm->isLogin);
+  // The next player on this device sees nothing of this one's.
+  EXPECT_EQ(gm->UserName, "");
+  EXPECT_EQ(gm->UserID, "");
+  EXPECT_EQ(gm->AvatarURL, "");
+  EXPECT_EQ(gm->Points, 0);
+  EXPECT_EQ(gm->WinningAmount, 0);
+  EXPECT_EQ(gm->Bonus, 0);
+  EXPECT_EQ(gm->Online_Multiplayer.played, 0);
+  EXPECT_EQ(gm->UPIID, "");
   Frame();
   EXPECT_EQ(menuLoads, 1);
 }
