@@ -38,7 +38,14 @@ void ConnectionStatusLine::Update() {
     }
   }
   if (state_ == State::Back && engine::Time::unscaledTime() >= backUntil_) state_ = State::Quiet;
-  if (strip) strip->SetActive(state_ != State::Quiet);
+  if (strip) {
+    strip->SetActive(state_ != State::Quiet);
+    if (!placed_) {
+      ownY_ = strip->transform().localPosition.y;
+      placed_ = true;
+    }
+    strip->transform().localPosition.y = keepAbove && keepAbove->activeInHierarchy() ? raisedY : ownY_;
+  }
   if (text) {
     text->text = Text();
     text->color = state_ == State::Back ? backColour : troubleColour;

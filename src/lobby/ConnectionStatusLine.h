@@ -37,6 +37,10 @@ class ConnectionStatusLine : public engine::Component {
   // The strip to show or hide and its text (set by the scene).
   engine::Handle<engine::GameObject> strip;
   engine::Handle<engine::Label> text;
+  // While `keepAbove` shows (the menu's bottom tabs), the strip sits at `raisedY` instead of its own
+  // place, so that it never covers them.
+  engine::Handle<engine::GameObject> keepAbove;
+  float raisedY = 0;
   // How long "connected again" stays, in seconds.
   float backSeconds = 3;
   // The text's colour while the server is out of reach, and once it is back.
@@ -65,4 +69,7 @@ class ConnectionStatusLine : public engine::Component {
   bool reconnected_ = false;  // the Back notice follows a lost connection (not a first one)
   // Unscaled time of the scheduled retry (0: none) and of the end of the Back notice.
   double retryAt_ = 0, backUntil_ = 0;
+  // The strip's own height, taken when it is first placed.
+  bool placed_ = false;
+  float ownY_ = 0;
 };

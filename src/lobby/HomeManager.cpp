@@ -198,9 +198,25 @@ void HomeManager::OnCreated() {
 }
 
 void HomeManager::OnShown() {
-  if (GameManager* gm = GameManager::Instance()) gm->RoomID = 0;
+  if (GameManager* gm = GameManager::Instance()) {
+    gm->RoomID = 0;
+    engine::Log("[HOME] home shown" + (gm->isLogin ? " for account " + gm->UserID : std::string()));
+  }
   if (lobbyScreen) lobbyScreen->SetActive(true);
+  FetchAvatar();
+  // The header (wallet, settings) and the bottom tabs lead on from home.
+  if (MenuManager* m = MenuManager::Instance()) m->EnableHeaderAndFooter();
   settings::ApplyWithdrawalVisibility();
+}
+
+void HomeManager::FetchAvatar() {
+  const GameManager* gm = GameManager::Instance();
+  if (!gm || !avatarPicture || gm->AvatarImage || gm->AvatarURL.empty() || gm->AvatarURL == avatarAsked_) return;
+  avatarAsked_ = gm->AvatarURL;
+  if (Global* global = Global::Instance())
+    global->DownloadImageFromURL(gm->AvatarURL, [picture = avatarPicture](std::shared_ptr<engine::Image> image) {
+      if (picture) picture->image = std::move(image);
+    });
 }
 
 engine::Routine HomeManager::Poll(engine::Handle<HomeManager> self) {
@@ -221,6 +237,7 @@ void HomeManager::RefreshLabels() {
     else label->text = std::to_string(gm->Bonus);
   }
   if (nameLabel) nameLabel->text = gm->UserName.empty() ? "Player" : gm->UserName;
+  if (avatarPicture && gm->AvatarImage && avatarPicture->image != gm->AvatarImage) avatarPicture->image = gm->AvatarImage;
   for (auto& [button, which] : linkButtons)
     if (button && button->activeSelf() == Link(*gm, which)->empty()) button->SetActive(!Link(*gm, which)->empty());
 }

@@ -72,6 +72,7 @@ struct BuiltHome {
   engine::Handle<engine::Label> name, points, winnings, bonus;
   engine::Handle<engine::Button> vsComputer, passAndPlay, playOnline, playWithFriends, wallet, signOut, withdraw;
   engine::Handle<engine::Button> jackpots;
+  engine::Handle<engine::Button> avatar;  // opens the profile panel
   engine::Handle<engine::GameObject> transImgAd, OfferTrans, TransactionTF;
   engine::Handle<engine::Button> walletBack, walletWithdraw;
   engine::Handle<engine::Label> walletPoints, walletWinnings, walletBonus;
@@ -95,6 +96,8 @@ class HomeManager : public engine::Component {
   // Balance labels (home and wallet) refreshed from the app state each frame.
   std::vector<std::pair<engine::Handle<engine::Label>, int>> balanceLabels;  // 0 points, 1 winnings, 2 bonus
   engine::Handle<engine::Label> nameLabel;
+  // The player's picture: AvatarImage, else the picture at AvatarURL (fetched once per address).
+  engine::Handle<engine::Texture> avatarPicture;
   // Link buttons, each shown while the server gives its link: 0 web site, 1 Telegram, 2 YouTube,
   // 3 Instagram, 4 Facebook.
   std::vector<std::pair<engine::Handle<engine::GameObject>, int>> linkButtons;
@@ -147,6 +150,7 @@ class HomeManager : public engine::Component {
   void OnOfferTapped(std::string bidText);
   void Listen(const char* event, void (HomeManager::*handler)(const net::Json&));
   void RefreshLabels();
+  void FetchAvatar();
   static const std::string* Link(const GameManager& gm, int which);
   void OpenLink(int which);
   static engine::Routine Poll(engine::Handle<HomeManager> self);
@@ -154,4 +158,5 @@ class HomeManager : public engine::Component {
   std::shared_ptr<net::SocketIOClient> socket_;
   std::vector<std::pair<std::string, net::HandlerId>> handlers_;
   bool created_ = false, wasShown_ = false;
+  std::string avatarAsked_;
 };

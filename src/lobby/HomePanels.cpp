@@ -14,6 +14,11 @@ using engine::GameObject;
 
 const kit::Theme& T() { return kit::theme(); }
 
+// Home lies between the navigator's header and its bottom tabs, which show over it: the y of a
+// centre `inset` below the header, or above the tabs.
+float BelowHeader(float inset) { return T().Top(T().headerHeight + inset); }
+float AboveFooter(float inset) { return T().Bottom(T().footerHeight + inset); }
+
 void Backdrop(GameObject* panel) {
   kit::MakeSprite(panel, {.name = "Bg", .sprite = "screen_bg", .width = T().screenWidth, .height = T().screenHeight,
                           .blocksInput = true});
@@ -48,11 +53,11 @@ GameObject* MakeAdItem(GameObject* parent) {
   GameObject* item = kit::MakeNode("Ad", parent);
   auto* button = item->AddComponent<engine::Button>();
   button->width = 940;
-  button->height = 220;
+  button->height = 180;
   GameObject* picture = kit::MakeNode("Picture", item);
   auto* texture = picture->AddComponent<engine::Texture>();
   texture->width = 940;
-  texture->height = 220;
+  texture->height = 180;
   texture->placeholder = "panel";
   return item;
 }
@@ -145,8 +150,17 @@ BuiltHome HomeManager::Build(GameObject* camera) {
   Backdrop(panel);
 
   // Who is signed in, and the way out.
-  GameObject* top = kit::MakeNode("Top", panel, 0, T().Top(110));
-  kit::MakeSprite(top, {.name = "Avatar", .sprite = "avatar_default", .width = 120, .height = 120, .x = T().Left(110) + 20});
+  GameObject* top = kit::MakeNode("Top", panel, 0, BelowHeader(70));
+  GameObject* avatar = kit::MakeNode("Avatar", top, T().Left(110) + 20, 0);
+  auto* picture = avatar->AddComponent<engine::Texture>();
+  picture->width = picture->height = 120;
+  picture->placeholder = "avatar_default";
+  home->avatarPicture = picture;
+  // The avatar opens the profile panel.
+  b.avatar = avatar->AddComponent<engine::Button>();
+  b.avatar->AddOnClick([] {
+    if (MenuManager* m = MenuManager::Instance(); m && m->ProfilePanel) m->On_Panel(m->ProfilePanel.get());
+  });
   b.name = kit::MakeLabel(top, {.name = "UserName", .text = "Player", .style = kit::TextStyle::Heading, .width = 520,
                                 .x = -60, .align = engine::Label::Align::Left});
   b.signOut = kit::MakeButton(top, {.name = "LogOutButton", .style = kit::Style::Danger, .text = "SIGN OUT", .width = 260,
@@ -155,44 +169,44 @@ BuiltHome HomeManager::Build(GameObject* camera) {
   home->nameLabel = b.name;
 
   // Balances, as the server last gave them.
-  GameObject* balances = kit::MakeRow(panel, {.name = "Balances", .spacing = 24, .y = T().Top(310)})->gameObject();
+  GameObject* balances = kit::MakeRow(panel, {.name = "Balances", .spacing = 24, .y = BelowHeader(225)})->gameObject();
   b.points = BalanceBox(balances, "Points", "DEPOSIT");
   b.winnings = BalanceBox(balances, "Winnings", "WINNINGS");
   b.bonus = BalanceBox(balances, "Bonus", "BONUS");
   home->balanceLabels.emplace_back(b.points, 0);
   home->balanceLabels.emplace_back(b.winnings, 1);
   home->balanceLabels.emplace_back(b.bonus, 2);
-  GameObject* money = kit::MakeRow(panel, {.name = "Money", .spacing = 40, .y = T().Top(490)})->gameObject();
+  GameObject* money = kit::MakeRow(panel, {.name = "Money", .spacing = 40, .y = BelowHeader(370)})->gameObject();
   b.wallet = kit::MakeButton(money, {.name = "WalletButton", .style = kit::Style::Secondary, .text = "WALLET",
                                      .width = 380, .height = 100, .onClick = engine::Bind(home, &HomeManager::OnClick_Wallet)});
   b.withdraw = kit::MakeButton(money, {.name = "Withdrawbtn", .style = kit::Style::Accent, .text = "WITHDRAW",
                                        .width = 380, .height = 100, .onClick = engine::Bind(home, &HomeManager::OnClick_Withdraw)});
 
   // The advertisement strip.
-  GameObject* ads = kit::MakeNode("transImgAd", panel, 0, T().Top(680));
-  AddGrid(ads, 0, 960, 240);
+  GameObject* ads = kit::MakeNode("transImgAd", panel, 0, BelowHeader(530));
+  AddGrid(ads, 0, 960, 200);
   b.transImgAd = ads;
   home->transImgAd = ads;
   home->imageAdmobItem = MakeAdItem;
 
   // The ways into a match.
-  GameObject* modes = kit::MakeNode("Modes", panel, 0, -60);
+  GameObject* modes = kit::MakeNode("Modes", panel, 0, -25);
   auto mode = [&](const char* name, const char* text, kit::Style style, float x, float y, void (HomeManager::*op)()) {
-    return kit::MakeButton(modes, {.name = name, .style = style, .text = text, .width = 460, .height = 200, .fontSize = 44,
+    return kit::MakeButton(modes, {.name = name, .style = style, .text = text, .width = 460, .height = 150, .fontSize = 44,
                                    .x = x, .y = y, .onClick = engine::Bind(home, op)});
   };
-  b.playOnline = mode("PlayOnline", "PLAY ONLINE", kit::Style::Primary, -245, 120, &HomeManager::OnClick_OnlineMode);
-  b.playWithFriends = mode("PlaywithFriend", "PLAY WITH FRIENDS", kit::Style::Special, 245, 120, &HomeManager::OnClick_PrivateRoomMode);
-  b.vsComputer = mode("VsComputer", "VS COMPUTER", kit::Style::Secondary, -245, -110, &HomeManager::OnClick_VsComputerMode);
-  b.passAndPlay = mode("PassAndPlay", "PASS & PLAY", kit::Style::Accent, 245, -110, &HomeManager::OnClick_OfflineMode);
+  b.playOnline = mode("PlayOnline", "PLAY ONLINE", kit::Style::Primary, -245, 110, &HomeManager::OnClick_OnlineMode);
+  b.playWithFriends = mode("PlaywithFriend", "PLAY WITH FRIENDS", kit::Style::Special, 245, 110, &HomeManager::OnClick_PrivateRoomMode);
+  b.vsComputer = mode("VsComputer", "VS COMPUTER", kit::Style::Secondary, -245, -55, &HomeManager::OnClick_VsComputerMode);
+  b.passAndPlay = mode("PassAndPlay", "PASS & PLAY", kit::Style::Accent, 245, -55, &HomeManager::OnClick_OfflineMode);
   b.jackpots = kit::MakeButton(modes, {.name = "Jackpots", .style = kit::Style::Danger, .text = "JACKPOTS & CONTESTS",
-                                       .width = 950, .height = 100, .fontSize = 38, .y = -285,
+                                       .width = 950, .height = 80, .fontSize = 36, .y = -190,
                                        .onClick = [] {
                                          if (MenuManager* m = MenuManager::Instance()) m->ClickedOnJackpotMode();
                                        }});
 
   // The server's links, each shown while it is set.
-  GameObject* links = kit::MakeRow(panel, {.name = "Links", .spacing = 16, .y = T().Bottom(520)})->gameObject();
+  GameObject* links = kit::MakeRow(panel, {.name = "Links", .spacing = 16, .y = AboveFooter(505)})->gameObject();
   auto link = [&](const char* name, const char* text, int which, void (HomeManager::*op)()) {
     engine::Handle<engine::Button> b = kit::MakeButton(links, {.name = name, .style = kit::Style::Neutral, .text = text,
                                                                .width = 190, .height = 80, .fontSize = 26,
@@ -207,8 +221,8 @@ BuiltHome HomeManager::Build(GameObject* camera) {
   link("Facebook", "FACEBOOK", 4, &HomeManager::OpenFacebookLink);
 
   // Deposit offers.
-  kit::MakeLabel(panel, {.name = "OffersTitle", .text = "OFFERS", .style = kit::TextStyle::Heading, .y = T().Bottom(420)});
-  GameObject* offers = kit::MakeNode("OfferTrans", panel, -330, T().Bottom(290));
+  kit::MakeLabel(panel, {.name = "OffersTitle", .text = "OFFERS", .style = kit::TextStyle::Heading, .y = AboveFooter(415)});
+  GameObject* offers = kit::MakeNode("OfferTrans", panel, -330, AboveFooter(300));
   AddGrid(offers, 3, 330, 170);
   b.OfferTrans = offers;
   home->OfferTrans = offers;

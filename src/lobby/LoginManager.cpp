@@ -119,6 +119,14 @@ void ApplyLogin(GameManager& gm, const LoginAnswer& a) {
   gm.WonStreaks.best = a.streakBest;
 }
 
+void ForgetPlayer(GameManager& gm) {
+  ApplyLogin(gm, LoginAnswer{});
+  gm.usedReferCode.clear();
+  gm.UserEmail.clear();
+  gm.UserPassword.clear();
+  gm.AvatarImage.reset();
+}
+
 void ApplyRegister(GameManager& gm, const RegisterAnswer& a) {
   gm.UserName = a.username;
   gm.UserID = a.userid;
@@ -320,7 +328,7 @@ engine::Routine LoginManager::SignIn(engine::Handle<LoginManager> self, std::str
     self->ShowLoading(false);
     co_return self->Message(kUnreadableMessage);
   }
-  self->OnLoginAnswer(*login);
+  self->OnLoginAnswer(*login, logtype);
 }
 
 void LoginManager::OnLost(bool automatic) {
@@ -345,22 +353,35 @@ void LoginManager::OnConnected() {
   Invoke(engine::Bind(this, &LoginManager::AutoLogin), wait);
 }
 
-void LoginManager::OnLoginAnswer(const LoginAnswer& answer) {
+void LoginManager::OnLoginAnswer(const LoginAnswer& answer, const std::string& logtype) {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
   if (answer.success()) {
     ApplyLogin(*gm, answer);
-    AppPrefs::StoreSignIn(gm->_Login_Mode, gm->UserPhone, gm->UserPassword, gm->GoogleID);
+    StoreCredentials();
     return SignedIn();
   }
   ShowLoading(false);
   engine::Log("[LOGIN] sign-in refused: " + answer.result);
+  // A Google account the server has not met yet: the player signs up with it.
+  if (logtype == "Google" && gm->_Login_Mode == LOGIN_MODE::google &&
+      Lower(answer.message).find("not registered") != std::string::npos)
+    return OpenGoogleSignUp();
   if (!answer.message.empty() && Lower(answer.message).find("invalid password") != std::string::npos) {
     if (MenuManager* m = menu(); m && m->OTPWarningMessage) m->OTPWarningMessage->SetActive(true);
     return Message(answer.message);
   }
   if (AlreadtLoginTxt) AlreadtLoginTxt->text = ToTitleCase(answer.message.empty() ? answer.result : answer.message);
   if (AlreadyLoginPopup) AlreadyLoginPopup->SetActive(true);
+}
+
+// A Google identity token lives about an hour and is a credential: it is not kept on the device, so
+// a Google player signs in through the browser again on the next start. A phone player's number is
+// kept in the settings and the password in the credential store.
+void LoginManager::StoreCredentials() {
+  GameManager* gm = GameManager::Instance();
+  if (gm->_Login_Mode == LOGIN_MODE::google) return;
+  AppPrefs::StoreSignIn(gm->_Login_Mode, gm->UserPhone, gm->UserPassword, gm->GoogleID);
 }
 
 void LoginManager::SignedIn() {
@@ -399,10 +420,40 @@ void LoginManager::OnSignupPanelOpened() {
   if (checkBox) checkBox->Set(false);
   if (ageCheckBox) ageCheckBox->Set(false);
   if (signupContinueButton) signupContinueButton->isEnabled = false;
+  ShowReferralCode();
+  // A Google account needs no password of ours.
+  GameManager* gm = GameManager::Instance();
+  if (inputSignupPassword && gm) inputSignupPassword->gameObject()->SetActive(gm->_Login_Mode != LOGIN_MODE::google);
 }
 
 bool LoginManager::IsSignupCheckboxAccepted() const { return checkBox && checkBox->value; }
 bool LoginManager::IsAgeConfirmed() const { return ageCheckBox && ageCheckBox->value; }
+
+void LoginManager::OpenReferralCode() {
+  MenuManager* m = menu();
+  if (!m || !m->ReferralCodePanel) return;
+  if (GameManager* gm = GameManager::Instance(); gm && referralText && gm->ReferBonus > 0)
+    referralText->text = "A friend's code gives you both " + std::to_string(gm->ReferBonus) + " PKR.";
+  m->On_Panel(m->ReferralCodePanel.get());
+}
+
+void LoginManager::ApplyReferralCode() {
+  const std::string code = inputReferCode ? inputReferCode->value : "";
+  if (!code.empty() && code.size() != 6) return Message("Please Input Valid Refer Code");
+  CloseReferralCode();
+}
+
+void LoginManager::CloseReferralCode() {
+  if (MenuManager* m = menu(); m && m->ReferralCodePanel) m->Off_Panel(m->ReferralCodePanel.get());
+  ShowReferralCode();
+}
+
+void LoginManager::ShowReferralCode() {
+  const std::string code = inputReferCode ? inputReferCode->value : "";
+  engine::GameObject* label = referralButton ? referralButton->gameObject()->child("Label") : nullptr;
+  if (auto* text = label ? label->GetComponent<engine::Label>() : nullptr)
+    text->text = code.empty() ? std::string(kNoReferralCode) : "REFERRAL CODE: " + code;
+}
 
 void LoginManager::OnCheckBox(bool) {
   if (signupContinueButton) signupContinueButton->isEnabled = IsSignupCheckboxAccepted() && IsAgeConfirmed();
@@ -417,12 +468,13 @@ void LoginManager::Input_ProfileName() {
   if (!inputName || inputName->value.empty()) return Message("Please Input Corret Name.");
   const std::string refer = inputReferCode ? inputReferCode->value : "";
   if (!refer.empty() && refer.size() != 6) return Message("Please Input Valid Refer Code");
-  if (!inputSignupPassword || inputSignupPassword->value.size() < 6)
+  const bool google = gm->_Login_Mode == LOGIN_MODE::google;
+  if (!google && (!inputSignupPassword || inputSignupPassword->value.size() < 6))
     return Message("Please enter a password (minimum 6 characters).");
   gm->usedReferCode = refer;
   gm->UserName = inputName->value;
   gm->UserEmail = inputMail ? inputMail->value : "";
-  gm->UserPassword = inputSignupPassword->value;
+  gm->UserPassword = google ? "" : inputSignupPassword->value;
   Register(inputState ? inputState->value : "");
 }
 
@@ -479,7 +531,7 @@ void LoginManager::OnRegisterAnswer(const RegisterAnswer& answer) {
   if (!gm) return;
   if (answer.success()) {
     ApplyRegister(*gm, answer);
-    AppPrefs::StoreSignIn(gm->_Login_Mode, gm->UserPhone, gm->UserPassword, gm->GoogleID);
+    StoreCredentials();
     return SignedIn();
   }
   engine::Log("[LOGIN] registration refused: " + answer.result);
@@ -502,9 +554,53 @@ void LoginManager::OnReferralResult(const net::Json& payload) {
 // ---- Other buttons
 
 void LoginManager::Login_Google() {
-  // The desktop's browser sign-in plugs in here once a Google client id is configured.
-  ShowLoading(false);
-  Message(kGoogleNotSetUp);
+  if (busy_ || !GameManager::Instance()) return;
+  // The configuration is read at each tap, so a client id set meanwhile counts.
+  if (!google_ || !google_->running()) google_ = std::make_unique<GoogleSignIn>();
+  if (google_->settings().clientId.empty()) {
+    ShowLoading(false);
+    return Message(kGoogleNotSetUp);
+  }
+  busy_ = true;
+  ShowGoogleWait(true);
+  google_->Start(engine::Bind(this, &LoginManager::OnGoogleSignIn));
+}
+
+void LoginManager::CancelGoogle() {
+  if (google_ && google_->running()) google_->Cancel();
+}
+
+void LoginManager::ShowGoogleWait(bool on) {
+  ShowLoading(on);
+  if (loadingText) loadingText->text = on ? kInTheBrowser : kSigningIn;
+  if (googleCancel) googleCancel->gameObject()->SetActive(on);
+}
+
+void LoginManager::OnGoogleSignIn(const GoogleSignInResult& result) {
+  busy_ = false;
+  ShowGoogleWait(false);
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  if (!result.ok()) {
+    ShowLoading(false);
+    return Message(result.outcome == GoogleSignInOutcome::NotSetUp ? std::string(kGoogleNotSetUp) : result.message);
+  }
+  ApplyGoogleSignIn(*gm, result.account);
+  gm->UserPhone.clear();
+  gm->UserPassword.clear();
+  Login("Google");
+}
+
+void LoginManager::OpenGoogleSignUp() {
+  MenuManager* m = menu();
+  GameManager* gm = GameManager::Instance();
+  if (!m || !gm) return;
+  if (m->InputNamePanel && m->InputNamePanel->activeSelf()) return Message("Server error!");
+  if (inputName) inputName->SetValue(gm->UserName);
+  if (inputMail) inputMail->SetValue(gm->UserEmail);
+  m->Off_StartPanel();
+  m->Off_PhoneInput();
+  m->On_NamePanel();
 }
 
 void LoginManager::Login_Facebook() {
@@ -583,9 +679,16 @@ void SignOut() {
   AppPrefs::ClearAll();
   if (GameManager* gm = GameManager::Instance()) {
     gm->GoogleLogined = gm->EndGame = gm->isLogin = false;
-    gm->AvatarURL.clear();
+    if (LoginManager* login = LoginManager::Find()) {
+      login->LogOut();
+    } else if (SocketManager* sockets = SocketManager::Instance()) {
+      // Outside the menu (no login panels built) the server is told directly.
+      if (auto client = sockets->GetSocketIOComponent(); client && client->IsConnected() && !gm->UserID.empty())
+        client->Emit("REQ_LOGOUT", net::Request({{"userid", gm->UserID}}));
+    }
+    // The next player on this device starts from nothing of this one's: no name, picture or balance.
+    ForgetPlayer(*gm);
   }
-  if (LoginManager* login = LoginManager::Find()) login->LogOut();
-  if (GameManager* gm = GameManager::Instance()) gm->UserID.clear();
+  engine::Log("[LOGIN] signed out");
   engine::SceneManager::Load("MenuScene");
 }

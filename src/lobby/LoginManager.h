@@ -14,6 +14,7 @@
 #include "engine/Handle.h"
 #include "engine/Routine.h"
 #include "engine/Widgets.h"
+#include "lobby/GoogleSignIn.h"
 #include "lobby/kit/AnswerReader.h"
 #include "lobby/kit/Pieces.h"
 #include "lobby/kit/Screen.h"
@@ -52,6 +53,9 @@ RegisterAnswer ReadRegisterAnswer(kit::AnswerReader& r);
 
 // Copies a successful sign-in into the app state, field by field in the answer's order.
 void ApplyLogin(GameManager& gm, const LoginAnswer& answer);
+// Empties every field a sign-in fills (name, ids, picture, balances, statistics, payout details)
+// and the typed sign-up fields and password: what a signed-out device keeps of no player.
+void ForgetPlayer(GameManager& gm);
 // Copies a successful registration into the app state.
 void ApplyRegister(GameManager& gm, const RegisterAnswer& answer);
 
@@ -70,13 +74,22 @@ struct BuiltLoginPanels {
   engine::Handle<engine::Input> loginPassword;
   engine::Handle<engine::Button> loginButton, forgot, otpBack;
   engine::Handle<engine::Label> otpWarning;  // "OTPWarningMessage", shown after a wrong password
-  engine::Handle<engine::Input> name, mail, referCode, signupPassword, state;
+  engine::Handle<engine::Input> name, mail, signupPassword, state;
   engine::Handle<engine::Toggle> checkBox, ageCheckBox;
   engine::Handle<engine::Button> signupContinue, nameBack;
+  // The sign-up form's referral button, and ReferralCodePanel over the form with the code's field.
+  engine::Handle<engine::Button> referralButton;
+  engine::Handle<engine::GameObject> referralPanel;
+  engine::Handle<engine::Label> referralText;
+  engine::Handle<engine::Input> referCode;
+  engine::Handle<engine::Button> referralApply, referralBack;
   engine::Handle<engine::Label> offertext, forgotText;
   engine::Handle<engine::Button> forgotBack;
   kit::BuiltModal alreadyLogin;
   engine::Handle<engine::Label> alreadyLoginText;
+  // On the loading cover while the browser has the Google sign-in.
+  engine::Handle<engine::Label> loadingText;
+  engine::Handle<engine::Button> googleCancel;
   engine::Handle<LoginManager> manager;
 };
 
@@ -104,6 +117,12 @@ class LoginManager : public engine::Component {
   // Looked up below InputNamePanel when unset (OnSignupPanelOpened). Both must be ticked.
   engine::Handle<engine::Toggle> checkBox, ageCheckBox;
   engine::Handle<engine::Button> signupContinueButton;
+  // The sign-up form's referral button and the referral panel's line (the builder sets them).
+  engine::Handle<engine::Button> referralButton;
+  engine::Handle<engine::Label> referralText;
+  // The loading cover's text and its cancel button for the Google sign-in (the builder sets them).
+  engine::Handle<engine::Label> loadingText;
+  engine::Handle<engine::Button> googleCancel;
 
   // Delays of the start, in seconds: the settings chain and the automatic sign-in.
   static constexpr float kGameSettingsDelay = 1, kSupportLinksDelay = 2, kChainStep = 1.5f;
@@ -121,6 +140,9 @@ class LoginManager : public engine::Component {
   static constexpr const char* kGoogleNotSetUp = "Google sign-in is not set up on this build.";
   static constexpr const char* kUnreadableMessage = "The server's answer could not be read.";
   static constexpr const char* kConfirmAgeMessage = "Please confirm that you are 18 or older.";
+  static constexpr const char* kSigningIn = "Signing in...";
+  static constexpr const char* kNoReferralCode = "HAVE A REFERRAL CODE?";
+  static constexpr const char* kInTheBrowser = "Finish signing in with Google in your web browser.";
 
   // Finds the panels by name (anywhere under the scene root of `camera`, inactive ones included)
   // and fills them in place of what they held; a panel that does not exist yet is made under
@@ -135,7 +157,13 @@ class LoginManager : public engine::Component {
   void OnDestroy() override;
 
   // ---- Button operations
+  // Google's sign-in in the system browser (GoogleSignIn, configured by GoogleSignInSettings), then
+  // "REQ_LOGIN" with the identity token; an account the server does not know yet goes on to the
+  // sign-up form, filled from the Google profile and without a password. With no client id
+  // configured it only says that Google sign-in is not set up.
   void Login_Google();
+  // Ends a Google sign-in that waits for the browser.
+  void CancelGoogle();
   void Login_Phone();
   // Signs in with the phone number and this password (the password field's text when empty).
   void SubmitLoginPassword(std::string password);
@@ -150,6 +178,11 @@ class LoginManager : public engine::Component {
   void OnSignupPanelOpened();
   bool IsSignupCheckboxAccepted() const;
   bool IsAgeConfirmed() const;
+  // The sign-up's referral code: ReferralCodePanel over the form, its field checked as the form
+  // checks it (empty or 6 characters) when applied, the form's button showing the code.
+  void OpenReferralCode();
+  void ApplyReferralCode();
+  void CloseReferralCode();
 
   // ---- The settings chain (game settings, 1.5 s later payment accounts, 1.5 s later support
   // links). Without a connection at its time the chain runs when the connection comes.
@@ -173,7 +206,11 @@ class LoginManager : public engine::Component {
 
   net::Json LoginRequest(const std::string& logtype) const;
   net::Json RegisterRequest(const std::string& stateName) const;
-  void OnLoginAnswer(const LoginAnswer& answer);
+  void OnLoginAnswer(const LoginAnswer& answer, const std::string& logtype);
+  void OnGoogleSignIn(const GoogleSignInResult& result);
+  void ShowGoogleWait(bool on);
+  void OpenGoogleSignUp();
+  void StoreCredentials();
   void OnRegisterAnswer(const RegisterAnswer& answer);
   void SignedIn();
   void OnLost(bool automatic);
@@ -184,6 +221,7 @@ class LoginManager : public engine::Component {
   void OnSupportLinks(const net::Json& payload);
   void OnFcmTokenRefreshed(const std::string& token);
   void OnCheckBox(bool on);
+  void ShowReferralCode();
   // Subscribes OnCheckBox to the acceptance box once.
   void BindCheckBox();
   void ShowLoading(bool on);
@@ -193,6 +231,7 @@ class LoginManager : public engine::Component {
   void Listen(const char* event, void (LoginManager::*handler)(const net::Json&));
 
   std::shared_ptr<net::SocketIOClient> socket_;
+  std::unique_ptr<GoogleSignIn> google_;
   std::vector<std::pair<std::string, net::HandlerId>> handlers_;
   int tokenSubscription_ = 0;
   engine::Handle<engine::Toggle> boundCheckBox_, boundAgeCheckBox_;
@@ -205,8 +244,10 @@ class LoginManager : public engine::Component {
   bool settingsWaitForConnection_ = false;
 };
 
-// The sign-out of the sign-out buttons and the settings screen: every stored setting and the stored
-// password deleted, the app state's sign-in flags cleared, "REQ_LOGOUT" sent, the menu reloaded.
+// The one sign-out, of home's sign-out button and the settings screen: every stored setting and the
+// stored password deleted (the first-start mark too), the app state's sign-in flags cleared,
+// "REQ_LOGOUT" sent when connected, the player forgotten (ForgetPlayer), and "MenuScene" loaded
+// again, which opens on the start panel.
 void SignOut();
 
 // The object of that name anywhere under the scene root of `parent` (inactive ones included), or a

@@ -1,5 +1,6 @@
 // LoginPanels: the sign-in panels' contents: start, phone number, password, sign-up form, forgotten
 // password, the loading cover and the popup for refused sign-ins.
+#include "appstate/GameManager.h"
 #include "engine/Bind.h"
 #include "engine/Layout.h"
 #include "lobby/LoginManager.h"
@@ -152,8 +153,9 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
   b.mail = kit::MakeInput(nf, {.name = "Mail", .placeholder = "E-mail (optional)", .characterLimit = 64});
   b.signupPassword = kit::MakeInput(nf, {.name = "Password", .placeholder = "Password (6 or more characters)",
                                          .characterLimit = 64, .password = true});
-  b.referCode = kit::MakeInput(nf, {.name = "ReferCode", .placeholder = "Referral code (optional)", .characterLimit = 6,
-                                    .validation = engine::Input::Validation::Alphanumeric});
+  b.referralButton = kit::MakeButton(nf, {.name = "ReferralButton", .style = kit::Style::Neutral,
+                                          .text = LoginManager::kNoReferralCode, .width = 720, .height = 90, .fontSize = 30,
+                                          .onClick = engine::Bind(m, &LoginManager::OpenReferralCode)});
   b.state = kit::MakeInput(nf, {.name = "StateNameInputField", .placeholder = "Region (optional)", .characterLimit = 32});
   b.checkBox = kit::MakeCheckbox(nf, {.name = "Accept", .text = "I accept the Privacy Policy and the Terms & Conditions"});
   b.ageCheckBox = kit::MakeCheckbox(nf, {.name = "AgeConfirm", .text = "I confirm that I am 18 or older"});
@@ -161,11 +163,29 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
                                               .y = kit::theme().Bottom(260), .onClick = engine::Bind(m, &LoginManager::Input_ProfileName)});
   nameForm->Reposition();
   b.nameBack = BackButton(signup, [] {
-    if (MenuManager* mm = MenuManager::Instance()) {
-      mm->Off_NamePanel();
-      mm->On_PhoneInput();
-    }
+    MenuManager* mm = MenuManager::Instance();
+    if (!mm) return;
+    mm->Off_NamePanel();
+    // A Google sign-up came from the start panel, a phone one from the phone number.
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->_Login_Mode == LOGIN_MODE::google) mm->On_StartPanel();
+    else mm->On_PhoneInput();
   });
+
+  // The referral code of the sign-up, over its form.
+  GameObject* referral = panel("ReferralCodePanel");
+  b.referralPanel = referral;
+  engine::Handle<engine::Layout> referralForm =
+      Form(referral, "REFERRAL CODE", "A friend's code gives you both a bonus.");
+  b.referralText = referralForm->gameObject()->child("Line")->GetComponent<engine::Label>();
+  b.referCode = kit::MakeInput(referralForm->gameObject(), {.name = "ReferCode", .placeholder = "Referral code",
+                                                            .characterLimit = 6,
+                                                            .validation = engine::Input::Validation::Alphanumeric,
+                                                            .onSubmit = engine::Bind(m, &LoginManager::ApplyReferralCode)});
+  b.referralApply = kit::MakeButton(referralForm->gameObject(), {.name = "Apply", .style = kit::Style::Primary, .text = "APPLY",
+                                                                 .onClick = engine::Bind(m, &LoginManager::ApplyReferralCode)});
+  referralForm->Reposition();
+  b.referralBack = BackButton(referral, engine::Bind(m, &LoginManager::CloseReferralCode));
 
   // Forgotten password.
   GameObject* forgot = panel("ForgotPassword");
@@ -183,7 +203,12 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
   if (made) loading->transform().depth = 80;
   kit::MakeSprite(loading, {.name = "Veil", .sprite = "black", .width = kit::theme().screenWidth,
                             .height = kit::theme().screenHeight, .colour = kit::theme().veil, .blocksInput = true});
-  kit::MakeLabel(loading, {.name = "Text", .text = "Signing in...", .style = kit::TextStyle::Heading});
+  b.loadingText = kit::MakeLabel(loading, {.name = "Text", .text = LoginManager::kSigningIn, .style = kit::TextStyle::Heading,
+                                           .width = 900});
+  b.googleCancel = kit::MakeButton(loading, {.name = "CancelGoogle", .style = kit::Style::Neutral, .text = "CANCEL",
+                                             .width = 320, .height = 100, .y = -200,
+                                             .onClick = engine::Bind(m, &LoginManager::CancelGoogle)});
+  b.googleCancel->gameObject()->SetActive(false);
 
   // A refused sign-in that is not a wrong password.
   b.alreadyLogin = kit::MakeModal(loginPanel, {.name = "AlreadyLoginPopup", .title = "SIGN IN", .width = 860, .height = 520});
@@ -207,6 +232,10 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
   m->checkBox = b.checkBox;
   m->ageCheckBox = b.ageCheckBox;
   m->signupContinueButton = b.signupContinue;
+  m->referralButton = b.referralButton;
+  m->referralText = b.referralText;
+  m->loadingText = b.loadingText;
+  m->googleCancel = b.googleCancel;
 
   if (menu) {
     menu->LoginPanel = loginPanel;
@@ -215,6 +244,7 @@ BuiltLoginPanels LoginManager::Build(GameObject* camera) {
     menu->OTP_Panel = otp;
     menu->InputNamePanel = signup;
     menu->ForgotPassword = forgot;
+    menu->ReferralCodePanel = referral;
     menu->LoginLoading = loading;
     menu->LoginbuttonButton = b.loginButton->gameObject();
     menu->OTPWarningMessage = b.otpWarning->gameObject();

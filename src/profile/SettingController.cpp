@@ -11,13 +11,13 @@
 #include "engine/Bind.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "lobby/LoginManager.h"
 #include "lobby/MenuManager.h"
 #include "lobby/kit/Ask.h"
 #include "lobby/kit/WidgetSpecs.h"
 #include "net/Json.h"
 #include "profile/RefillModal.h"
 #include "profile/ResponsiblePlayScreen.h"
-#include "profile/SignOut.h"
 
 namespace {
 
@@ -282,7 +282,7 @@ void SettingController::Off_PrivacyPolicy() {
 
 void SettingController::LogOut() {
   gameObject()->SetActive(false);
-  SignOutPlayer();
+  SignOut();
 }
 
 void SettingController::Share_Refferal() {

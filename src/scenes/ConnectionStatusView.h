@@ -9,6 +9,7 @@ class ConnectionStatusLine;
 namespace scenes {
 
 // Builds the strip under `parent` (hidden until there is something to say) and returns its line.
-ConnectionStatusLine* BuildConnectionStatus(engine::GameObject* parent);
+// While `footer` (the menu's bottom tabs, when given) shows, the strip sits just above it.
+ConnectionStatusLine* BuildConnectionStatus(engine::GameObject* parent, engine::GameObject* footer = nullptr);
 
 }  // namespace scenes

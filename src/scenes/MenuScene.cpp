@@ -20,6 +20,7 @@
 #include "profile/AccountScreen.h"
 #include "profile/EditProfileScreen.h"
 #include "profile/MyProfileManager.h"
+#include "profile/ProfileManager.h"
 #include "profile/SettingController.h"
 #include "profile/SettingController2.h"
 #include "scenes/ConnectionStatusView.h"
@@ -100,8 +101,9 @@ void BuildMenuScene() {
   JackpotPanel::Build(menu.menu());
   ContestManager::Build(menu.menu());
   TableDetailsPopUp::Build(menu.menu());
+  ProfileManager::Build(menu.menu());
   BuildSignInAndHome(camera);
-  BuildConnectionStatus(camera);
+  BuildConnectionStatus(camera, menu.menu()->footer.get());
   BuildRegionCheck(camera);
   FirebaseNotificationManager::Ensure();
 }

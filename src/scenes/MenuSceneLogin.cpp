@@ -1,6 +1,7 @@
 // MenuSceneLogin: the menu's sign-in panels and home screen, filled into the navigator's panels.
 #include "appstate/Global.h"
 #include "appstate/SocketManager.h"
+#include "appstate/UserDataUpdater.h"
 #include "engine/GameObject.h"
 #include "lobby/HomeManager.h"
 #include "lobby/LoginManager.h"
@@ -15,6 +16,8 @@ void BuildSignInAndHome(engine::GameObject* camera) {
   if (!Global::Instance()) engine::GameObject::Create("Global")->AddComponent<Global>();
   if (!SocketManager::Instance()) engine::GameObject::Create("SocketManager")->AddComponent<SocketManager>();
   FairDiceWitness::Ensure();  // hears every online match's dice from the first room on
+  // The sender of profile updates (name, avatar, statistics), kept across scenes like them.
+  if (!UserDataUpdater::Instance()) engine::GameObject::Create("UserDataUpdater")->AddComponent<UserDataUpdater>();
   LoginManager::Build(camera);
   HomeManager::Build(camera).manager->chooseWayOfPlay = ChooseWayOfPlay;
 }

@@ -218,9 +218,9 @@ void BuildHeader(GameObject* root, MenuManager* menu, BuiltMenu& b) {
 }
 
 void BuildFooter(GameObject* root, MenuManager* menu, BuiltMenu& b) {
-  GameObject* footer = kit::MakeNode("footer", root, 0, T().Bottom(90));
+  GameObject* footer = kit::MakeNode("footer", root, 0, T().Bottom(T().footerHeight / 2));
   footer->transform().depth = kBarLayer;
-  kit::MakeSprite(footer, {.name = "Bar", .sprite = "header", .width = T().screenWidth, .height = 180,
+  kit::MakeSprite(footer, {.name = "Bar", .sprite = "header", .width = T().screenWidth, .height = T().footerHeight,
                            .blocksInput = true});
   engine::Handle<engine::Layout> row = kit::MakeRow(footer, {.name = "Tabs", .spacing = 12});
   struct Tab {

@@ -2,45 +2,14 @@
 // (the program's StartApp, headless) against the real ludo-server on loopback: sign-up with and
 // without a referral code, home with the sign-up bonus, a restart that signs in by itself, wrong
 // passwords and the lockout, sign-out, maintenance, withdrawals switched off, a blocked account and
-// a balance that follows an operator's credit.
-//
-// Game time is stepped explicitly; the network is waited for with frames of no game time and a
-// real-time cap. A restart is the engine's reset and the program's start again, with the device's
-// stored settings and credential store kept as a device keeps them.
-#include <SDL.h>
+// a balance that follows an operator's credit; and the program started again as a new process on
+// the device's own settings and credential files, signing in by itself.
+#include <signal.h>
 
-#include <chrono>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <thread>
-
-#include "E2eHarness.h"
-#include "appstate/AppPrefs.h"
-#include "appstate/GameManager.h"
-#include "appstate/SocketManager.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/Platform.h"
-#include "engine/TestPlatform.h"
-#include "frontend/AppStart.h"
-#include "frontend/FrontEnd.h"
-#include "lobby/MenuManager.h"
+#include "E2eAppFixture.h"
 
 namespace e2e {
 namespace {
-
-using engine::GameObject;
-
-constexpr float kFrame = 1.0f / 60;
-constexpr double kNetworkCap = 20;  // seconds of real time for any one answer
-
-const char* kStart = "UI Root/Camera/MenuManager/LoginPanel/StartPanel";
-const char* kPhonePanel = "UI Root/Camera/MenuManager/LoginPanel/PhoneLoginPanel";
-const char* kOtpPanel = "UI Root/Camera/MenuManager/LoginPanel/OTP_Panel";
-const char* kNamePanel = "UI Root/Camera/MenuManager/LoginPanel/InputNamePanel";
-const char* kHome = "UI Root/Camera/MenuManager/HomePanel";
 
 net::Json Config(std::function<void(net::Json&)> change = {}) {
   net::Json c = net::Json::object();
@@ -52,199 +21,9 @@ net::Json Config(std::function<void(net::Json&)> change = {}) {
   return c;
 }
 
-class SignInJourneyTest : public ::testing::Test {
+class SignInJourneyTest : public AppJourneyTest {
  protected:
-  void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    engine::Engine::Get().Reset();
-    platform = &engine::Platform::UseTestPlatform();
-  }
-  void TearDown() override {
-    engine::Engine::Get().Reset();
-    fe_.reset();
-    SocketManager::OverrideServerUrl("");
-  }
-
-  void StartServer(const std::string& name, net::Json config = Config()) {
-    dir = FreshDir(name);
-    ServerSetup setup;
-    setup.config = std::move(config);
-    server = std::make_unique<Server>(dir, setup);
-  }
-
-  // The program's start: the front end, the first scene, the connection to the server.
-  void StartClient() {
-    engine::Engine::Get().Reset();
-    fe_.reset();
-    std::string error;
-    fe_ = frontend::FrontEnd::Create(frontend::LaunchOptions::Video::Headless, 540, 960, error);
-    ASSERT_TRUE(fe_) << error;
-    frontend::LaunchOptions options;
-    options.video = frontend::LaunchOptions::Video::Headless;
-    options.mute = true;
-    options.server = server->Url();  // as --server gives it
-    ASSERT_TRUE(frontend::StartApp(options));
-    Frame(kFrame);
-    ASSERT_TRUE(WaitFor([] {
-      SocketManager* sm = SocketManager::Instance();
-      return sm && sm->GetSocketIOComponent()->IsConnected();
-    })) << "no connection to the server";
-  }
-
-  void Frame(float dt) { fe_->Frame(dt, false); }
-  void Step(float seconds) {
-    for (float t = 0; t < seconds; t += kFrame) Frame(kFrame);
-  }
-  // Frames of no game time until `done` holds, at most kNetworkCap seconds of real time.
-  bool WaitFor(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kNetworkCap);
-    while (std::chrono::steady_clock::now() < end) {
-      Frame(0);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    }
-    return false;
-  }
-  static bool Shown(const char* path) {
-    GameObject* o = GameObject::Find(path);
-    return o && o->activeInHierarchy();
-  }
-
-  // A tap where the button is drawn, through the input code.
-  ::testing::AssertionResult Tap(const std::string& path) {
-    GameObject* o = GameObject::Find(path);
-    if (!o) return ::testing::AssertionFailure() << path << " does not exist";
-    if (!o->activeInHierarchy()) return ::testing::AssertionFailure() << path << " is hidden";
-    auto* button = o->GetComponent<engine::Button>();
-    if (!button) return ::testing::AssertionFailure() << path << " is no button";
-    const engine::Rect r = button->clickRect();
-    const float x = r.x + r.width / 2, y = r.y + r.height / 2;
-    if (engine::HitTest(x, y) != button) return ::testing::AssertionFailure() << path << " is covered";
-    fe_->input().PointerDown(x, y);
-    Frame(kFrame);
-    fe_->input().PointerUp(x, y);
-    Frame(kFrame);
-    return ::testing::AssertionSuccess();
-  }
-  ::testing::AssertionResult Type(const std::string& path, const std::string& text) {
-    ::testing::AssertionResult tapped = Tap(path);
-    if (tapped) {
-      fe_->input().TypeText(text);
-      Frame(kFrame);
-    }
-    return tapped;
-  }
-
-  // Whatever comes before the start panel on this build (a first-start notice, a tutorial, a
-  // splash) is passed the way a player passes it; then the start panel shows.
-  void ReachStartPanel() {
-    for (int i = 0; i < 40 && !Shown(kStart); ++i) {
-      for (const char* panel : {"ResponsibilityPanel", "tutorialScreen"}) {
-        GameObject* o = FindNamed(panel);
-        if (!o || !o->activeInHierarchy()) continue;
-        for (auto* b : o->GetComponentsInChildren<engine::Button>(true)) {
-          const std::string name = b->gameObject()->name();
-          if (!b->gameObject()->activeInHierarchy()) continue;  // the tutorial's last button waits for its page
-          if (name.find("Agree") != std::string::npos || name.find("Next") != std::string::npos ||
-              name.find("Forward") != std::string::npos || name.find("Skip") != std::string::npos) {
-            Tap(b->gameObject()->path());
-            break;
-          }
-        }
-      }
-      Step(0.5f);
-    }
-    ASSERT_TRUE(Shown(kStart));
-  }
-  static GameObject* FindNamed(const std::string& name) {
-    std::function<GameObject*(GameObject*)> walk = [&](GameObject* o) -> GameObject* {
-      if (o->name() == name) return o;
-      for (GameObject* c : o->children())
-        if (GameObject* f = walk(c)) return f;
-      return nullptr;
-    };
-    for (GameObject* root : GameObject::Roots())
-      if (GameObject* f = walk(root)) return f;
-    return nullptr;
-  }
-
-  std::string MessageLine() {
-    MenuManager* m = MenuManager::Instance();
-    if (!m || !m->messagePanel || !m->messagePanel->activeSelf()) return "";
-    return m->messagePanel->child("message")->GetComponent<engine::Label>()->text;
-  }
-  std::string LabelText(const std::string& path) {
-    GameObject* o = GameObject::Find(path);
-    auto* l = o ? o->GetComponent<engine::Label>() : nullptr;
-    return l ? l->text : "<none>";
-  }
-
-  // From the start panel to the phone check's answer.
-  void EnterPhone(const std::string& phone) {
-    ASSERT_TRUE(Tap(std::string(kStart) + "/Form/PhoneButton"));
-    ASSERT_TRUE(Shown(kPhonePanel));
-    ASSERT_TRUE(Type(std::string(kPhonePanel) + "/Form/Phone", phone));
-    Shot("phone");
-    ASSERT_TRUE(Tap(std::string(kPhonePanel) + "/Form/Continue"));
-    ASSERT_TRUE(WaitFor([] { return Shown(kOtpPanel) || Shown(kNamePanel); })) << "no answer to the phone check";
-    Frame(kFrame);  // the sign-up form resets one frame after it opens
-  }
-
-  void SignUp(const std::string& phone, const std::string& name, const std::string& referral = "") {
-    EnterPhone(phone);
-    ASSERT_TRUE(Shown(kNamePanel)) << "a new number leads to the sign-up form";
-    const std::string form = std::string(kNamePanel) + "/Form/";
-    EXPECT_FALSE(GameObject::Find(std::string(kNamePanel) + "/Continue")->GetComponent<engine::Button>()->isEnabled);
-    ASSERT_TRUE(Type(form + "Name", name));
-    ASSERT_TRUE(Type(form + "Password", "secret123"));
-    if (!referral.empty()) ASSERT_TRUE(Type(form + "ReferCode", referral));
-    ASSERT_TRUE(Tap(form + "Accept"));
-    EXPECT_FALSE(GameObject::Find(std::string(kNamePanel) + "/Continue")->GetComponent<engine::Button>()->isEnabled)
-        << "the age box is needed as well";
-    ASSERT_TRUE(Tap(form + "AgeConfirm"));
-    Shot("signup");
-    ASSERT_TRUE(Tap(std::string(kNamePanel) + "/Continue"));
-    Shot("loading");
-    ReachHome();
-  }
-
-  void SignIn(const std::string& phone, const std::string& password) {
-    EnterPhone(phone);
-    ASSERT_TRUE(Shown(kOtpPanel)) << "a registered number asks for the password";
-    ASSERT_TRUE(Type(std::string(kOtpPanel) + "/Form/Password", password));
-    Shot("password");
-    ASSERT_TRUE(Tap(std::string(kOtpPanel) + "/Form/LoginbuttonButton"));
-  }
-
-  // After a sign-in or registration was sent: its answer, then the home panel 2 s later.
-  void ReachHome() {
-    ASSERT_TRUE(WaitFor([] { return GameManager::Instance() && GameManager::Instance()->isLogin; }))
-        << "not signed in; message: " << MessageLine();
-    Step(2.1f);
-    ASSERT_TRUE(Shown(kHome));
-    EXPECT_FALSE(Shown("UI Root/Camera/MenuManager/LoginLoading"));
-  }
-
-  // One balance poll after home opened (0.5 s), and its answer.
-  void PollOnce(const std::function<bool(const GameManager&)>& until) {
-    Step(0.6f);
-    ASSERT_TRUE(WaitFor([&] { return until(*GameManager::Instance()); }));
-    Frame(kFrame);
-  }
-
-  void Shot(const std::string& name) {
-    fe_->Redraw();
-    if (auto img = fe_->Capture()) {
-      std::vector<uint8_t> png = engine::EncodePNG(*img);
-      std::ofstream(dir / (name + ".png"), std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
-    }
-  }
-
-  engine::TestPlatform* platform = nullptr;
-  std::filesystem::path dir;
-  std::unique_ptr<Server> server;
-  std::unique_ptr<frontend::FrontEnd> fe_;
+  void StartServer(const std::string& name, net::Json config = Config()) { AppJourneyTest::StartServer(name, std::move(config)); }
 };
 
 TEST_F(SignInJourneyTest, SignUpHomeWithBonusRestartSignsInAgainAndSignOutForgets) {
@@ -285,10 +64,16 @@ TEST_F(SignInJourneyTest, SignUpHomeWithBonusRestartSignsInAgainAndSignOutForget
   EXPECT_FALSE(platform->credentials().Get("UserPassword"));
   ReachStartPanel();
   EXPECT_FALSE(GameManager::Instance()->isLogin);
+  EXPECT_EQ(GameManager::Instance()->Bonus, 0) << "nothing of the first player's is kept";
+  EXPECT_EQ(GameManager::Instance()->UserName, "");
 
-  // A second player signs up with the first one's referral code.
+  // A second player signs up with the first one's referral code, on the same device: the sign-up
+  // bonus is the device's once, so this one starts at 0 and the first player gets the referral's.
   SignUp("03007654321", "Bilal", referrerCode);
-  PollOnce([](const GameManager& g) { return g.Bonus == 20; });
+  const std::string bilal = GameManager::Instance()->UserID;
+  PollOnce([&bilal](const GameManager& g) { return g.UserID == bilal && g.Bonus == 0; });
+  EXPECT_EQ(LabelText(std::string(kHome) + "/Balances/Bonus/Value"), "0");
+  EXPECT_EQ(LabelText(std::string(kHome) + "/Top/UserName"), "Bilal");
   const std::string ledger = server->Admin({"accounts"});
   EXPECT_NE(ledger.find("Bilal"), std::string::npos);
   EXPECT_NE(server->Log().find("referral"), std::string::npos);
@@ -393,6 +178,89 @@ TEST_F(SignInJourneyTest, BlockedAccountSeesItsPopupAndBalancesFollowAnOperators
   ASSERT_TRUE(WaitFor([&] { return GameManager::Instance()->Points == before + 150; }));
   Frame(kFrame);
   EXPECT_EQ(LabelText(std::string(kHome) + "/Balances/Points/Value"), net::FloatText(before + 150));
+}
+
+// The device's folders of one test: stored settings and the owner-only credential file on disk, as
+// the desktop keeps them (no keyring: the user's own is never touched), for this process and for
+// the programs it starts.
+class DeviceFolders {
+ public:
+  explicit DeviceFolders(const std::filesystem::path& dir) : config_(dir / "device-config"), data_(dir / "device-data") {
+    Keep("XDG_CONFIG_HOME", config_.string());
+    Keep("XDG_DATA_HOME", data_.string());
+    Keep("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    engine::Platform::UseDesktopPlatform();
+  }
+  ~DeviceFolders() {
+    for (const auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+  const std::filesystem::path& config() const { return config_; }
+
+ private:
+  void Keep(const std::string& name, const std::optional<std::string>& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) setenv(name.c_str(), value->c_str(), 1);
+    else unsetenv(name.c_str());
+  }
+  std::filesystem::path config_, data_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SignInJourneyTest, TheProgramStartedAgainAsANewProcessSignsInByItself) {
+  StartServer("signin_process_restart");
+  DeviceFolders device(dir);
+  StartClient();
+  ReachStartPanel();
+  SignUp("03009990001", "Hina");
+  const std::string userid = GameManager::Instance()->UserID;
+  ASSERT_FALSE(userid.empty());
+  engine::Engine::Get().Reset();  // the program ends
+  fe_.reset();
+
+  // On disk: the phone number in the settings, the password only in the owner-only credential file.
+  std::string settings, credentials;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.path().string().find("device-") == std::string::npos) continue;
+    if (!entry.is_regular_file()) continue;
+    const std::string text = FileText(entry.path());
+    if (text.find("\"LoginType\"") != std::string::npos) settings = text;
+    if (text.find("secret123") != std::string::npos) {
+      credentials = entry.path().string();
+      EXPECT_EQ(std::filesystem::status(entry.path()).permissions() & std::filesystem::perms::all,
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write) << credentials;
+    }
+  }
+  EXPECT_NE(settings.find("03009990001"), std::string::npos) << settings;
+  EXPECT_EQ(settings.find("secret123"), std::string::npos) << "no password among the stored settings";
+  EXPECT_FALSE(credentials.empty()) << "the password is in the credential file";
+
+  // The ludo program, a new process on the same folders, in real time: it signs in by itself and
+  // opens home; then it is closed as a window is.
+  Process ludo({(BinaryDir() / "ludo").string(), "--headless", "--mute", "--server", server->Url(), "--quit-after", "60"},
+               dir / "ludo.out", dir / "ludo.err");
+  const std::string home = "[HOME] home shown for account " + userid;
+  const auto log = [this] { return FileText(dir / "ludo.out") + FileText(dir / "ludo.err"); };
+  const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while (log().find(home) == std::string::npos && ludo.Running() && std::chrono::steady_clock::now() < cap)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ludo.Signal(SIGTERM);
+  const std::optional<int> code = ludo.Wait(20);
+  ASSERT_TRUE(code) << "the program did not end";
+  EXPECT_EQ(*code, 0);
+  const std::string text = log();
+  EXPECT_NE(text.find("[LOGIN] sign-in (Phone, automatic)"), std::string::npos) << text.substr(0, 3000);
+  EXPECT_NE(text.find("[LOGIN] signed in as account " + userid), std::string::npos);
+  EXPECT_NE(text.find(home), std::string::npos);
+  EXPECT_EQ(text.find("secret123"), std::string::npos) << "no password in the program's log";
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include "MenuStandIn.h"
 #include "appstate/AppPrefs.h"
+#include "lobby/ConnectionStatusLine.h"
+#include "lobby/kit/Theme.h"
+#include "scenes/ConnectionStatusView.h"
 
 namespace {
 
@@ -233,6 +236,62 @@ TEST_F(HomeManagerTest, KycStatusOffersAdvertisementsAndTheWalletHistory) {
   EXPECT_TRUE(home.manager->emptyHistory->activeSelf()) << "an empty history says so";
   ASSERT_TRUE(Tap(home.walletBack));
   EXPECT_TRUE(home.panel->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// Home lies between the navigator's header and its bottom tabs: every control of home is the one a
+// tap at its centre reaches, none reaches into either bar, and the connection strip moves above the
+// tabs while they show.
+TEST_F(HomeManagerTest, HomeLiesBetweenTheHeaderAndTheTabsAndTheStripKeepsOffThem) {
+  AtHome();
+  MenuManager* m = MenuManager::Instance();
+  ASSERT_TRUE(m->header->activeInHierarchy()) << "home shows the header";
+  ASSERT_TRUE(m->footer->activeInHierarchy()) << "home shows the bottom tabs";
+  const kit::Theme& t = kit::theme();
+  const float headerBottom = t.Top(t.headerHeight), footerTop = t.Bottom(t.footerHeight);
+  for (const engine::Handle<engine::Button>& b :
+       {home.signOut, home.wallet, home.withdraw, home.playOnline, home.playWithFriends, home.vsComputer, home.passAndPlay}) {
+    const engine::Rect r = b->clickRect();
+    EXPECT_EQ(engine::HitTest(r.x + r.width / 2, r.y + r.height / 2), b.get()) << b->gameObject()->path();
+    EXPECT_LE(r.y + r.height, headerBottom) << b->gameObject()->path() << " reaches under the header";
+    EXPECT_GE(r.y, footerTop) << b->gameObject()->path() << " reaches under the tabs";
+  }
+  const engine::Vec3 avatar = home.panel->child("Top/Avatar")->transform().worldPosition();
+  EXPECT_LE(avatar.y + 60, headerBottom) << "the avatar sits below the header";
+
+  ConnectionStatusLine* line = scenes::BuildConnectionStatus(camera, m->footer.get());
+  server.reset();  // the server goes: the strip has something to say
+  ASSERT_TRUE(Settle([line] {
+    return line->strip->activeSelf();
+  }));
+  EXPECT_GE(line->strip->transform().worldPosition().y - 45, footerTop) << "the strip covers the tabs";
+  m->DisableHeaderAndFooter();
+  Frame();
+  EXPECT_LT(line->strip->transform().worldPosition().y, footerTop) << "without the tabs it keeps the foot";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeManagerTest, HomeShowsThePlayersPictureAndItsAvatarOpensTheProfilePanel) {
+  gm->AvatarURL = "http://127.0.0.1:" + std::to_string(server->Port()) + "/ad.png";
+  AtHome();
+  engine::Texture* picture = home.panel->child("Top/Avatar")->GetComponent<engine::Texture>();
+  ASSERT_TRUE(picture);
+  ASSERT_TRUE(Settle([picture] { return picture->image != nullptr; })) << "the picture at AvatarURL";
+  EXPECT_EQ(picture->image->width, 2);
+  auto chosen = std::make_shared<engine::Image>();
+  chosen->width = chosen->height = 4;
+  chosen->rgba.assign(64, 9);
+  gm->AvatarImage = chosen;  // a picture the player just chose
+  Frame();
+  EXPECT_EQ(picture->image, chosen);
+  ASSERT_TRUE(Tap(home.avatar));
+  EXPECT_TRUE(MenuManager::Instance()->ProfilePanel->activeSelf());
 }
 
 }  // namespace

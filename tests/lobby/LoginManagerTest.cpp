@@ -122,8 +122,29 @@ TEST_F(LoginManagerTest, TheSignUpFormChecksInOrderAndItsButtonWaitsForTheTick) 
     EXPECT_EQ(Requests("REQ_REGISTER"), 0u);
   }
   login.name->SetValue("Asha");
-  login.referCode->SetValue("AB12CD");
   login.signupPassword->SetValue("secret1");
+  // The referral code has its own panel over the form, checked as the form checks it.
+  login.referCode->SetValue("");
+  gm->ReferBonus = 10;
+  ASSERT_TRUE(Tap(login.referralButton));
+  ASSERT_TRUE(login.referralPanel->activeInHierarchy());
+  EXPECT_EQ(login.referralText->text, "A friend's code gives you both 10 PKR.");
+  ASSERT_TRUE(Type(login.referCode, "AB12C"));
+  ASSERT_TRUE(Tap(login.referralApply));
+  EXPECT_EQ(MessageLine(), "Please Input Valid Refer Code");
+  EXPECT_TRUE(login.referralPanel->activeSelf()) << "a wrong length keeps the panel";
+  ASSERT_TRUE(Type(login.referCode, "D"));
+  ASSERT_TRUE(Tap(login.referralApply));
+  EXPECT_FALSE(login.referralPanel->activeSelf());
+  EXPECT_EQ(login.referralButton->gameObject()->child("Label")->GetComponent<engine::Label>()->text,
+            "REFERRAL CODE: AB12CD");
+  ASSERT_TRUE(Tap(login.referralButton));
+  Frame();
+  engine::Engine::Get().PressBackKey();  // the back key leaves the code's panel, not the form
+  Frame();
+  Frame();
+  EXPECT_FALSE(login.referralPanel->activeSelf());
+  EXPECT_TRUE(login.namePanel->activeSelf());
   login.state->SetValue("Punjab");
   ASSERT_TRUE(Tap(login.signupContinue));
   EXPECT_FALSE(Tap(login.signupContinue)) << "the loading cover takes a second tap";
@@ -371,6 +392,15 @@ TEST_F(LoginManagerTest, SignOutForgetsTheStoredKeysTellsTheServerAndReloadsTheM
   EXPECT_FALSE(AppPrefs::Has(AppPrefs::UserPhone));
   EXPECT_FALSE(AppPrefs::Has(AppPrefs::FirstUser)) << "the first-start notice shows again";
   EXPECT_FALSE(gm->isLogin);
+  // The next player on this device sees nothing of this one's.
+  EXPECT_EQ(gm->UserName, "");
+  EXPECT_EQ(gm->UserID, "");
+  EXPECT_EQ(gm->AvatarURL, "");
+  EXPECT_EQ(gm->Points, 0);
+  EXPECT_EQ(gm->WinningAmount, 0);
+  EXPECT_EQ(gm->Bonus, 0);
+  EXPECT_EQ(gm->Online_Multiplayer.played, 0);
+  EXPECT_EQ(gm->UPIID, "");
   Frame();
   EXPECT_EQ(menuLoads, 1);
 }

@@ -12,6 +12,7 @@
 #include "profile/ImagePicker.h"
 #include "profile/KycStatusView.h"
 #include "profile/MyProfileManager.h"
+#include "profile/ProfileManager.h"
 #include "profile/ProfileText.h"
 
 namespace {
@@ -23,6 +24,7 @@ class ProfileScreensTest : public MenuTest {
     account = AccountScreen::Build(menu()->allScreens[1].get(), menu());
     edit = EditProfileScreen::Build(menu()->allScreens[14].get(), menu());
     mine = MyProfileManager::Build(menu());
+    profile = ProfileManager::Build(menu());
     Frame();
   }
   std::filesystem::path File(const std::string& name, const std::string& bytes) {
@@ -40,6 +42,7 @@ class ProfileScreensTest : public MenuTest {
   BuiltAccount account;
   BuiltEditProfile edit;
   BuiltMyProfile mine;
+  BuiltProfilePanel profile;
   std::vector<std::filesystem::path> files;
 };
 
@@ -164,6 +167,85 @@ TEST(ProfileTextTest, GameHistoryAddressAndNumbers) {
   EXPECT_EQ(FormatN0(999), "999");
   EXPECT_EQ(FormatN0(-1000), "-1,000");
   EXPECT_EQ(PhonePrefix(), "+92");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProfileScreensTest, TheProfilePanelShowsTheBalancesAndCountsAddedCoinsUp) {
+  gm->UserName = "Ayesha";
+  gm->UserPhone = "3001234567";
+  gm->Points = 12500;
+  gm->WinningAmount = 250.5f;
+  gm->Bonus = 20;
+  gm->UPIID = "ayesha@upi";
+  platform->settings().SetString("Vibrate", "True");
+  gm->Online_Bot_Mode = true;
+  BuildAll();
+  EXPECT_FALSE(gm->Online_Bot_Mode) << "cleared when the panel starts";
+  ASSERT_TRUE(profile.panel);
+  EXPECT_EQ(profile.panel->parent(), menu()->gameObject()) << "a panel over home, not a sign-in step";
+  EXPECT_EQ(profile.username_lbl->gameObject()->path(), profile.panel->path() + "/Header/panelBgr/UserName");
+
+  // Opened from home's avatar: every frame writes the balances.
+  gm->AppVersion = 1;
+  menu()->On_Home();
+  Frame();
+  gm->openProfilePanel();
+  Frame();
+  ASSERT_TRUE(On(profile.panel));
+  EXPECT_EQ(profile.username_lbl->text, "Ayesha");
+  EXPECT_EQ(profile.MyProfileName->value, "Ayesha");
+  EXPECT_EQ(profile.MyPhone->text, "+923001234567");
+  EXPECT_EQ(profile.Mypoints->text, "PKR 12,771");
+  EXPECT_EQ(profile.MyProfileMoney->text, "PKR 12,500");
+  EXPECT_EQ(profile.MyUPI->text, "ayesha@upi");
+  gm->Points = 12600;
+  Frame();
+  EXPECT_EQ(profile.MyProfileMoney->text, "PKR 12,600");
+  EXPECT_EQ(platform->vibrations, 0) << "no coins added: no count";
+
+  // Coins added: the next showing counts from Points - spincoins to Points in 0.8 s.
+  ASSERT_TRUE(Tap(profile.back));
+  Frame();
+  EXPECT_FALSE(On(profile.panel));
+  profile.manager->isAddCoins = true;
+  profile.manager->spincoins = 1000;
+  menu()->On_Panel(profile.panel.get());
+  Frame();
+  EXPECT_TRUE(profile.manager->counting());
+  EXPECT_EQ(profile.MyProfileMoney->text.find("PKR 11,6"), 0u) << profile.MyProfileMoney->text << ": from 11,600";
+  Step(0.4f);
+  const std::string midway = profile.MyProfileMoney->text;
+  EXPECT_NE(midway, "PKR 11,600");
+  EXPECT_NE(midway, "PKR 12,600");
+  EXPECT_EQ(midway.find("PKR 12,"), 0u) << midway << ": halfway is about 12,100";
+  EXPECT_FALSE(On(profile.coin_effect));
+  Step(0.45f);
+  EXPECT_FALSE(profile.manager->counting());
+  EXPECT_EQ(profile.MyProfileMoney->text, "PKR 12,600");
+  EXPECT_EQ(platform->vibrations, 1);
+  EXPECT_TRUE(On(profile.coin_effect)) << "the coin effect at the end";
+  Step(ProfileManager::kEffectSeconds + 0.05f);
+  EXPECT_FALSE(On(profile.coin_effect));
+  EXPECT_FALSE(profile.manager->isAddCoins) << "once";
+
+  // The name edit, and the back key closing the panel.
+  profile.MyProfileName->SetValue("  ");
+  ASSERT_TRUE(Tap(profile.save));
+  EXPECT_EQ(Message(), "Please enter a valid input.");
+  EXPECT_EQ(gm->UserName, "Ayesha");
+  profile.MyProfileName->SetValue("Ayesha Khan");
+  ASSERT_TRUE(Tap(profile.save));
+  EXPECT_EQ(gm->UserName, "Ayesha Khan");
+  EXPECT_EQ(profile.username_lbl->text, "Ayesha Khan");
+  EXPECT_EQ(Message(), "Profile updated.");
+  engine::Engine::Get().PressBackKey();
+  Frame();
+  Frame();
+  EXPECT_FALSE(On(profile.panel));
+  EXPECT_TRUE(On(menu()->HomePanel));
 }
 
 }  // namespace

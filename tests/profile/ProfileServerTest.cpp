@@ -18,9 +18,9 @@
 #include "engine/SceneManager.h"
 #include "engine/TestPlatform.h"
 #include "lobby/DebugEntry.h"
+#include "lobby/LoginManager.h"
 #include "lobby/kit/Ask.h"
 #include "profile/EditProfileScreen.h"
-#include "profile/SignOut.h"
 #include "server/LudoServer.h"
 #include "server/ServerConfig.h"
 
@@ -162,7 +162,7 @@ TEST_F(ProfileServerTest, SignOutThenSignInAgain) {
   GameManager* gm = SignIn("0300555203", "Chand");
   ASSERT_TRUE(gm);
   const std::string userid = gm->UserID;
-  SignOutPlayer();
+  SignOut();
   EXPECT_FALSE(gm->isLogin);
   EXPECT_FALSE(AppPrefs::GetStoredPassword());
   EXPECT_TRUE(engine::SceneManager::RunPendingLoad());

@@ -36,6 +36,8 @@ struct Theme {
   float fieldWidth = 720, fieldHeight = 100;
   float rowWidth = 960, rowHeight = 120;
   float headerHeight = 150;
+  // The menu's bottom tabs, across the foot of the design screen.
+  float footerHeight = 180;
   // Design screen (world units, origin at its centre, y up).
   float screenWidth = 1080, screenHeight = 1920;
 

@@ -13,6 +13,7 @@
 #include "board/LudoPawnController.h"
 #include "board/LudoPlayerController.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -84,6 +85,28 @@ void Driver::Finish(const std::string& why) {
   Write(line);
 }
 
+// A seat's picture once a download put one on it: its size and the colour at its centre.
+void Driver::WatchPhotos(LudoRoundController& round) {
+  photos_.resize(round.PlayerControllers.size(), nullptr);
+  for (size_t i = 0; i < round.PlayerControllers.size() && static_cast<int>(i) < round.playerCount; ++i) {
+    LudoPlayerController* seat = round.PlayerControllers[i];
+    const engine::Image* image = seat && seat->Photo ? seat->Photo->image.get() : nullptr;
+    if (!image || image == photos_[i] || image->width <= 0 || image->height <= 0) continue;
+    photos_[i] = image;
+    const size_t centre = (static_cast<size_t>(image->height / 2) * image->width + image->width / 2) * 4;
+    net::Json rgba = net::Json::array();
+    for (size_t k = 0; k < 4 && centre + k < image->rgba.size(); ++k) rgba.push_back(image->rgba[centre + k]);
+    net::Json line = net::Json::object();
+    line["ev"] = "photo";
+    line["at"] = UserOfSeat(round, static_cast<int>(i));
+    line["name"] = i < round.UserDetails.size() ? round.UserDetails[i].username : "";
+    line["width"] = image->width;
+    line["height"] = image->height;
+    line["rgba"] = rgba;
+    Write(line);
+  }
+}
+
 std::string Driver::UserOfSeat(const LudoRoundController& round, int seat) const {
   return seat >= 0 && seat < static_cast<int>(round.UserDetails.size()) ? round.UserDetails[seat].userid : "";
 }
@@ -125,6 +148,7 @@ int Driver::AfterFrame() {
       wasConnected_ = connected;
     }
     WatchChat(*round);
+    WatchPhotos(*round);
     if (!round->matchOver()) {
       if (options_.impatient) TapImpatiently(*round);
       else PlayLocalSeat(*round);

@@ -39,6 +39,7 @@ struct DriverOptions {
 //                                                     is applied with what this board shows
 //   game_end   {ranking:[userid...], outerid}         the server's GAME_END
 //   chat       {at, kind, value}                      a seat showed a text or an emoji
+//   photo      {at, name, width, height, rgba}        a seat's picture came (rgba: its centre)
 //   poor_emoji {sent}                                 the too-poor emoji attempt is over
 //   result     {ranking:[userid...], place, winText, out:[userid...], chances:{userid:n},
 //               board:{userid:{moved, home}}}             the result panel, and where the pawns stand
@@ -69,6 +70,7 @@ class Driver {
   void WatchRequests(LudoRoundController& round);
   void ReportTaps();
   void WatchChat(LudoRoundController& round);
+  void WatchPhotos(LudoRoundController& round);
   void Chat(LudoRoundController& round);
   void TryPoorEmoji(LudoRoundController& round);
   void ReportResult(LudoRoundController& round);
@@ -87,6 +89,7 @@ class Driver {
   bool chatted_ = false, emojied_ = false, poorTried_ = false;
   double chatAt_ = -1, poorAt_ = -1;
   int poorSentBefore_ = 0;
+  std::vector<const void*> photos_;  // per seat: the picture last reported
   std::vector<std::vector<bool>> shown_;  // per seat: bubble, emoji shown last frame
   int exitCode_ = -1;
   // Impatient taps: the next press (game time), a release due after a frame, a repeat of the last
