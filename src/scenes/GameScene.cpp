@@ -132,8 +132,8 @@ void WireControls(GameObject* camera, LudoRoundController* round, GameUIControll
   OnClick(camera, "GameEndPopup/PopupAnimation/ReplayButton", [r] {
     const FairDiceWitness* witness = FairDiceWitness::Instance();
     if (!r || !witness) return;
-    r->GameForceEnd();
-    r->CancelGame();
+    r->results().GameForceEnd();
+    r->results().CancelGame();
     r->LeaveGame();
     OpenMatchReplay(witness->check().matchId());
   });

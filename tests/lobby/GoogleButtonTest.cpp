@@ -215,6 +215,7 @@ TEST_F(GoogleButtonTest, ANewAccountSignsUpFromItsProfileAndNextTimeGoesStraight
   EXPECT_FALSE(login.signupPassword->gameObject()->activeInHierarchy()) << "a Google account has no password of ours";
   EXPECT_FALSE(login.signupContinue->isEnabled);
   ASSERT_TRUE(Tap(login.checkBox));
+  ASSERT_TRUE(Tap(login.ageCheckBox));
   ASSERT_TRUE(Tap(login.signupContinue));
   ASSERT_TRUE(Settle([this] { return gm->isLogin; })) << "message: " << MessageLine();
   Step(LoginManager::kHomeDelay + 0.1f);
