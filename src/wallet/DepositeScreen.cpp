@@ -13,6 +13,7 @@
 #include "wallet/WalletPieces.h"
 #include "wallet/WalletSettings.h"
 #include "wallet/WalletText.h"
+#include "wallet/QRCodeShare.h"
 
 namespace {
 using engine::GameObject;
@@ -146,14 +147,11 @@ engine::Routine DepositeScreen::Checkout(Handle<DepositeScreen> self, int amount
 
 // ---- QR pay screen
 
-std::function<void(QrCodeScreen&, const std::string&)>& QrCodeScreen::Generator() {
-  static std::function<void(QrCodeScreen&, const std::string&)> generator;
-  return generator;
-}
-
 void QrCodeScreen::SetPaymentUrlAndGenerateQrCode(const std::string& url) {
   _paymentUrl = url;
-  if (Generator()) Generator()(*this, url);
+  if (!qrCodeDisplay) return;
+  if (std::optional<engine::Image> code = wallet::PolaroidQRCode(url))
+    qrCodeDisplay->image = std::make_shared<engine::Image>(std::move(*code));
 }
 
 void QrCodeScreen::PayNow() { UpiPaymentController::Get().PayViaUpi(_paymentUrl); }

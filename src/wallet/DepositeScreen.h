@@ -63,15 +63,15 @@ class DepositeScreen : public kit::Screen {
   std::optional<int> AmountInRange();
 };
 
-// The QR pay screen's address: drawn as a QR code by the generator the app installs, and paid by
-// the device's payment apps with Pay now.
+// The QR pay screen's address: drawn as a QR code on qrCodeDisplay (the fixed 480 x 480 drawing),
+// and paid by the device's payment apps with Pay now.
 class QrCodeScreen : public engine::Component {
  public:
+  engine::Handle<engine::Texture> qrCodeDisplay;
+
   void SetPaymentUrlAndGenerateQrCode(const std::string& url);
   const std::string& GetPaymentUrl() const { return _paymentUrl; }
   void PayNow();
-  // The QR generator: draws `url` (set by the app once it has one).
-  static std::function<void(QrCodeScreen&, const std::string&)>& Generator();
 
  private:
   std::string _paymentUrl;

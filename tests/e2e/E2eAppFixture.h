@@ -26,6 +26,7 @@
 #include "frontend/AppStart.h"
 #include "frontend/FrontEnd.h"
 #include "lobby/MenuManager.h"
+#include "profile/FileChooser.h"
 
 namespace e2e {
 namespace app {
@@ -233,6 +234,22 @@ class AppJourneyTest : public ::testing::Test {
     Step(0.6f);
     ASSERT_TRUE(WaitFor([&] { return until(*GameManager::Instance()); }));
     Frame(kFrame);
+  }
+
+  // The in-window file chooser opens on FileChooser::StartFolder(): the player taps `file`'s row,
+  // then OPEN.
+  ::testing::AssertionResult ChooseInWindow(const std::string& file) {
+    Step(0.4f);
+    if (!Shown("UI Root/Camera/FileChooser")) return ::testing::AssertionFailure() << "the chooser is not open";
+    const std::string chooser = "UI Root/Camera/FileChooser/Popup/";
+    for (int i = 0; i < FileChooser::kRows; ++i) {
+      const std::string row = chooser + "Row" + std::to_string(i);
+      if (Shown(row.c_str()) && LabelText(row + "/Text") == file) {
+        if (::testing::AssertionResult tapped = Tap(row); !tapped) return tapped;
+        return Tap(chooser + "Open");
+      }
+    }
+    return ::testing::AssertionFailure() << file << " is not listed";
   }
 
   void Shot(const std::string& name) {

@@ -86,8 +86,9 @@ TEST_F(ProfileJourneyTest, ANameAndAvatarEditedByTapsShowOnAnotherPlayersBoard) 
     ASSERT_TRUE(Type(edit + "/TypedPicture/PicturePath", picture.string()));
     ASSERT_TRUE(Tap(edit + "/TypedPicture/UsePicture"));
   } else {
-    platform->pickedImages = {picture};  // the desktop's chooser answers with the file
+    FileChooser::StartFolder() = dir;  // the player picks the file in the in-window chooser
     ASSERT_TRUE(Tap(edit + "/ChangePicture"));
+    ASSERT_TRUE(ChooseInWindow("avatar.png"));
     ASSERT_TRUE(WaitFor([this] { return !MessageLine().empty(); }));
   }
   EXPECT_EQ(MessageLine(), "Profile image updated.");

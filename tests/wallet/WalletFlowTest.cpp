@@ -19,6 +19,7 @@
 #include "wallet/AddMoneyFlowController.h"
 #include "wallet/ConvertScreen.h"
 #include "wallet/DepositeScreen.h"
+#include "wallet/QRCodeShare.h"
 #include "wallet/WalletScreen.h"
 #include "wallet/WithdrawFlowController.h"
 
@@ -594,16 +595,18 @@ TEST_F(WalletFlowTest, TheBackKeyStepsBackThroughTheFlows) {
 }
 
 TEST_F(WalletFlowTest, TheQrPayScreenHandsItsAddressToThePaymentApps) {
-  std::string drawn;
-  QrCodeScreen::Generator() = [&drawn](QrCodeScreen&, const std::string& url) { drawn = url; };
-  auto* qr = engine::GameObject::Create("QrCodeScreen")->AddComponent<QrCodeScreen>();
-  qr->SetPaymentUrlAndGenerateQrCode("upi://pay?pa=ludo@bank&am=500");
-  EXPECT_EQ(drawn, "upi://pay?pa=ludo@bank&am=500");
-  EXPECT_EQ(qr->GetPaymentUrl(), drawn);
+  const std::string url = "upi://pay?pa=ludo@bank&am=500";
+  engine::GameObject* screen = engine::GameObject::Create("QrCodeScreen");
+  auto* qr = screen->AddComponent<QrCodeScreen>();
+  qr->qrCodeDisplay = engine::GameObject::Create("QrCode", screen)->AddComponent<engine::Texture>();
+  qr->SetPaymentUrlAndGenerateQrCode(url);
+  ASSERT_TRUE(qr->qrCodeDisplay->image) << "the address is drawn";
+  EXPECT_EQ(qr->qrCodeDisplay->image->width, 480);
+  EXPECT_EQ(wallet::ReadQRCodeImage(qr->qrCodeDisplay->image.get()), url) << "and reads back as the address";
+  EXPECT_EQ(qr->GetPaymentUrl(), url);
   qr->PayNow();
   ASSERT_EQ(platform->openedURLs.size(), 1u);
-  EXPECT_EQ(platform->openedURLs[0], drawn);
-  QrCodeScreen::Generator() = nullptr;
+  EXPECT_EQ(platform->openedURLs[0], url);
 }
 
 }  // namespace
