@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "appstate/AppPrefs.h"
+#include "InProcessServer.h"
 #include "appstate/GameManager.h"
 #include "appstate/SocketManager.h"
 #include "appstate/UserDataUpdater.h"
@@ -46,26 +47,16 @@ class ProfileProbe : public engine::Component {
 class ProfileServerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ludo-profile-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    data_ = pattern;
-    server::ServerConfig config = server::DefaultConfig();
-    config.passwordOpslimit = 1;
-    config.passwordMemlimit = 8192;
-    auto created = server::LudoServer::Create(config, data_, 0);
-    ASSERT_TRUE(created) << created.reason();
-    server_ = std::move(created.value()).release();
-    ASSERT_TRUE(server_->Start());
-    thread_ = new std::thread([] { server_->Run(); });
+    std::string error;
+    host_ = testsupport::InProcessServer::Start("profile", nullptr, &error);
+    ASSERT_TRUE(host_) << error;
+    server_ = &host_->server();
+    data_ = host_->DataDir();
   }
   static void TearDownTestSuite() {
     engine::Engine::Get().Reset();  // clients before the server
-    if (server_) server_->RequestStop();
-    if (thread_) thread_->join();
-    delete thread_;
-    delete server_;
-    std::error_code ec;
-    std::filesystem::remove_all(data_, ec);
+    host_.reset();
+    server_ = nullptr;
   }
   void SetUp() override {
     engine::Engine::Get().Reset();
@@ -120,7 +111,7 @@ class ProfileServerTest : public ::testing::Test {
   engine::TestPlatform* platform = nullptr;
   static inline std::filesystem::path data_;
   static inline server::LudoServer* server_ = nullptr;
-  static inline std::thread* thread_ = nullptr;
+  static inline std::unique_ptr<testsupport::InProcessServer> host_;
 };
 
 TEST_F(ProfileServerTest, ANameEditIsWhatOthersSeeAndForgedWinsAreNot) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "appstate/GameManager.h"
+#include "InProcessServer.h"
 #include "appstate/Global.h"
 #include "appstate/SocketManager.h"
 #include "engine/Engine.h"
@@ -53,26 +54,16 @@ class RealityCheckServerTest : public ::testing::Test {
   static constexpr float kFrame = 1.0f / 60.0f;
 
   static void SetUpTestSuite() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ludo-reality-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    data_ = pattern;
-    server::ServerConfig config = server::DefaultConfig();
-    config.passwordOpslimit = 1;
-    config.passwordMemlimit = 8192;
-    auto created = server::LudoServer::Create(config, data_, 0);
-    ASSERT_TRUE(created) << created.reason();
-    server_ = std::move(created.value()).release();
-    ASSERT_TRUE(server_->Start());
-    thread_ = new std::thread([] { server_->Run(); });
+    std::string error;
+    host_ = testsupport::InProcessServer::Start("reality", nullptr, &error);
+    ASSERT_TRUE(host_) << error;
+    server_ = &host_->server();
+    data_ = host_->DataDir();
   }
   static void TearDownTestSuite() {
     engine::Engine::Get().Reset();
-    if (server_) server_->RequestStop();
-    if (thread_) thread_->join();
-    delete thread_;
-    delete server_;
-    std::error_code ec;
-    std::filesystem::remove_all(data_, ec);
+    host_.reset();
+    server_ = nullptr;
   }
   void SetUp() override {
     engine::Engine::Get().Reset();
@@ -168,7 +159,7 @@ class RealityCheckServerTest : public ::testing::Test {
   engine::Handle<RealityProbe> probe;
   static inline std::filesystem::path data_;
   static inline server::LudoServer* server_ = nullptr;
-  static inline std::thread* thread_ = nullptr;
+  static inline std::unique_ptr<testsupport::InProcessServer> host_;
 };
 
 TEST_F(RealityCheckServerTest, ShownInTheMenuAfterTheIntervalOfStakedPlayWithTheLedgersResult) {
