@@ -6,11 +6,11 @@
 #include "engine/Bind.h"
 #include "engine/Log.h"
 #include "lobby/MenuManager.h"
-#include "lobby/PanelRefill.h"
 #include "lobby/PrivateRoom.h"
 #include "lobby/RoomLobby.h"
 #include "lobby/kit/Ask.h"
 #include "lobby/kit/WidgetSpecs.h"
+#include "lobby/kit/Pieces.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ engine::Routine RoomCodeScreen::AskRoomInfo(Handle<RoomCodeScreen> self, int roo
 BuiltPlayWithFriends PlayWithFriendsManager::Build(MenuManager* menu, bool createOnly) {
   BuiltPlayWithFriends b;
   GameObject* panel = menu ? (createOnly ? menu->CreateRoomPanel.get() : menu->PlayWithFriendsPanel.get()) : nullptr;
-  const kit::BuiltModal modal = RefillPanel(panel);
+  const kit::BuiltModal modal = kit::RefillModal(panel);
   if (!modal.body) return b;
   GameObject* body = modal.body->gameObject();
   auto* screen = modal.root->AddComponent<PlayWithFriendsManager>();
@@ -213,7 +213,7 @@ void PlayWithFriendsManager::OnJoinPrivateRoom() {
 
 BuiltPrivateJoin PrivateJoinManager::Build(MenuManager* menu) {
   BuiltPrivateJoin b;
-  const kit::BuiltModal modal = RefillPanel(menu ? menu->JoinRoomPanel.get() : nullptr);
+  const kit::BuiltModal modal = kit::RefillModal(menu ? menu->JoinRoomPanel.get() : nullptr);
   if (!modal.body) return b;
   GameObject* body = modal.body->gameObject();
   auto* screen = modal.root->AddComponent<PrivateJoinManager>();

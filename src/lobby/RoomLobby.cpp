@@ -9,7 +9,6 @@
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
 #include "lobby/MenuManager.h"
-#include "lobby/PanelRefill.h"
 #include "lobby/PrivateRoom.h"
 #include "lobby/ShareCodeManager.h"
 #include "lobby/kit/Ask.h"
@@ -17,6 +16,7 @@
 #include "round/FairDiceWitness.h"
 #include "net/Json.h"
 #include "net/SocketIOClient.h"
+#include "lobby/kit/Pieces.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ RoomAnswer ReadRoomAnswer(kit::AnswerReader& r) {
 BuiltRoomLobby RoomLobby::Build(MenuManager* menu) {
   BuiltRoomLobby b;
   if (!menu || !menu->JoinRoomLobbyPanel) return b;
-  const kit::BuiltModal modal = RefillPanel(menu->JoinRoomLobbyPanel.get());
+  const kit::BuiltModal modal = kit::RefillModal(menu->JoinRoomLobbyPanel.get());
   if (!modal.body) return b;
   GameObject* body = modal.body->gameObject();
   auto* lobby = modal.root->AddComponent<RoomLobby>();

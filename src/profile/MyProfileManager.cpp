@@ -9,7 +9,7 @@
 #include "lobby/kit/Ask.h"
 #include "lobby/kit/WidgetSpecs.h"
 #include "profile/ProfileText.h"
-#include "profile/RefillModal.h"
+#include "lobby/kit/Pieces.h"
 
 UpiAnswer ReadUpiAnswer(kit::AnswerReader& r) {
   UpiAnswer a;
@@ -32,7 +32,7 @@ std::string GameHistoryUrl(const std::string& websiteUrl, const std::string& use
 BuiltMyProfile MyProfileManager::Build(MenuManager* menu) {
   BuiltMyProfile b;
   if (!menu || !menu->MYProfilePanel) return b;
-  const kit::BuiltModal modal = RefillModal(menu->MYProfilePanel.get());
+  const kit::BuiltModal modal = kit::RefillModal(menu->MYProfilePanel.get());
   if (!modal.body) return b;
   engine::GameObject* body = modal.body->gameObject();
   auto* screen = modal.root->AddComponent<MyProfileManager>();

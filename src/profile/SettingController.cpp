@@ -16,8 +16,8 @@
 #include "lobby/kit/Ask.h"
 #include "lobby/kit/WidgetSpecs.h"
 #include "net/Json.h"
-#include "profile/RefillModal.h"
 #include "profile/ResponsiblePlayScreen.h"
+#include "lobby/kit/Pieces.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ std::string ReferralShareText(int referBonus, const std::string& code, const std
 BuiltSettings SettingController::Build(MenuManager* menu) {
   BuiltSettings b;
   if (!menu || !menu->SettingPanel) return b;
-  const kit::BuiltModal modal = RefillModal(menu->SettingPanel.get());
+  const kit::BuiltModal modal = kit::RefillModal(menu->SettingPanel.get());
   if (!modal.body) return b;
   GameObject* body = modal.body->gameObject();
   auto* screen = modal.root->AddComponent<SettingController>();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "lobby/kit/WidgetSpecs.h"
 
@@ -132,6 +133,32 @@ BuiltHeader MakeHeader(engine::GameObject* parent, const HeaderSpec& spec) {
   h.title = MakeLabel(root, {.name = "Title", .text = spec.title, .style = TextStyle::Title, .fontSize = 50,
                              .width = t.screenWidth - 360});
   return h;
+}
+
+BuiltModal RefillModal(engine::GameObject* panel) {
+  BuiltModal m;
+  if (!panel) return m;
+  m.root = panel;
+  m.veil = panel->child("Blackbg");
+  m.popup = panel->GetComponent<UIPopup>();
+  engine::GameObject* box = panel->child("Popup");
+  if (!box) return m;
+  m.box = box;
+  m.animator = box->GetComponent<engine::Animator>();
+  if (engine::GameObject* close = box->child("Close")) m.close = close->GetComponent<engine::Button>();
+  engine::GameObject* body = box->child("Body");
+  if (!body) return m;
+  m.body = body->GetComponent<engine::Layout>();
+  const std::vector<engine::GameObject*> children = body->children();
+  for (engine::GameObject* child : children) {
+    if (child->name() == "Title") {
+      m.title = child->GetComponent<engine::Label>();
+      continue;
+    }
+    child->SetActive(false);  // out of the layout at once; gone at the end of the frame
+    engine::GameObject::Destroy(child);
+  }
+  return m;
 }
 
 }  // namespace kit

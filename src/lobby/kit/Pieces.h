@@ -41,6 +41,9 @@ struct BuiltModal {
   engine::Handle<UIPopup> popup;
 };
 BuiltModal MakeModal(engine::GameObject* parent, const ModalSpec& spec);
+// The parts of a modal MakeModal made on `panel` (a stand-in the menu built), found by their names,
+// its body emptied but for the title, for a screen that fills it. Parts that are missing are null.
+BuiltModal RefillModal(engine::GameObject* panel);
 // Makes the box as tall as its body's content and `paddingBottom` more, centred as before, with
 // the close button in its corner again. For a modal whose content is known only once built.
 void FitModal(const BuiltModal& modal, float paddingBottom = 70);
