@@ -98,11 +98,6 @@ RoundReports* LudoPawnController::Round() const {
   return self->RoundController;
 }
 
-LudoPlayerController* LudoPawnController::Seat() const {
-  RoundReports* round = Round();
-  return round ? round->SeatOfPawn(this) : nullptr;
-}
-
 engine::Button* LudoPawnController::TapTarget() const { return gameObject()->GetComponent<engine::Button>(); }
 
 engine::GameObject* LudoPawnController::Highlight() const {
@@ -172,11 +167,7 @@ void LudoPawnController::InitStartMove() {
 }
 
 void LudoPawnController::StartMove() {
-  if (RoundReports* round = Round()) round->YardPawnTapped(this, false);
-}
-
-void LudoPawnController::OnlineStartMove() {
-  if (RoundReports* round = Round()) round->YardPawnTapped(this, true);
+  if (RoundReports* round = Round()) round->YardPawnTapped(this);
 }
 
 void LudoPawnController::LeaveYardWith(const rules::MoveOutcome& outcome) {
@@ -207,7 +198,6 @@ void LudoPawnController::Move(const rules::MoveOutcome& outcome) {
   engine::Log(std::string("Move called-->") + BoolText(round->PawnMoved()));
   outcome_ = outcome;
   moveSteps = round->TurnDie();
-  round->MoveStarted();
   StartRoutine(OnMove(engine::Handle<LudoPawnController>(this), moveSteps));
 }
 
@@ -293,7 +283,5 @@ void LudoPawnController::DirectMove() {
 void LudoPawnController::DirectMove_Completed() {
   if (real_paths.empty()) return;
   currentPath = static_cast<int>(real_paths.size()) - 1;
-  LudoPathController* square = real_paths.back();
-  PlaceOn(square);
-  if (square->IsHomeSquare()) square->OnFinalPath(this);
+  PlaceOn(real_paths.back());
 }

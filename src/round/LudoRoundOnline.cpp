@@ -411,7 +411,7 @@ void LudoRoundController::OnGetMoveTokenResult(const net::Json& evt) {
       engine::LogWarning("[TURN] startmove of yard pawn " + std::to_string(m.path) + " ignored: not in the yard.");
       return;
     }
-    seat->PawnsStatic[m.path]->OnlineStartMove();
+    PlayServerYardMove(seat->PawnsStatic[m.path]);
     return;
   }
   engine::Log("jojojojo");
@@ -426,7 +426,7 @@ void LudoRoundController::OnGetMoveTokenResult(const net::Json& evt) {
   // but the server moved this one, so it goes first and every board keeps the same track order.
   auto it = std::find(square->Pawns.begin(), square->Pawns.end(), pawn);
   if (it != square->Pawns.end()) std::rotate(square->Pawns.begin(), it, it + 1);
-  square->OnlineClick();
+  SquareChosen(square);
 }
 
 void LudoRoundController::OnGetAUTOResult(const net::Json& evt) {

@@ -91,6 +91,7 @@ void LudoRoundController::UpdatePawnPositions(int playerIndex, const std::vector
     s->PawnsCompleted.push_back(pawn);
     std::erase(s->PawnsMoved, pawn);
     pawn->DirectMove_Completed();
+    if (LudoPathController* home = pawn->CurrentSquare(); home && home->IsHomeSquare()) PawnArrived(home, pawn);
   }
   const int m = static_cast<int>(s->PawnsMoved.size());
   for (int k = 0; k < static_cast<int>(moved.size()) - m && !s->PawnsStatic.empty(); ++k)

@@ -262,13 +262,13 @@ engine::Routine RoundResilience::ContinueRoutine(engine::Handle<LudoRoundControl
   LudoPlayerController* seat = self->PlayerControllers[i];
   if (status == "startmove") {
     if (path >= 0 && path < static_cast<int>(seat->PawnsStatic.size())) {
-      seat->PawnsStatic[path]->OnlineStartMove();
+      self->PlayServerYardMove(seat->PawnsStatic[path]);
       self->resilience().AppendLog("continue: startmove " + std::to_string(path));
     }
   } else if (status == "pathmove") {
     if (path >= 0 && path < static_cast<int>(seat->PawnsMoved.size()))
       if (LudoPathController* square = seat->PawnsMoved[path]->CurrentSquare()) {
-        square->OnlineClick();
+        self->SquareChosen(square);
         self->resilience().AppendLog("continue: pathmove " + std::to_string(path));
       }
   }

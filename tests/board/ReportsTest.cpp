@@ -32,37 +32,35 @@ class StandInRound final : public RoundReports {
   bool IsLocalDie(const LudoDiceController*) const override { return true; }
   bool IsLocalSeat(const LudoPlayerController*) const override { return true; }
   bool IsTurnSeat(const LudoPlayerController*) const override { return true; }
-  LudoPlayerController* SeatOfPawn(const LudoPawnController*) const override { return nullptr; }
   const UserDetail* DetailOfPlayer(const std::string&) const override { return nullptr; }
   bool LocalMayRoll() const override { return true; }
   bool IsAnyPanelOpen() const override { return false; }
   rules::RandomSource& Random() override { return random_; }
-  float RandomRange(float lo, float) override { return lo; }
   rules::DicePlanQueue& DicePlan() override { return plan_; }
   rules::BotProgress TurnProgress() override { return {}; }
   void TurnStarting() override { reports.push_back("TurnStarting"); }
   void TurnTaken() override { reports.push_back("TurnTaken"); }
   void DieRolled(int value) override { reports.push_back("DieRolled " + std::to_string(value)); }
   void ChooseComputerMove(int) override { reports.push_back("ChooseComputerMove"); }
-  void MoveStarted() override { reports.push_back("MoveStarted"); }
   void MovePlayedOut() override { reports.push_back("MovePlayedOut"); }
   void SetClockLapsed(bool) override { reports.push_back("SetClockLapsed"); }
   void LocalSeatGaveUp() override { reports.push_back("LocalSeatGaveUp"); }
-  void YardPawnTapped(LudoPawnController*, bool fromServer) override {
-    reports.push_back(std::string("YardPawnTapped ") + (fromServer ? "server" : "tap"));
+  void YardPawnTapped(LudoPawnController*) override { reports.push_back("YardPawnTapped"); }
+  void SquareTapped(LudoPathController* square) override {
+    tapped.push_back(square);
+    reports.push_back("SquareTapped");
   }
-  void SquareTapped(LudoPathController* square, bool fromServer) override {
-    tapped.emplace_back(square, fromServer);
-    reports.push_back(std::string("SquareTapped ") + (fromServer ? "server" : "tap"));
+  void SquareChosen(LudoPathController* square) override {
+    tapped.push_back(square);
+    reports.push_back("SquareChosen");
   }
   void SquareSettled(LudoPathController*) override { reports.push_back("SquareSettled"); }
   void WalkEnded(LudoPawnController*, LudoPathController*) override { reports.push_back("WalkEnded"); }
-  void PawnArrived(LudoPathController*, LudoPawnController*) override { reports.push_back("PawnArrived"); }
   void Roll_Event() override { reports.push_back("Roll_Event"); }
   void ChangeAutoStatus(bool) override { reports.push_back("ChangeAutoStatus"); }
   void PlaySound(std::string_view clip) override { reports.push_back("PlaySound " + std::string(clip)); }
 
-  std::vector<std::pair<LudoPathController*, bool>> tapped;
+  std::vector<LudoPathController*> tapped;
 
  private:
   rules::SeededRandom random_{5};
@@ -107,20 +105,18 @@ TEST_F(PieceReports, ADieReportsItsSettledValueAndOnlineItsRollRequest) {
   EXPECT_EQ(round.reports, (std::vector<std::string>{"Roll_Event"}));
 }
 
-// A square takes no decision of its own: a player's tap, a move the server reported, a home
-// arrival and the layout after its short wait all go to the round.
-TEST_F(PieceReports, ASquareReportsItsTapsArrivalsAndLayout) {
+// A square takes no decision of its own: a player's tap and the layout after its short wait both
+// go to the round (a move the server reported and an arrival home are the round's own calls).
+TEST_F(PieceReports, ASquareReportsItsTapsAndLayout) {
   auto* square = engine::GameObject::Create("Square")->AddComponent<LudoPathController>();
   square->RoundController = &round;
   square->OnClick();
-  square->OnlineClick();
-  square->OnFinalPath();
   square->CheckPawns();
-  EXPECT_EQ(round.reports, (std::vector<std::string>{"SquareTapped tap", "SquareTapped server", "PawnArrived"}));
+  EXPECT_EQ(round.reports, (std::vector<std::string>{"SquareTapped"}));
   engine::Engine::Get().Tick(0.25f);
   EXPECT_EQ(round.reports.back(), "SquareSettled");
-  ASSERT_EQ(round.tapped.size(), 2u);
-  EXPECT_EQ(round.tapped[0].first, square);
+  ASSERT_EQ(round.tapped.size(), 1u);
+  EXPECT_EQ(round.tapped[0], square);
 }
 
 }  // namespace
