@@ -103,6 +103,8 @@ class LudoPawnController : public engine::Component {
   RoundReports* Round() const;
   // Starts a slide to a world position over `seconds` (the pawn's position tween).
   void SlideTo(engine::Vec3 world, float seconds);
+  // Where the pawn stands resting on `square`, as the round tells it.
+  engine::Vec3 PositionOn(const LudoPathController* square) const;
   void ScaleTo(engine::Vec3 from, engine::Vec3 to, float seconds);
 
   // What the move being played out does, as the round's rules applied it.

@@ -161,6 +161,8 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase>, publi
   void SquareTapped(LudoPathController* square) override;
   void SquareChosen(LudoPathController* square) override;
   void SquareSettled(LudoPathController* square) override;
+  SquareSpot SpotOf(const LudoPathController* square) const override;
+  void PawnRests(LudoPawnController* pawn, LudoPathController* square) override;
   void WalkEnded(LudoPawnController* pawn, LudoPathController* square) override;
 
   // ---- The round's own moves

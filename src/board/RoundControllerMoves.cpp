@@ -148,6 +148,17 @@ void RoundControllerBase::SquareSettled(LudoPathController* square) {
   }
 }
 
+RoundReports::SquareSpot RoundControllerBase::SpotOf(const LudoPathController* square) const {
+  if (!square) return {};
+  return {square->Position(), square->transform().rotation, square->PawnDepth, static_cast<int>(square->Pawns.size())};
+}
+
+void RoundControllerBase::PawnRests(LudoPawnController* pawn, LudoPathController* square) {
+  if (!pawn || !square) return;
+  square->Pawns.push_back(pawn);
+  square->CheckPawns();
+}
+
 void RoundControllerBase::SnapLonePawn(LudoPathController* square) {
   if (square->Pawns.size() != 1) return;
   LudoPawnController* pawn = square->Pawns.front();

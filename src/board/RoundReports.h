@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "appstate/Records.h"
+#include "engine/Transform.h"
 #include "rules/BotDicePlan.h"
 #include "rules/BotIntel.h"
 #include "rules/RandomSource.h"
@@ -65,6 +66,17 @@ class RoundReports {
   // The turn seat's progress against its opposition, as the computer player's dice weigh it.
   virtual rules::BotProgress TurnProgress() = 0;
 
+  // ---- Questions of a pawn about the squares of its route
+  // Where a pawn resting on a square stands (world units), how it is turned and drawn there, and
+  // how many pawns rest there now.
+  struct SquareSpot {
+    engine::Vec3 position;
+    float rotation = 0;
+    int pawnDepth = 2;
+    int pawnCount = 0;
+  };
+  virtual SquareSpot SpotOf(const LudoPathController* square) const = 0;
+
   // ---- Services of the round
   // The match's one source of randomness.
   virtual rules::RandomSource& Random() = 0;
@@ -98,6 +110,8 @@ class RoundReports {
   virtual void SquareChosen(LudoPathController* square) = 0;
   // A square's short wait after a change ended: its pawns are to be laid out now.
   virtual void SquareSettled(LudoPathController* square) = 0;
+  // `pawn` now rests on `square`: it joins the square's pawns, laid out after the square's short wait.
+  virtual void PawnRests(LudoPawnController* pawn, LudoPathController* square) = 0;
   // `pawn` walked the last step of its move onto `square` (not yet placed there).
   virtual void WalkEnded(LudoPawnController* pawn, LudoPathController* square) = 0;
 

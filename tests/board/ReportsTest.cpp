@@ -9,6 +9,7 @@
 #include "appstate/GameManager.h"
 #include "board/LudoDiceController.h"
 #include "board/LudoPathController.h"
+#include "board/LudoPawnController.h"
 #include "board/RoundReports.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -55,12 +56,18 @@ class StandInRound final : public RoundReports {
     reports.push_back("SquareChosen");
   }
   void SquareSettled(LudoPathController*) override { reports.push_back("SquareSettled"); }
+  SquareSpot SpotOf(const LudoPathController*) const override { return spot; }
+  void PawnRests(LudoPawnController*, LudoPathController* square) override {
+    tapped.push_back(square);
+    reports.push_back("PawnRests");
+  }
   void WalkEnded(LudoPawnController*, LudoPathController*) override { reports.push_back("WalkEnded"); }
   void Roll_Event() override { reports.push_back("Roll_Event"); }
   void ChangeAutoStatus(bool) override { reports.push_back("ChangeAutoStatus"); }
   void PlaySound(std::string_view clip) override { reports.push_back("PlaySound " + std::string(clip)); }
 
   std::vector<LudoPathController*> tapped;
+  SquareSpot spot{{40, -25, 0}, 90, 7, 0};
 
  private:
   rules::SeededRandom random_{5};
@@ -117,6 +124,25 @@ TEST_F(PieceReports, ASquareReportsItsTapsAndLayout) {
   EXPECT_EQ(round.reports.back(), "SquareSettled");
   ASSERT_EQ(round.tapped.size(), 1u);
   EXPECT_EQ(round.tapped[0], square);
+}
+
+// A pawn learns where a square of its route stands from the round and tells the round when it
+// rests there; it never touches the square itself.
+TEST_F(PieceReports, APawnAsksTheRoundWhereItsSquareStandsAndReportsWhereItRests) {
+  auto* square = engine::GameObject::Create("Square")->AddComponent<LudoPathController>();
+  auto* pawn = engine::GameObject::Create("Pawn")->AddComponent<LudoPawnController>();
+  pawn->RoundController = &round;
+  pawn->paths = {square};
+  pawn->Init_Paths();
+  pawn->InitStartMove();
+  EXPECT_EQ(round.reports, (std::vector<std::string>{"PawnRests"}));
+  ASSERT_EQ(round.tapped.size(), 1u);
+  EXPECT_EQ(round.tapped[0], square);
+  const engine::Vec3 at = pawn->transform().worldPosition();
+  EXPECT_FLOAT_EQ(at.x, 40);
+  EXPECT_FLOAT_EQ(at.y, -25);
+  EXPECT_EQ(pawn->transform().depth, 7);
+  EXPECT_EQ(pawn->CurrentSquare(), square);
 }
 
 }  // namespace
