@@ -21,7 +21,7 @@ void LudoRoundController::OnNext_Turn() {
     // After the end no seat asks for another turn (the server has closed the match).
     if (matchOver() || gm.EndGame) return;
     // The turn given out last has been played out on this board.
-    turnProtocol_.PlayedOut();
+    turns_.protocol().PlayedOut();
     if (TurnId == -1) TurnId = firstTurnId;
     if (TurnId < 0 || TurnId >= static_cast<int>(PlayerControllers.size())) {
       engine::LogWarning("Invalid TurnId detected in OnNext_Turn. Resetting to 0.");

@@ -98,7 +98,7 @@ void RoundResilience::ShowWarning() {
   if (!isConnected_) return;
   isConnected_ = false;
   // Answers to requests in flight are lost with the connection.
-  round_.ForgetAsks();
+  round_.turns().ForgetAsks();
   if (round_.resultShown()) return;
   round_.StopPlay();
   round_.StartRoutine(ShowWarningLater(engine::Handle<LudoRoundController>(&round_)));
@@ -353,7 +353,7 @@ void RoundResilience::GetResumedResult(const net::Json& evt) {
     if (holder >= 0 && holder < static_cast<int>(round_.PlayerControllers.size()))
       round_.PlayerControllers[holder]->ResumedTime();
   }
-  round_.ApplySeatReports(r.allusers);
+  round_.turns().ApplySeatReports(r.allusers);
 }
 
 // ---- Others going away, an ended match
