@@ -30,9 +30,10 @@ class LudoPlayerController;
 // What a board piece tells the round, and the little of the turn it asks. The round commands the
 // pieces down with data (a seat shows its turn, a die its value, a pawn walks the move it is
 // given) and does what involves two pieces (a tap that moves a pawn, a capture, an arrival home,
-// the layout of a square's pawns); a piece never reaches into the round's seats or match. The
-// round's own calls (a move the server echoed, a pawn placed home on a resync) go to the round,
-// never round a piece. The game scene's round implements it; one per scene.
+// the layout of a square's pawns); a piece never reaches into the round's seats or match. What the
+// round does of its own accord (a move the server echoed, a pawn placed home on a resync) it does
+// itself, not through a piece that would report it back. The game scene's round implements it;
+// one per scene.
 class RoundReports {
  public:
   // The scene's round, or nullptr before it wakes and after it is gone.
@@ -67,14 +68,15 @@ class RoundReports {
   virtual rules::BotProgress TurnProgress() = 0;
 
   // ---- Questions of a pawn about the squares of its route
-  // Where a pawn resting on a square stands (world units), how it is turned and drawn there, and
-  // how many pawns rest there now.
+  // A square as a pawn resting there sees it: where it stands (world units), how it is turned and
+  // drawn there, and how many pawns rest there now.
   struct SquareSpot {
     engine::Vec3 position;
     float rotation = 0;
     int pawnDepth = 2;
     int pawnCount = 0;
   };
+  // The spot of `square`, one of the pawn's route.
   virtual SquareSpot SpotOf(const LudoPathController* square) const = 0;
 
   // ---- Services of the round
