@@ -72,15 +72,5 @@ void LudoPathController::LayoutPawns() {
 }
 
 void LudoPathController::OnClick() {
-  if (RoundReports* round = Round()) round->SquareTapped(this, false);
-}
-
-void LudoPathController::OnlineClick() {
-  if (RoundReports* round = Round()) round->SquareTapped(this, true);
-}
-
-void LudoPathController::OnFinalPath() { OnFinalPath(nullptr); }
-
-void LudoPathController::OnFinalPath(LudoPawnController* arrived) {
-  if (RoundReports* round = Round()) round->PawnArrived(this, arrived);
+  if (RoundReports* round = Round()) round->SquareTapped(this);
 }

@@ -26,17 +26,9 @@ class LudoPathController : public engine::Component {
 
   // Requests a layout of the pawns here; it runs 0.2 s later on the list as it is then.
   void CheckPawns();
-  // The player tapped this square (or the automatic move chose the pawn on it): the round moves
-  // one pawn of the turn seat; online it reports the move to the server instead.
+  // The player tapped this square: the round moves one pawn of the turn seat; online it reports
+  // the move to the server instead.
   void OnClick();
-  // Plays a move the server reported: the round moves the first pawn of the turn seat that can
-  // move, with no seat-0 test and nothing sent.
-  void OnlineClick();
-  // A pawn has just arrived on this square, which is the last of its route: the round moves it
-  // to its seat's home list and decides the finish. `arrived` is the pawn (a quick-mode route ends
-  // on a shared loop square, where only that pawn is done); without it, every pawn here.
-  void OnFinalPath();
-  void OnFinalPath(LudoPawnController* arrived);
 
   // A home square: a child of the board group named "Center".
   bool IsHomeSquare() const;

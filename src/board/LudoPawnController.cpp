@@ -6,7 +6,6 @@
 #include <string>
 
 #include "appstate/GameManager.h"
-#include "board/LudoPathController.h"
 #include "board/RoundReports.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -98,11 +97,6 @@ RoundReports* LudoPawnController::Round() const {
   return self->RoundController;
 }
 
-LudoPlayerController* LudoPawnController::Seat() const {
-  RoundReports* round = Round();
-  return round ? round->SeatOfPawn(this) : nullptr;
-}
-
 engine::Button* LudoPawnController::TapTarget() const { return gameObject()->GetComponent<engine::Button>(); }
 
 engine::GameObject* LudoPawnController::Highlight() const {
@@ -156,10 +150,17 @@ void LudoPawnController::ScaleTo(engine::Vec3 from, engine::Vec3 to, float secon
 void LudoPawnController::PlaceOn(LudoPathController* square) {
   auto* m = gameObject()->GetComponent<PawnMotion>();
   m->slide.active = false;
-  transform().SetWorldPosition(square->Position());
-  square->Pawns.push_back(this);
-  transform().depth = square->PawnDepth;
-  square->CheckPawns();
+  RoundReports* round = Round();
+  if (!round) return;
+  const RoundReports::SquareSpot spot = round->SpotOf(square);
+  transform().SetWorldPosition(spot.position);
+  transform().depth = spot.pawnDepth;
+  round->PawnRests(this, square);
+}
+
+engine::Vec3 LudoPawnController::PositionOn(const LudoPathController* square) const {
+  RoundReports* round = Round();
+  return round ? round->SpotOf(square).position : transform().worldPosition();
 }
 
 // ---- Yard
@@ -172,11 +173,7 @@ void LudoPawnController::InitStartMove() {
 }
 
 void LudoPawnController::StartMove() {
-  if (RoundReports* round = Round()) round->YardPawnTapped(this, false);
-}
-
-void LudoPawnController::OnlineStartMove() {
-  if (RoundReports* round = Round()) round->YardPawnTapped(this, true);
+  if (RoundReports* round = Round()) round->YardPawnTapped(this);
 }
 
 void LudoPawnController::LeaveYardWith(const rules::MoveOutcome& outcome) {
@@ -187,7 +184,7 @@ void LudoPawnController::LeaveYardWith(const rules::MoveOutcome& outcome) {
 engine::Routine LudoPawnController::LeaveYard(engine::Handle<LudoPawnController> self) {
   if (self->real_paths.empty()) co_return;
   self->transform().localPosition = self->initPosition;
-  self->SlideTo(self->real_paths.front()->Position(), self->tweenPositionDuration);
+  self->SlideTo(self->PositionOn(self->real_paths.front()), self->tweenPositionDuration);
   self->walking_ = true;
   co_await engine::WaitSeconds(self->tweenPositionDuration);
   if (!self) co_return;
@@ -207,7 +204,6 @@ void LudoPawnController::Move(const rules::MoveOutcome& outcome) {
   engine::Log(std::string("Move called-->") + BoolText(round->PawnMoved()));
   outcome_ = outcome;
   moveSteps = round->TurnDie();
-  round->MoveStarted();
   StartRoutine(OnMove(engine::Handle<LudoPawnController>(this), moveSteps));
 }
 
@@ -223,15 +219,17 @@ engine::Routine LudoPawnController::OnMove(engine::Handle<LudoPawnController> se
     self->currentPath += 1;
     self->Round()->PlaySound(clips::token_walk);
     LudoPathController* square = self->real_paths[i];
-    self->SlideTo(square->Position(), self->tweenPositionDuration);
+    self->SlideTo(self->PositionOn(square), self->tweenPositionDuration);
     self->ScaleTo(self->tokenScale, {1.5f, 1.5f, 1}, self->tweenScaleDuration);
     co_await engine::WaitSeconds(self->tweenScaleDuration);
     if (!self) co_return;
     self->ScaleTo({1.5f, 1.5f, 1}, self->tokenScale, self->tweenScaleDuration);
     co_await engine::WaitSeconds(self->tweenScaleDuration);
     if (!self) co_return;
-    self->transform().rotation = square->transform().rotation;
-    engine::Log("ccc--path--->>> " + std::to_string(self->real_paths[final]->Pawns.size()) + "\n d - " +
+    RoundReports* round = self->Round();
+    if (!round) co_return;
+    self->transform().rotation = round->SpotOf(square).rotation;
+    engine::Log("ccc--path--->>> " + std::to_string(round->SpotOf(self->real_paths[final]).pawnCount) + "\n d - " +
                 self->gameObject()->name());
   }
   self->walking_ = false;
@@ -256,9 +254,8 @@ void LudoPawnController::SendBack(bool toYard) {
     SlideTo(world, tweenPositionDuration);
   } else if (!real_paths.empty()) {
     LudoPathController* start = real_paths.front();
-    SlideTo(start->Position(), tweenPositionDuration);
-    start->Pawns.push_back(this);
-    start->CheckPawns();
+    SlideTo(PositionOn(start), tweenPositionDuration);
+    if (RoundReports* round = Round()) round->PawnRests(this, start);
     SetTapEnabled(false);
   }
 }
@@ -293,7 +290,5 @@ void LudoPawnController::DirectMove() {
 void LudoPawnController::DirectMove_Completed() {
   if (real_paths.empty()) return;
   currentPath = static_cast<int>(real_paths.size()) - 1;
-  LudoPathController* square = real_paths.back();
-  PlaceOn(square);
-  if (square->IsHomeSquare()) square->OnFinalPath(this);
+  PlaceOn(real_paths.back());
 }

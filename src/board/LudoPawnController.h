@@ -54,14 +54,12 @@ class LudoPawnController : public engine::Component {
   bool IsMovePossible() const;
   // Walks the current roll; `outcome` is what the round's rules said the move does (the capture,
   // the arrival home), played out by the round when the walk ends. The round calls it once it
-  // applied the move.
+  // applied the move and showed the turn off.
   void Move(const rules::MoveOutcome& outcome);
   // Puts the pawn on its start square at once (match start outside jackpot mode).
   void InitStartMove();
   // A tap on the pawn (or its seat's move routines): the round lets it leave the yard when it may.
   void StartMove();
-  // The server reported the pawn leaving the yard: the round plays it.
-  void OnlineStartMove();
   // Slides out of the yard onto the start square; `outcome` is the round's for the move. The
   // round calls it once it applied the move; the turn is played out when the pawn stands there.
   void LeaveYardWith(const rules::MoveOutcome& outcome);
@@ -75,7 +73,8 @@ class LudoPawnController : public engine::Component {
   void ShowCaptureEffect();
   void ShowArrivalEffect();
   void SetTapEnabled(bool on);
-  // Puts the pawn at once on the square at currentPath / on the last square of its route.
+  // Puts the pawn at once on the square at currentPath / on the last square of its route (the
+  // round then plays out an arrival home).
   void DirectMove();
   void DirectMove_Completed();
   // Plays / stops the highlight animation.
@@ -89,7 +88,6 @@ class LudoPawnController : public engine::Component {
   // The highlight object (first child); the capture-effect instance.
   engine::GameObject* Highlight() const;
   engine::GameObject* captureEffect() const { return captureEffect_.get(); }
-  LudoPlayerController* Seat() const;
   engine::Button* TapTarget() const;
 
   void Awake() override;
@@ -105,6 +103,8 @@ class LudoPawnController : public engine::Component {
   RoundReports* Round() const;
   // Starts a slide to a world position over `seconds` (the pawn's position tween).
   void SlideTo(engine::Vec3 world, float seconds);
+  // Where the pawn stands resting on `square`, as the round tells it.
+  engine::Vec3 PositionOn(const LudoPathController* square) const;
   void ScaleTo(engine::Vec3 from, engine::Vec3 to, float seconds);
 
   // What the move being played out does, as the round's rules applied it.

@@ -156,7 +156,7 @@ engine::Routine LudoPlayerController::CheckingMove(engine::Handle<LudoPlayerCont
     LudoPawnController* only = moved.front();
     if (only->IsMovePossible()) {
       engine::Log("Direct mov000e");
-      if (LudoPathController* square = only->CurrentSquare(); square && round) round->SquareTapped(square, false);
+      if (LudoPathController* square = only->CurrentSquare(); square && round) round->SquareTapped(square);
     } else {
       self->EndMove();
     }
@@ -196,7 +196,8 @@ void LudoPlayerController::ChooseAutoMove() {
   auto tap = [this, online, round](LudoPawnController* p) {
     LudoPathController* square = p->CurrentSquare();
     if (!square || !round) return;
-    round->SquareTapped(square, isIgnored && !online);
+    if (isIgnored && !online) round->SquareChosen(square);
+    else round->SquareTapped(square);
   };
   if (MoveSteps == 6 && !moved.empty() && yard.empty()) {
     LudoPawnController* marked = nullptr;

@@ -26,10 +26,6 @@ void RoundControllerBase::Awake() { ClaimSingleton(false); }
 
 void RoundControllerBase::Seed(std::uint32_t seed) { random_ = std::make_unique<rules::SeededRandom>(seed); }
 
-float RoundControllerBase::RandomRange(float lo, float hi) {
-  return lo + static_cast<float>(random_->Uniform01()) * (hi - lo);
-}
-
 LudoPlayerController* RoundControllerBase::TurnSeat() const {
   if (TurnId < 0 || TurnId >= static_cast<int>(PlayerControllers.size())) return nullptr;
   return PlayerControllers[TurnId];

@@ -82,8 +82,6 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase>, publi
   rules::RandomSource& Random() override { return *random_; }
   void Seed(std::uint32_t seed);
   void SetRandomSource(std::unique_ptr<rules::RandomSource> source) { random_ = std::move(source); }
-  // Uniform float in [lo, hi).
-  float RandomRange(float lo, float hi) override;
 
   // The seat at TurnId, or nullptr when TurnId is not a seat.
   LudoPlayerController* TurnSeat() const;
@@ -151,19 +149,30 @@ class RoundControllerBase : public engine::Singleton<RoundControllerBase>, publi
   bool IsLocalDie(const LudoDiceController* die) const override;
   bool IsLocalSeat(const LudoPlayerController* seat) const override;
   bool IsTurnSeat(const LudoPlayerController* seat) const override { return seat && seat == TurnSeat(); }
-  LudoPlayerController* SeatOfPawn(const LudoPawnController* pawn) const override;
+  // The seat of `pawn`, or nullptr.
+  LudoPlayerController* SeatOfPawn(const LudoPawnController* pawn) const;
   const UserDetail* DetailOfPlayer(const std::string& name) const override;
 
   // ---- The pieces' reports (RoundReports; the taps and walks in RoundControllerMoves.cpp)
   void TurnStarting() override { PlanComputerTurn(); }
-  void MoveStarted() override { TurnOff(); }
   void MovePlayedOut() override { Initialize_Dices(); }
   void LocalSeatGaveUp() override;
-  void YardPawnTapped(LudoPawnController* pawn, bool fromServer) override;
-  void SquareTapped(LudoPathController* square, bool fromServer) override;
+  void YardPawnTapped(LudoPawnController* pawn) override;
+  void SquareTapped(LudoPathController* square) override;
+  void SquareChosen(LudoPathController* square) override;
   void SquareSettled(LudoPathController* square) override;
+  SquareSpot SpotOf(const LudoPathController* square) const override;
+  void PawnRests(LudoPawnController* pawn, LudoPathController* square) override;
   void WalkEnded(LudoPawnController* pawn, LudoPathController* square) override;
-  void PawnArrived(LudoPathController* square, LudoPawnController* arrived) override;
+
+  // ---- The round's own moves
+  // The server reported the yard pawn `pawn` leaving the yard: it leaves when it is the turn
+  // seat's and the roll is a six. The server's move of a track pawn plays through SquareChosen.
+  void PlayServerYardMove(LudoPawnController* pawn);
+  // `arrived` stands on `square`, the last of its route: the pawns done there go to their seats'
+  // home lists and the finish is decided. A quick-mode route ends on a shared loop square, where
+  // only `arrived` is done; without it, every pawn on the square.
+  void PawnArrived(LudoPathController* square, LudoPawnController* arrived);
 
   // Claims the per-scene singleton; a later controller destroys its own object.
   void Awake() override;

@@ -33,21 +33,23 @@ bool InYard(const LudoPlayerController* seat, const LudoPawnController* pawn) {
 
 // ---- Leaving the yard
 
-void RoundControllerBase::YardPawnTapped(LudoPawnController* pawn, bool fromServer) {
+void RoundControllerBase::PlayServerYardMove(LudoPawnController* pawn) {
+  if (!pawn || !GameManager::Instance()) return;
+  LudoPlayerController* seat = SeatOfPawn(pawn);
+  if (!seat || TurnId != pawn->turnId || MoveSteps != 6 || !InYard(seat, pawn)) return;
+  PawnChosen();
+  LeaveYard(pawn);
+}
+
+void RoundControllerBase::YardPawnTapped(LudoPawnController* pawn) {
   GameManager* gm = GameManager::Instance();
   if (!pawn || !gm) return;
   LudoPlayerController* seat = SeatOfPawn(pawn);
-  if (fromServer) {
-    if (!seat || TurnId != pawn->turnId || MoveSteps != 6 || !InYard(seat, pawn)) return;
-    PawnChosen();
-    LeaveYard(pawn);
-    return;
-  }
   if (PawnMoved() || !pawn->isMinePawn || TurnId != pawn->turnId || MoveSteps != 6) return;
   if (!InYard(seat, pawn)) return;
   engine::Log("Move-Start");
   if (IsOnlineWifi(gm->_Wifi)) {
-    // The pawn leaves the yard when the server echoes the move back (OnlineStartMove).
+    // The pawn leaves the yard when the server echoes the move back (PlayServerYardMove).
     if (pawn->turnId != 0) return;
     auto it = std::find(seat->PawnsStatic.begin(), seat->PawnsStatic.end(), pawn);
     Move_StartToken_Event(static_cast<int>(it - seat->PawnsStatic.begin()));
@@ -70,23 +72,24 @@ void RoundControllerBase::LeaveYard(LudoPawnController* pawn) {
 
 // ---- A square's tap
 
-void RoundControllerBase::SquareTapped(LudoPathController* square, bool fromServer) {
-  GameManager* gm = GameManager::Instance();
+void RoundControllerBase::SquareChosen(LudoPathController* square) {
   if (!square) return;
-  if (fromServer) {
-    // A move the server reported: the first pawn of the turn seat that can move, nothing sent.
-    MoveFirstMovablePawn(square);
-    SnapLonePawn(square);
-    return;
-  }
-  if (!gm) return;
+  // The turn seat's automatic choice, or a move the server reported: the first pawn of the turn
+  // seat that can move, nothing sent.
+  MoveFirstMovablePawn(square);
+  SnapLonePawn(square);
+}
+
+void RoundControllerBase::SquareTapped(LudoPathController* square) {
+  GameManager* gm = GameManager::Instance();
+  if (!square || !gm) return;
   const auto& pawns = square->Pawns;
   if (PawnMoved() || pawns.empty() || MoveSteps == 0) return;
   const bool online = IsOnlineWifi(gm->_Wifi);
   if (online && std::none_of(pawns.begin(), pawns.end(), [](auto* p) { return p->turnId == 0; })) return;
   if (online) {
     // Online the server is the referee: the choice goes to it, and the pawn walks on every board,
-    // this one included, when the server echoes the move back (OnlineClick).
+    // this one included, when the server echoes the move back (SquareChosen).
     if (TurnId != 0 || PlayerControllers.empty()) return;
     const auto& list = PlayerControllers[0]->PawnsMoved;
     for (LudoPawnController* pawn : pawns) {
@@ -116,6 +119,8 @@ LudoPawnController* RoundControllerBase::MoveFirstMovablePawn(LudoPathController
     const int steps = MoveSteps;
     NotifyMove({pawn->turnId, pawn->pawnIndex, steps, false});
     const rules::MoveOutcome outcome = PlayMove(pawn->turnId, pawn->pawnIndex, steps);
+    // The turn seat's turn shows off as the pawn starts its walk.
+    TurnOff();
     pawn->Move(outcome);
     std::erase(pawns, pawn);
     square->CheckPawns();
@@ -141,6 +146,17 @@ void RoundControllerBase::SquareSettled(LudoPathController* square) {
   } else if (n == 1) {
     SnapLonePawn(square);
   }
+}
+
+RoundReports::SquareSpot RoundControllerBase::SpotOf(const LudoPathController* square) const {
+  if (!square) return {};
+  return {square->Position(), square->transform().rotation, square->PawnDepth, static_cast<int>(square->Pawns.size())};
+}
+
+void RoundControllerBase::PawnRests(LudoPawnController* pawn, LudoPathController* square) {
+  if (!pawn || !square) return;
+  square->Pawns.push_back(pawn);
+  square->CheckPawns();
 }
 
 void RoundControllerBase::SnapLonePawn(LudoPathController* square) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "appstate/Records.h"
+#include "engine/Transform.h"
 #include "rules/BotDicePlan.h"
 #include "rules/BotIntel.h"
 #include "rules/RandomSource.h"
@@ -26,62 +27,75 @@ class LudoPathController;
 class LudoPawnController;
 class LudoPlayerController;
 
-// What a board piece tells the round, and the little of the turn it reads. The round commands the
+// What a board piece tells the round, and the little of the turn it asks. The round commands the
 // pieces down with data (a seat shows its turn, a die its value, a pawn walks the move it is
-// given) and does what involves two pieces (a tap that moves a pawn, a capture, an arrival home);
-// a piece never reaches into the round's seats or match. Besides this interface a piece uses only
-// its own parts: a seat its die and pawns, a pawn the squares of its route. The game scene's round
-// implements it; one per scene.
+// given) and does what involves two pieces (a tap that moves a pawn, a capture, an arrival home,
+// the layout of a square's pawns); a piece never reaches into the round's seats or match. What the
+// round does of its own accord (a move the server echoed, a pawn placed home on a resync) it does
+// itself, not through a piece that would report it back. The game scene's round implements it;
+// one per scene.
 class RoundReports {
  public:
   // The scene's round, or nullptr before it wakes and after it is gone.
   static RoundReports* Instance();
 
-  // ---- The turn as the pieces read it
-  // Index of the seat whose turn it is (-1 before the first turn); the value of its roll (0
-  // before the roll).
+  // ---- Questions the pieces ask about the turn
+  // Seat index holding the turn; -1 before the first turn.
   virtual int TurnSeatIndex() const = 0;
+  // Value of the turn's roll; 0 before the roll.
   virtual int TurnDie() const = 0;
   // The roll's pawn is chosen (one move per roll: a second choice does nothing).
   virtual bool PawnMoved() const = 0;
   // The turn seat's clock ran out and its lost chance shows (three seconds).
   virtual bool ClockLapsed() const = 0;
-  // Seats of the match.
+  // Number of seats in the match (five and six play on the six-seat board).
   virtual int SeatCount() const = 0;
-  // `die` / `seat` is the local user's own (seat 0's); `seat` holds the turn; the seat of `pawn`.
+  // `die` is the local user's own (seat 0's).
   virtual bool IsLocalDie(const LudoDiceController* die) const = 0;
+  // `seat` is the local user's own (seat 0).
   virtual bool IsLocalSeat(const LudoPlayerController* seat) const = 0;
+  // `seat` holds the turn.
   virtual bool IsTurnSeat(const LudoPlayerController* seat) const = 0;
-  virtual LudoPlayerController* SeatOfPawn(const LudoPawnController* pawn) const = 0;
   // The profile record of the player named `name`; nullptr when the round has none.
   virtual const UserDetail* DetailOfPlayer(const std::string& name) const = 0;
-  // Whether a tap of the local user on its own die can act now. Online it can only while the local
-  // user holds the turn on this board and the server has not been told already; elsewhere always.
+  // A local tap on its own die may roll now (online: the local turn, the server not told yet).
   virtual bool LocalMayRoll() const = 0;
   // Some panel of the game screen is open (hides the roll animation on the six-seat board).
   virtual bool IsAnyPanelOpen() const = 0;
-
-  // ---- Randomness and the computer player's dice
-  // The match's one source of randomness; a uniform float in [lo, hi) from it.
-  virtual rules::RandomSource& Random() = 0;
-  virtual float RandomRange(float lo, float hi) = 0;
-  // The planned die values of the turn (the computer player plans them, a computer die takes them up).
+  // The computer player's planned die values of the turn (a computer die takes them up).
   virtual rules::DicePlanQueue& DicePlan() = 0;
   // The turn seat's progress against its opposition, as the computer player's dice weigh it.
   virtual rules::BotProgress TurnProgress() = 0;
 
-  // ---- Reports of the turn
+  // ---- Questions of a pawn about the squares of its route
+  // A square as a pawn resting there sees it: where it stands (world units), how it is turned and
+  // drawn there, and how many pawns rest there now.
+  struct SquareSpot {
+    engine::Vec3 position;
+    float rotation = 0;
+    int pawnDepth = 2;
+    int pawnCount = 0;
+  };
+  // The spot of `square`, one of the pawn's route.
+  virtual SquareSpot SpotOf(const LudoPathController* square) const = 0;
+
+  // ---- Services of the round
+  // The match's one source of randomness.
+  virtual rules::RandomSource& Random() = 0;
+  // Plays one of `clips` through the round's sound player when the sound setting is on.
+  virtual void PlaySound(std::string_view clip) = 0;
+  // A uniform float in [lo, hi) from Random().
+  float RandomRange(float lo, float hi) { return lo + static_cast<float>(Random().Uniform01()) * (hi - lo); }
+
+  // ---- Reports of what happened in the turn
   // A seat is taking the turn (first thing): the computer player plans it.
   virtual void TurnStarting() = 0;
   // The seat has taken the turn: its roll is awaited.
   virtual void TurnTaken() = 0;
-  // The turn seat's die settled on `value`: the round takes it as the turn's roll and has the seat
-  // check its moves.
+  // The turn seat's die settled on `value`: the turn's roll, the seat then checks its moves.
   virtual void DieRolled(int value) = 0;
-  // The computer's seat knows its die and is about to choose its move.
+  // The computer's seat knows its die (`die`) and is about to choose its move.
   virtual void ChooseComputerMove(int die) = 0;
-  // A pawn starts walking the roll: the turn seat's turn shows off.
-  virtual void MoveStarted() = 0;
   // The turn has been played out (a move ended, or nothing could move, or the clock ran out).
   virtual void MovePlayedOut() = 0;
   // The turn seat's clock ran out (true) / its lost chance has been shown (false).
@@ -90,25 +104,24 @@ class RoundReports {
   virtual void LocalSeatGaveUp() = 0;
 
   // ---- Reports of taps and walks
-  // A yard pawn was tapped (or chosen by its seat); `fromServer`: the server reported the move.
-  virtual void YardPawnTapped(LudoPawnController* pawn, bool fromServer) = 0;
-  // A square was tapped (or chosen by its seat); `fromServer`: the server reported the move.
-  virtual void SquareTapped(LudoPathController* square, bool fromServer) = 0;
-  // A square's pawns are to be laid out now (its short wait after a change ended).
+  // A yard pawn was tapped (or started by its seat's move check): it leaves the yard when it may.
+  virtual void YardPawnTapped(LudoPawnController* pawn) = 0;
+  // The player tapped `square`: a pawn of the turn seat on it moves (online: the choice is sent).
+  virtual void SquareTapped(LudoPathController* square) = 0;
+  // The turn seat's automatic move chose `square`: its first movable pawn moves, nothing is sent.
+  virtual void SquareChosen(LudoPathController* square) = 0;
+  // A square's short wait after a change ended: its pawns are to be laid out now.
   virtual void SquareSettled(LudoPathController* square) = 0;
-  // A pawn walked the last step of its move (it stands on `square`, not yet placed there).
+  // `pawn` now rests on `square`: it joins the square's pawns, laid out after the square's short wait.
+  virtual void PawnRests(LudoPawnController* pawn, LudoPathController* square) = 0;
+  // `pawn` walked the last step of its move onto `square` (not yet placed there).
   virtual void WalkEnded(LudoPawnController* pawn, LudoPathController* square) = 0;
-  // `pawn` stands on `square`, the last of its route: it is home.
-  virtual void PawnArrived(LudoPathController* square, LudoPawnController* pawn) = 0;
 
   // ---- Requests of the local user
   // Online: the local user's die started rolling (the round asks the server for the roll).
   virtual void Roll_Event() = 0;
   // The user switched automatic play of their own seat.
   virtual void ChangeAutoStatus(bool isAuto) = 0;
-
-  // Plays one of the round's sound clips through its sound player when the sound setting is on.
-  virtual void PlaySound(std::string_view clip) = 0;
 
  protected:
   ~RoundReports() = default;

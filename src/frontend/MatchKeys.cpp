@@ -22,7 +22,8 @@ bool Reachable(const engine::Button* b) {
 }
 
 bool InYard(const LudoPawnController& pawn) {
-  LudoPlayerController* seat = pawn.Seat();
+  RoundControllerBase* round = RoundControllerBase::Instance();
+  LudoPlayerController* seat = round ? round->SeatOfPawn(&pawn) : nullptr;
   return seat && std::find(seat->PawnsStatic.begin(), seat->PawnsStatic.end(), &pawn) != seat->PawnsStatic.end();
 }
 

@@ -15,7 +15,7 @@
 #include "engine/Prefab.h"
 #include "engine/Routine.h"
 #include "net/Json.h"
-#include "round/OnlineTurnProtocol.h"
+#include "round/OnlineTurnHandlers.h"
 #include "round/RoundResilience.h"
 #include "round/RoundResults.h"
 
@@ -27,14 +27,11 @@ namespace net {
 class SocketIOClient;
 }
 class JsonRequest;
-namespace online {
-struct SeatReport;
-}
 
 // One per game scene (a per-scene singleton on the object "LudoRoundController"). It sets the match
 // up and wires its parts: set-up and seating (LudoRoundSetup.cpp), the turn cycle
-// (LudoRoundTurns.cpp), the server's turn messages (LudoRoundOnline.cpp, with OnlineTurnProtocol),
-// connection resilience (RoundResilience) and the end of the match (RoundResults).
+// (LudoRoundTurns.cpp), the online turn messages and requests (OnlineTurnHandlers), connection
+// resilience (RoundResilience) and the end of the match (RoundResults).
 class LudoRoundController : public RoundControllerBase {
  public:
   static LudoRoundController* Instance();
@@ -79,7 +76,8 @@ class LudoRoundController : public RoundControllerBase {
   // message is taken up anyway (a board stuck mid-animation must not stop the match).
   float turnMessageWaitLimit = 10;
 
-  // The round's parts: connection resilience, and the end of the match.
+  // The round's parts: the online turn messages, connection resilience, and the end of the match.
+  OnlineTurnHandlers& turns() { return turns_; }
   RoundResilience& resilience() { return resilience_; }
   RoundResults& results() { return results_; }
 
@@ -87,13 +85,13 @@ class LudoRoundController : public RoundControllerBase {
   void ReArray();
   // Shows the loading cover for `seconds` (the match clock's resume uses 4 s).
   void ShowLoaderFor(float seconds);
-  void DisableEvents();
+  void DisableEvents() { turns_.DisableEvents(); }
 
   // ---- Turns (LudoRoundTurns.cpp)
   void OnNext_Turn();
   void Initialize_Dices() override;
   void TurnOff() override;
-  void SetTurnUser();
+  void SetTurnUser() { turns_.SetTurnUser(); }
   void PlayTimer();
   void StopTurnTimer();
   void StopPlay();
@@ -104,15 +102,15 @@ class LudoRoundController : public RoundControllerBase {
   // Index in PlayerControllers of the seat of `userid` in the app state's user list; -1 when none.
   int SeatOfUser(const std::string& userid) const;
 
-  // ---- Online requests (LudoRoundOnline.cpp)
-  void Roll_Event() override;
-  bool LocalMayRoll() const override;
-  bool LocalMayMove() const override;
-  void Move_StartToken_Event(int tokenIndex) override;
-  void Move_Token_Event(int tokenIndex) override;
-  void ChangeAutoStatus(bool isAuto) override;
+  // ---- Online requests (OnlineTurnHandlers)
+  void Roll_Event() override { turns_.Roll_Event(); }
+  bool LocalMayRoll() const override { return turns_.LocalMayRoll(); }
+  bool LocalMayMove() const override { return turns_.LocalMayMove(); }
+  void Move_StartToken_Event(int tokenIndex) override { turns_.Move_StartToken_Event(tokenIndex); }
+  void Move_Token_Event(int tokenIndex) override { turns_.Move_Token_Event(tokenIndex); }
+  void ChangeAutoStatus(bool isAuto) override { turns_.ChangeAutoStatus(isAuto); }
   // A pawn of some seat is walking on this board (a move is playing out).
-  bool PawnWalking() const;
+  bool PawnWalking() const { return turns_.PawnWalking(); }
   // Sends a request through the socket when there is one (dropped with a log line when not
   // connected); onEmit sees it first.
   void Emit(std::string_view event, const JsonRequest& request);
@@ -152,6 +150,7 @@ class LudoRoundController : public RoundControllerBase {
   void OnApplicationQuit() override;
 
  private:
+  friend class OnlineTurnHandlers;
   friend class RoundResilience;
   friend class RoundResults;
 
@@ -176,50 +175,16 @@ class LudoRoundController : public RoundControllerBase {
   static engine::Routine TurnTimeoutRoutine(engine::Handle<LudoRoundController> self, float seconds);
   static engine::Routine PlayTimerRoutine(engine::Handle<LudoRoundController> self);
 
-  // The server's turn messages (LudoRoundOnline.cpp).
-  // Registers the match handlers of the server events on `socket` (each id kept for DisableEvents).
-  void RegisterMatchHandlers();
-  void OnGetTurnUser(const net::Json& evt);
-  void OnGetNextTurn(const net::Json& evt);
-  void OnGetRollDiceResult(const net::Json& evt);
-  void OnGetMoveTokenResult(const net::Json& evt);
-  void OnGetAUTOResult(const net::Json& evt);
-  void OnTurnTimerUpdate(const net::Json& evt);
-  void OnTurnSkipped(const net::Json& evt);
-  void OnPlayerOut(const net::Json& evt);
-  // The server refused this board's roll or move (`event` is the request): nothing moves, the
-  // player reads why, and a refused move may be chosen again while the turn is still theirs.
-  void OnRequestRefused(std::string_view event, const std::string& reason);
-  // This board is still playing out what the server sent before: a pawn walks, a die rolls, or a
-  // seat checks its moves after a roll. The server's turn messages wait until it is done.
-  bool BoardBusy() const;
-  // The holder's die on this board has rolled or is rolling: its turn is under way.
-  bool HolderMidTurn() const;
-  void ApplySeatReports(const std::vector<online::SeatReport>& seats);
-  // Steps common to both turn announcements: log, stop the fall-back, start the match clock, lift the cover.
-  void BeginAnnouncement(const std::string& logLine);
-  void ReleaseOtherSeats(const std::string& holder);
-  bool AnnouncementIsStale(const std::string& holder, int dice, std::optional<int> turn = std::nullopt);
-  // The local user holds the turn on this board and it has taken up every message about turns.
-  bool LocalHoldsTurn() const;
-  using MessageHandler = std::function<void(LudoRoundController&, const net::Json&)>;
-  // Runs the handler now when nothing waits and the board is not busy, else queues it.
-  void TakeTurnMessage(const char* event, const MessageHandler& handler, const net::Json& payload);
-  void DrainTurnMessages();
-  // The requests in flight on a lost connection will get no answer.
-  void ForgetAsks();
-
   int firstTurnId = 0;
   std::vector<UserInfo> buffUsers;
   int rollEvent = 0;
   bool alreadyPlayedTimer = false;
   // This board's side of the online turn messages (asks, stale answers, turn counts, the local
   // user's requests of the turn, the messages waiting for the board).
-  OnlineTurnProtocol turnProtocol_;
+  OnlineTurnHandlers turns_{*this};
   RoundResilience resilience_{*this};
   RoundResults results_{*this};
   engine::RoutineHandle turnTimer_;
   engine::RoutineHandle playTimer_;
-  std::vector<std::pair<std::string, std::uint64_t>> handlers_;
   bool claimed_ = false;
 };

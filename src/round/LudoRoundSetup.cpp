@@ -245,7 +245,7 @@ void LudoRoundController::Start() {
   if (SocketManager* sm = SocketManager::Instance()) {
     socket = sm->GetSocketIOComponent();
   }
-  RegisterMatchHandlers();
+  turns_.RegisterMatchHandlers();
   resilience_.StartHeartbeat();
   const bool online = IsOnlineWifi(gm._Wifi);
   if (online || gm.Online_Bot_Mode) {

@@ -21,7 +21,7 @@ void LudoRoundController::OnNext_Turn() {
     // After the end no seat asks for another turn (the server has closed the match).
     if (matchOver() || gm.EndGame) return;
     // The turn given out last has been played out on this board.
-    turnProtocol_.PlayedOut();
+    turns_.protocol().PlayedOut();
     if (TurnId == -1) TurnId = firstTurnId;
     if (TurnId < 0 || TurnId >= static_cast<int>(PlayerControllers.size())) {
       engine::LogWarning("Invalid TurnId detected in OnNext_Turn. Resetting to 0.");
@@ -91,6 +91,7 @@ void LudoRoundController::UpdatePawnPositions(int playerIndex, const std::vector
     s->PawnsCompleted.push_back(pawn);
     std::erase(s->PawnsMoved, pawn);
     pawn->DirectMove_Completed();
+    if (LudoPathController* home = pawn->CurrentSquare(); home && home->IsHomeSquare()) PawnArrived(home, pawn);
   }
   const int m = static_cast<int>(s->PawnsMoved.size());
   for (int k = 0; k < static_cast<int>(moved.size()) - m && !s->PawnsStatic.empty(); ++k)

@@ -98,7 +98,7 @@ void RoundResilience::ShowWarning() {
   if (!isConnected_) return;
   isConnected_ = false;
   // Answers to requests in flight are lost with the connection.
-  round_.ForgetAsks();
+  round_.turns().ForgetAsks();
   if (round_.resultShown()) return;
   round_.StopPlay();
   round_.StartRoutine(ShowWarningLater(engine::Handle<LudoRoundController>(&round_)));
@@ -262,13 +262,13 @@ engine::Routine RoundResilience::ContinueRoutine(engine::Handle<LudoRoundControl
   LudoPlayerController* seat = self->PlayerControllers[i];
   if (status == "startmove") {
     if (path >= 0 && path < static_cast<int>(seat->PawnsStatic.size())) {
-      seat->PawnsStatic[path]->OnlineStartMove();
+      self->PlayServerYardMove(seat->PawnsStatic[path]);
       self->resilience().AppendLog("continue: startmove " + std::to_string(path));
     }
   } else if (status == "pathmove") {
     if (path >= 0 && path < static_cast<int>(seat->PawnsMoved.size()))
       if (LudoPathController* square = seat->PawnsMoved[path]->CurrentSquare()) {
-        square->OnlineClick();
+        self->SquareChosen(square);
         self->resilience().AppendLog("continue: pathmove " + std::to_string(path));
       }
   }
@@ -353,7 +353,7 @@ void RoundResilience::GetResumedResult(const net::Json& evt) {
     if (holder >= 0 && holder < static_cast<int>(round_.PlayerControllers.size()))
       round_.PlayerControllers[holder]->ResumedTime();
   }
-  round_.ApplySeatReports(r.allusers);
+  round_.turns().ApplySeatReports(r.allusers);
 }
 
 // ---- Others going away, an ended match

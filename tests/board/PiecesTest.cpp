@@ -157,7 +157,7 @@ TEST_F(Pieces, CaptureSendsALonePawnBackAndCostsItsWalk) {
     loser->Score = 20;
     Roll(0, 3);
     // Online the tap only sends the choice; the move plays when the server echoes it.
-    if (jackpot) mover->CurrentSquare()->OnlineClick();
+    if (jackpot) MatchHarness::round()->SquareChosen(mover->CurrentSquare());
     else mover->CurrentSquare()->OnClick();
     h->TickSeconds(1.0f);
     EXPECT_EQ(mover->currentPath, 33);

@@ -9,6 +9,7 @@
 #include "appstate/GameManager.h"
 #include "board/LudoDiceController.h"
 #include "board/LudoPathController.h"
+#include "board/LudoPawnController.h"
 #include "board/RoundReports.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -32,37 +33,41 @@ class StandInRound final : public RoundReports {
   bool IsLocalDie(const LudoDiceController*) const override { return true; }
   bool IsLocalSeat(const LudoPlayerController*) const override { return true; }
   bool IsTurnSeat(const LudoPlayerController*) const override { return true; }
-  LudoPlayerController* SeatOfPawn(const LudoPawnController*) const override { return nullptr; }
   const UserDetail* DetailOfPlayer(const std::string&) const override { return nullptr; }
   bool LocalMayRoll() const override { return true; }
   bool IsAnyPanelOpen() const override { return false; }
   rules::RandomSource& Random() override { return random_; }
-  float RandomRange(float lo, float) override { return lo; }
   rules::DicePlanQueue& DicePlan() override { return plan_; }
   rules::BotProgress TurnProgress() override { return {}; }
   void TurnStarting() override { reports.push_back("TurnStarting"); }
   void TurnTaken() override { reports.push_back("TurnTaken"); }
   void DieRolled(int value) override { reports.push_back("DieRolled " + std::to_string(value)); }
   void ChooseComputerMove(int) override { reports.push_back("ChooseComputerMove"); }
-  void MoveStarted() override { reports.push_back("MoveStarted"); }
   void MovePlayedOut() override { reports.push_back("MovePlayedOut"); }
   void SetClockLapsed(bool) override { reports.push_back("SetClockLapsed"); }
   void LocalSeatGaveUp() override { reports.push_back("LocalSeatGaveUp"); }
-  void YardPawnTapped(LudoPawnController*, bool fromServer) override {
-    reports.push_back(std::string("YardPawnTapped ") + (fromServer ? "server" : "tap"));
+  void YardPawnTapped(LudoPawnController*) override { reports.push_back("YardPawnTapped"); }
+  void SquareTapped(LudoPathController* square) override {
+    tapped.push_back(square);
+    reports.push_back("SquareTapped");
   }
-  void SquareTapped(LudoPathController* square, bool fromServer) override {
-    tapped.emplace_back(square, fromServer);
-    reports.push_back(std::string("SquareTapped ") + (fromServer ? "server" : "tap"));
+  void SquareChosen(LudoPathController* square) override {
+    tapped.push_back(square);
+    reports.push_back("SquareChosen");
   }
   void SquareSettled(LudoPathController*) override { reports.push_back("SquareSettled"); }
+  SquareSpot SpotOf(const LudoPathController*) const override { return spot; }
+  void PawnRests(LudoPawnController*, LudoPathController* square) override {
+    tapped.push_back(square);
+    reports.push_back("PawnRests");
+  }
   void WalkEnded(LudoPawnController*, LudoPathController*) override { reports.push_back("WalkEnded"); }
-  void PawnArrived(LudoPathController*, LudoPawnController*) override { reports.push_back("PawnArrived"); }
   void Roll_Event() override { reports.push_back("Roll_Event"); }
   void ChangeAutoStatus(bool) override { reports.push_back("ChangeAutoStatus"); }
   void PlaySound(std::string_view clip) override { reports.push_back("PlaySound " + std::string(clip)); }
 
-  std::vector<std::pair<LudoPathController*, bool>> tapped;
+  std::vector<LudoPathController*> tapped;
+  SquareSpot spot{{40, -25, 0}, 90, 7, 0};
 
  private:
   rules::SeededRandom random_{5};
@@ -107,20 +112,37 @@ TEST_F(PieceReports, ADieReportsItsSettledValueAndOnlineItsRollRequest) {
   EXPECT_EQ(round.reports, (std::vector<std::string>{"Roll_Event"}));
 }
 
-// A square takes no decision of its own: a player's tap, a move the server reported, a home
-// arrival and the layout after its short wait all go to the round.
-TEST_F(PieceReports, ASquareReportsItsTapsArrivalsAndLayout) {
+// A square takes no decision of its own: a player's tap and the layout after its short wait both
+// go to the round (a move the server reported and an arrival home are the round's own calls).
+TEST_F(PieceReports, ASquareReportsItsTapsAndLayout) {
   auto* square = engine::GameObject::Create("Square")->AddComponent<LudoPathController>();
   square->RoundController = &round;
   square->OnClick();
-  square->OnlineClick();
-  square->OnFinalPath();
   square->CheckPawns();
-  EXPECT_EQ(round.reports, (std::vector<std::string>{"SquareTapped tap", "SquareTapped server", "PawnArrived"}));
+  EXPECT_EQ(round.reports, (std::vector<std::string>{"SquareTapped"}));
   engine::Engine::Get().Tick(0.25f);
   EXPECT_EQ(round.reports.back(), "SquareSettled");
-  ASSERT_EQ(round.tapped.size(), 2u);
-  EXPECT_EQ(round.tapped[0].first, square);
+  ASSERT_EQ(round.tapped.size(), 1u);
+  EXPECT_EQ(round.tapped[0], square);
+}
+
+// A pawn learns where a square of its route stands from the round and tells the round when it
+// rests there; it never touches the square itself.
+TEST_F(PieceReports, APawnAsksTheRoundWhereItsSquareStandsAndReportsWhereItRests) {
+  auto* square = engine::GameObject::Create("Square")->AddComponent<LudoPathController>();
+  auto* pawn = engine::GameObject::Create("Pawn")->AddComponent<LudoPawnController>();
+  pawn->RoundController = &round;
+  pawn->paths = {square};
+  pawn->Init_Paths();
+  pawn->InitStartMove();
+  EXPECT_EQ(round.reports, (std::vector<std::string>{"PawnRests"}));
+  ASSERT_EQ(round.tapped.size(), 1u);
+  EXPECT_EQ(round.tapped[0], square);
+  const engine::Vec3 at = pawn->transform().worldPosition();
+  EXPECT_FLOAT_EQ(at.x, 40);
+  EXPECT_FLOAT_EQ(at.y, -25);
+  EXPECT_EQ(pawn->transform().depth, 7);
+  EXPECT_EQ(pawn->CurrentSquare(), square);
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ TEST_F(KeyboardPlayTest, NumberKeysAndArrowsMoveAmongTheLitPawns) {
   Press(SDLK_SPACE);
   ASSERT_TRUE(FramesUntil([&] { return frontend::LitPawns().size() >= 2; }));
   std::vector<LudoPawnController*> lit = frontend::LitPawns();
-  for (LudoPawnController* pawn : lit) EXPECT_EQ(pawn->Seat(), seat);
+  for (LudoPawnController* pawn : lit) EXPECT_EQ(round()->SeatOfPawn(pawn), seat);
   for (size_t i = 1; i < lit.size(); ++i) EXPECT_LT(lit[i - 1]->pawnIndex, lit[i]->pawnIndex);
   ASSERT_EQ(frontend::LitChoices(), std::vector<LudoPawnController*>{lit[0]});
   Press(SDLK_RIGHT);
