@@ -162,6 +162,10 @@ void SearchUserManager::ShowCode() {
   if (built.codeArea) built.codeArea->SetActive(creator);
   if (built.timer) built.timer->gameObject()->SetActive(!creator);
   if (creator && built.share) built.share->OnShow();
+  // A table is left for the list; any other room for home.
+  GameObject* label = built.leave ? built.leave->gameObject()->child("Label") : nullptr;
+  if (auto* text = label ? label->GetComponent<engine::Label>() : nullptr)
+    text->text = spec.startAtMs > 0 ? "LEAVE TABLE" : "LEAVE ROOM";
 }
 
 void SearchUserManager::ShowPlayers(const std::vector<UserInfo>& others) {

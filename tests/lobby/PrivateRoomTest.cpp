@@ -160,6 +160,7 @@ TEST_F(PrivateRoomTest, CreatedByTapsSharedAndJoinedByAFriendStartsTheMatch) {
   Frame();
   EXPECT_TRUE(On(search.codeArea));
   EXPECT_FALSE(On(search.timer->gameObject())) << "the code stands where the countdown would";
+  EXPECT_EQ(search.leave->gameObject()->child("Label")->GetComponent<engine::Label>()->text, "LEAVE ROOM");
   EXPECT_EQ(Text(search.share->joinNumber), gm->PrivateRoomId);
   ASSERT_TRUE(Tap(search.shareButton));
   ASSERT_EQ(platform->shares.size(), 1u);
