@@ -187,8 +187,7 @@ engine::Routine RoomLobby::Create(Handle<RoomLobby> self) {
   if (!answer) co_return self->Fail(kNoAnswer);
   if (answer->result != "success") {
     engine::Log("[ROOM] the room was not created: " + answer->message);
-    const bool coins = answer->message.empty() || answer->message.find("coins") != std::string::npos;
-    co_return self->Fail(coins ? RoomManager::kInsufficient : answer->message);
+    co_return self->Fail(CreateRefusalText(*answer));
   }
   gm->joinedRoomPlayTime = gm->selectedPlayTime;
   gm->RoomID = answer->roomId;
@@ -248,8 +247,7 @@ engine::Routine RoomLobby::Join(Handle<RoomLobby> self, Handle<SearchUserManager
   }
   if (!answer->success()) {
     engine::Log("[ROOM] the join was refused: " + answer->message);
-    // The server's own words; the money text is what it says of a short balance.
-    co_return self->Fail(answer->message.empty() ? RoomManager::kNotEnoughMoney : answer->message);
+    co_return self->Fail(JoinRefusalText(*answer));
   }
 }
 

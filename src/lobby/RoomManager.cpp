@@ -158,20 +158,21 @@ RoomUserList ReadRoomUserList(kit::AnswerReader& r) {
   return list;
 }
 
-std::string RefusalText(const net::Json& answer, const std::string& fallback) {
-  if (answer.is_object() && answer.contains("message") && answer["message"].is_string()) {
-    std::string message = answer["message"].get<std::string>();
-    if (!message.empty()) return message;
-  }
-  return fallback;
-}
-
 RoomAnswer ReadRoomAnswer(kit::AnswerReader& r) {
   RoomAnswer a;
   a.result = r.Loose("result");
   a.message = r.Optional("message");
   if (r.Has("roomID")) a.roomId = r.Int("roomID");
   return a;
+}
+
+std::string CreateRefusalText(const RoomAnswer& answer) {
+  const bool coins = answer.message.empty() || answer.message.find("coins") != std::string::npos;
+  return coins ? RoomManager::kInsufficient : answer.message;
+}
+
+std::string JoinRefusalText(const kit::ResultAnswer& answer) {
+  return answer.message.empty() ? RoomManager::kNotEnoughMoney : answer.message;
 }
 
 JsonRequest CheckRoomsRequest(const GameManager& gm) {
@@ -503,9 +504,7 @@ void RoomManager::OnCreateResult(const net::Json& p) {
   GameManager& gm = *GameManager::Instance();
   const RoomAnswer answer = kit::ReadAnswer("REQ_CREATE_ROOM_RESULT", p, ReadRoomAnswer).value_or(RoomAnswer{});
   if (answer.result != "success") {
-    // The server's reason, unless it is the short form of the lobby's own text.
-    const std::string why = answer.message.empty() ? kInsufficient : answer.message;
-    return GiveUp(why == "Insufficient coins" ? kInsufficient : why, false);
+    return GiveUp(CreateRefusalText(answer), false);
   }
   gm.joinedRoomPlayTime = gm.selectedPlayTime;
   gm.RoomID = answer.roomId;
@@ -523,7 +522,7 @@ void RoomManager::OnJoinResult(const net::Json& p) {
   if (stage_ != Stage::Joining) return;
   const kit::ResultAnswer answer =
       kit::ReadAnswer("REQ_JOIN_ROOM_RESULT", p, kit::ReadResultAnswer).value_or(kit::ResultAnswer{});
-  if (!answer.success()) return GiveUp(answer.message.empty() ? kNotEnoughMoney : answer.message, false);
+  if (!answer.success()) return GiveUp(JoinRefusalText(answer), false);
   GameManager& gm = *GameManager::Instance();
   gm.joinedRoomPlayTime = gm.selectedPlayTime;
   stage_ = Stage::InRoom;

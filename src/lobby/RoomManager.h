@@ -71,8 +71,6 @@ struct RoomUserList {
   std::vector<std::string> photos;  // each player's picture address ("" when none), as users
 };
 RoomUserList ReadRoomUserList(kit::AnswerReader& r);
-// The text of a refusal as the server gives it ("message"), else `fallback`.
-std::string RefusalText(const net::Json& answer, const std::string& fallback);
 
 // REQ_CREATE_ROOM_RESULT and REQ_CHECK_ROOMS_RESULT: "result" and "roomID"; an optional "message".
 struct RoomAnswer {
@@ -80,6 +78,11 @@ struct RoomAnswer {
   int roomId = 0;
 };
 RoomAnswer ReadRoomAnswer(kit::AnswerReader& r);
+// What the player reads of a refused creation: the server's words, or the lobby's own text of a
+// short balance when the server said nothing or spoke of coins.
+std::string CreateRefusalText(const RoomAnswer& answer);
+// What the player reads of a refused join: the server's words, else "Not enough money!".
+std::string JoinRefusalText(const kit::ResultAnswer& answer);
 
 // The room requests, from the app state's choices (tables, private rooms and jackpots alike).
 // A private room's title is its creator's drawn digits (PrivateRoomId); a table's names its maker.

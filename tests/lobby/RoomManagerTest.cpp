@@ -50,6 +50,23 @@ net::Json TableList(std::vector<net::Json> items) {
   return net::Json{{"result", "success"}, {"tournam_length", list.size()}, {"tournaments", list}};
 }
 
+TEST(RoomManagerRules, RefusalsReadAsTheServerSaysThem) {
+  struct Case {
+    const char *message, *create, *join;
+  };
+  for (const Case& c : {Case{"", RoomManager::kInsufficient, RoomManager::kNotEnoughMoney},
+                        Case{"Insufficient coins", RoomManager::kInsufficient, "Insufficient coins"},
+                        Case{"The server is under maintenance", "The server is under maintenance",
+                             "The server is under maintenance"}}) {
+    RoomAnswer created;
+    created.result = "failed";
+    created.message = c.message;
+    EXPECT_EQ(CreateRefusalText(created), c.create) << c.message;
+    kit::ResultAnswer joined{"failed", c.message};
+    EXPECT_EQ(JoinRefusalText(joined), c.join) << c.message;
+  }
+}
+
 TEST(RoomManagerRules, CountdownFromTheServersClockWhateverTheDevicesClockSays) {
   const std::int64_t server = 1'800'000'000;
   struct Case {
