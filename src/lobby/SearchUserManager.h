@@ -2,11 +2,13 @@
 // one seat per opponent filled as the server lists the room's players, the countdown, the game's
 // mode and entry amount, and a button to leave.
 //
-// Entry for a room another screen joined (private rooms, jackpots):
+// Entry for a room another screen joins (private rooms, jackpots; RoomLobby does this):
 //
-//   // GameManager's RoomID, _Wifi, _GameMode, _GamePlayType and RoomStakeMoney are set and the
-//   // server answered REQ_JOIN_ROOM with success:
+//   // GameManager's RoomID, _Wifi, _GameMode, _GamePlayType and RoomStakeMoney are set; the
+//   // screen shows before REQ_JOIN_ROOM goes out, so that none of the room's pushes is missed:
 //   SearchUserManager::Show({.waitSeconds = 40});
+//   // ... then REQ_JOIN_ROOM; on its refusal the joining screen calls RoomManager::ResetJoin
+//   // and hides this one.
 //
 // From then on the room manager hands this screen the room's pushes: players as they arrive and
 // leave, and REQ_ENTER_ROOM_RESULT, on whose success the match starts (a short "Loading...",
