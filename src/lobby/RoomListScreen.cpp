@@ -7,6 +7,7 @@
 #include "lobby/MenuManager.h"
 #include "lobby/RoomManager.h"
 #include "lobby/SearchUserManager.h"
+#include "lobby/TableDetailsPopUp.h"
 #include "lobby/kit/WidgetSpecs.h"
 
 namespace {
@@ -30,7 +31,28 @@ std::string SeatsText(const LobbyTable& t) {
   return text + " · " + ModeTitle(t.mode);
 }
 
+// "18" for 18, "12.5" for 12.5.
+std::string AmountText(float amount) {
+  const long long whole = static_cast<long long>(amount);
+  if (static_cast<float>(whole) == amount) return std::to_string(whole);
+  std::string text = std::to_string(amount);
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  return text;
+}
+
 }  // namespace
+
+TableFacts FactsOf(const LobbyTable& t) {
+  TableFacts f;
+  f.seats = std::to_string(t.seats);
+  f.entry = std::to_string(t.entry);
+  f.win = AmountText(t.win());
+  f.win_2 = AmountText(t.win2);
+  f.win_4_1 = AmountText(t.win4_1);
+  f.win_4_2 = AmountText(t.win4_2);
+  f.win_4_3 = AmountText(t.win4_3);
+  return f;
+}
 
 BuiltRoomList RoomListScreen::Build(GameObject* panel, MenuManager* menu) {
   BuiltRoomList b;
@@ -97,11 +119,17 @@ TableRow RoomListScreen::MakeRow(std::int64_t id) {
     return kit::MakeLabel(row, {.name = name, .style = style, .fontSize = size, .width = width, .x = x + width / 2,
                                 .y = y, .align = engine::Label::Align::Left});
   };
-  r.title = text("Title", kit::TextStyle::Heading, 36, left, 55, 600);
-  r.seats = text("Seats", kit::TextStyle::Caption, 26, left, 10, 600);
-  r.entry = text("Entry", kit::TextStyle::Body, 30, left, -35, 290);
-  r.prize = text("Prize", kit::TextStyle::Body, 30, left + 300, -35, 300);
-  r.joined = text("JoinedCount", kit::TextStyle::Caption, 26, left, -72, 600);
+  r.title = text("Title", kit::TextStyle::Heading, 36, left, 55, 480);
+  r.seats = text("Seats", kit::TextStyle::Caption, 26, left, 10, 480);
+  r.entry = text("Entry", kit::TextStyle::Body, 30, left, -35, 250);
+  r.prize = text("Prize", kit::TextStyle::Body, 30, left + 250, -35, 240);
+  r.joined = text("JoinedCount", kit::TextStyle::Caption, 26, left, -72, 480);
+  r.details = kit::MakeButton(row, {.name = "Details", .style = kit::Style::Secondary, .text = "DETAILS", .width = 190,
+                                    .height = 64, .fontSize = 24, .x = 125, .y = 40,
+                                    .onClick = engine::Bind(this, &RoomListScreen::ShowTableDetails, id)});
+  r.prizePool = kit::MakeButton(row, {.name = "PrizePool", .style = kit::Style::Secondary, .text = "PRIZE POOL",
+                                      .width = 190, .height = 64, .fontSize = 24, .x = 125, .y = -40,
+                                      .onClick = engine::Bind(this, &RoomListScreen::OnPricePool, id)});
   r.timer = kit::MakeLabel(row, {.name = "Timer", .text = "--:--", .style = kit::TextStyle::Title, .fontSize = 46,
                                  .colour = kGreen, .x = 330, .y = 45});
   r.join = kit::MakeButton(row, {.name = "Join", .style = kit::Style::Primary, .text = "JOIN", .width = 230,
@@ -115,6 +143,16 @@ TableRow RoomListScreen::MakeRow(std::int64_t id) {
   mark->SetActive(false);
   r.joinedMark = mark;
   return r;
+}
+
+void RoomListScreen::ShowTableDetails(std::int64_t id) {
+  const LobbyTable* t = built.rooms ? built.rooms->Table(id) : nullptr;
+  if (TableDetailsPopUp* popup = TableDetailsPopUp::Find(); popup && t) popup->Show(FactsOf(*t));
+}
+
+void RoomListScreen::OnPricePool(std::int64_t id) {
+  const LobbyTable* t = built.rooms ? built.rooms->Table(id) : nullptr;
+  if (TableDetailsPopUp* popup = TableDetailsPopUp::Find(); popup && t) popup->ShowPrizePool(FactsOf(*t));
 }
 
 // Rows are made again when the server's set of tables changed; their texts follow every change.

@@ -16,14 +16,19 @@
 class MenuManager;
 class RoomManager;
 class RoomListScreen;
+struct LobbyTable;
+struct TableFacts;
+
+// A table's fields as its details and prize pool popups read them (whole rupees without decimals).
+TableFacts FactsOf(const LobbyTable& table);
 
 // One table's row ("Tables/<id>"): title, entry, prize, seats and mode, joined count, countdown,
-// JOIN button and the "Joined" marker.
+// JOIN button and the "Joined" marker, and the buttons that open its details and its prize pool.
 struct TableRow {
   std::int64_t id = 0;
   engine::Handle<engine::GameObject> root, joinedMark;
   engine::Handle<engine::Label> title, entry, prize, seats, joined, timer;
-  engine::Handle<engine::Button> join;
+  engine::Handle<engine::Button> join, details, prizePool;
 };
 
 struct BuiltRoomList {
@@ -58,5 +63,8 @@ class RoomListScreen : public kit::Screen {
   void Rebuild();
   void Refresh();
   TableRow MakeRow(std::int64_t id);
+  // The table's details popup (ShowTableDetailsButton) and its prize pool (OnPricePool).
+  void ShowTableDetails(std::int64_t id);
+  void OnPricePool(std::int64_t id);
   int filter_ = kAll;
 };

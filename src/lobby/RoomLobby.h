@@ -1,75 +1,62 @@
-// RoomLobby: the way from a private room or a jackpot match to the game scene: the room's creation
-// or the room check, the join, the wait for the seats to fill with the server's list of players,
-// and the start. It fills the navigator's room lobby panel (JoinRoomLobbyPanel), where the
-// players wait; the creator of a private room sees the room code there, with its share button.
+// RoomLobby: the way from a private room or a jackpot match into its room: the room's creation or
+// the room check, and the join. While the server answers the first request, the navigator's room
+// lobby panel (JoinRoomLobbyPanel) says what is under way; with the join the player goes on to the
+// opponent search screen (SearchUserManager), as for a table, whose room manager (RoomManager)
+// then takes the room's pushes, the wait and the start. The creator of a private room sees the
+// room code there, with its share button.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "appstate/Records.h"
 #include "engine/GameObject.h"
 #include "engine/Handle.h"
 #include "engine/Routine.h"
 #include "engine/Widgets.h"
-#include "lobby/kit/AnswerReader.h"
 #include "lobby/kit/Pieces.h"
 #include "lobby/kit/Screen.h"
 #include "lobby/RoomManager.h"
-#include "net/Json.h"
 
 class MenuManager;
 class RoomLobby;
-class ShareCodeManager;
-
-// The players of a room are read with the room manager's ReadRoomUserList.
-
-// REQ_CREATE_ROOM_RESULT and REQ_CHECK_ROOMS_RESULT: "result" and "roomID"; an optional "message".
-struct RoomAnswer {
-  std::string result, message;
-  int roomId = 0;
-};
-RoomAnswer ReadRoomAnswer(kit::AnswerReader& r);
+class SearchUserManager;
 
 struct BuiltRoomLobby {
   engine::Handle<RoomLobby> lobby;
   engine::Handle<engine::Label> status;
-  engine::Handle<engine::GameObject> players;  // one row per listed player ("Player0", ...)
-  engine::Handle<engine::GameObject> codeArea;  // the creator's room code and share button
-  engine::Handle<ShareCodeManager> share;
-  engine::Handle<engine::Button> shareButton, leave;
+  engine::Handle<engine::Button> leave;
 };
 
 class RoomLobby : public kit::Screen {
  public:
-  enum class Stage { Idle, Creating, Joining, Waiting, Starting };
-  // From the room's full house to the game scene, in seconds.
-  static constexpr float kStartSeconds = 2.5f;
+  // Idle → Creating or Checking (the first answer awaited on this panel) → Joining → Idle: with the
+  // join's request the search screen shows and the room manager has the room; the join's answer is
+  // awaited there.
+  enum class Stage { Idle, Creating, Checking, Joining };
+  // How long the search screen waits for a private room's seats to fill, and for a jackpot's.
+  static constexpr float kPrivateWaitSeconds = 40;
+  static constexpr float kJackpotWaitSeconds = 60;
 
   // Fills the navigator's JoinRoomLobbyPanel (its stand-in content goes).
   static BuiltRoomLobby Build(MenuManager* menu);
   // The lobby of this menu scene, null when it was not built.
   static RoomLobby* Find();
 
-  // Each starts only from Idle (a second tap while one runs is ignored) and shows the lobby.
+  // Each starts only from Idle, and only while the room manager waits in no room (a second tap
+  // while one runs is ignored).
   // A private room at the fee and seats already in the app state (RoomStakeMoney, _GamePlayType).
   void CreatePrivateRoom();
   // The private room with this id, whose data are in the app state (ApplyRoomInfo).
   void JoinPrivateRoom(int roomId);
   // The next series match of the jackpot in the app state (JackpotID, CurrentRounds).
   void PlayJackpotMatch();
-  // Leaves the room and goes home (the LEAVE button).
+  // Gives up before the join (the LEAVE button): a room made already is left; home again.
   void Leave();
 
   void OnShow() override;
-  void OnHide() override;
   bool OnBack() override;
 
   Stage stage() const { return stage_; }
-  const RoomUserList& listed() const { return listed_; }
 
   engine::Handle<MenuManager> menu;
   BuiltRoomLobby built;
@@ -77,29 +64,22 @@ class RoomLobby : public kit::Screen {
  private:
   static engine::Routine Create(engine::Handle<RoomLobby> self);
   static engine::Routine CheckJackpotRoom(engine::Handle<RoomLobby> self);
-  static engine::Routine Join(engine::Handle<RoomLobby> self);
-  static engine::Routine StartMatch(engine::Handle<RoomLobby> self);
+  // Runs on the search screen: its leave button ends the wait for the answer too.
+  static engine::Routine Join(engine::Handle<RoomLobby> self, engine::Handle<SearchUserManager> owner, int roomId);
   static engine::Routine WatchConnection(engine::Handle<RoomLobby> self);
-  // Shows the wait for the seats (today this panel; the opponent search screen may take its place).
-  void ShowRoomSearch();
+  // Hands the room over to the opponent search screen and its room manager, before the join goes
+  // out, so that none of the room's pushes falls between the two. False when the menu has none.
+  bool ShowRoomSearch();
+  // The search screen shows and the join goes out.
+  void HandOver();
+  // Idle here and in the room manager; else false, said on the message line when a room waits.
+  bool CanBegin();
   bool Begin(Stage stage);
-  void Listen();
-  void StopListening();
-  void OnUserList(const net::Json& push);
-  void OnEntered(const net::Json& push);
-  void OnPlayerLeft(const net::Json& push);
-  void OnGameEnd(const net::Json& push);
   // Back to Idle with a message; the player is taken home (or back to where they came from).
   void Fail(const std::string& message);
   void ShowStatus();
-  void ShowPlayers();
-
-  // Lays the panel out again for what it shows now.
-  void Refit();
 
   kit::BuiltModal modal_;
   Stage stage_ = Stage::Idle;
-  RoomUserList listed_;
-  std::vector<std::pair<std::string, std::uint64_t>> handlers_;
   engine::RoutineHandle work_, watch_;
 };

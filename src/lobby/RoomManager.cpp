@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "appstate/GameManager.h"
-#include "appstate/Global.h"
 #include "appstate/JsonRequest.h"
 #include "appstate/SocketManager.h"
 #include "appstate/UserDataUpdater.h"
@@ -18,6 +17,7 @@
 #include "engine/Time.h"
 #include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
+#include "lobby/RoomLobby.h"
 #include "lobby/SearchUserManager.h"
 #include "round/FairDiceWitness.h"
 
@@ -158,12 +158,73 @@ RoomUserList ReadRoomUserList(kit::AnswerReader& r) {
   return list;
 }
 
-std::string RefusalText(const net::Json& answer, const std::string& fallback) {
-  if (answer.is_object() && answer.contains("message") && answer["message"].is_string()) {
-    std::string message = answer["message"].get<std::string>();
-    if (!message.empty()) return message;
-  }
-  return fallback;
+RoomAnswer ReadRoomAnswer(kit::AnswerReader& r) {
+  RoomAnswer a;
+  a.result = r.Loose("result");
+  a.message = r.Optional("message");
+  if (r.Has("roomID")) a.roomId = r.Int("roomID");
+  return a;
+}
+
+std::string CreateRefusalText(const RoomAnswer& answer) {
+  const bool coins = answer.message.empty() || answer.message.find("coins") != std::string::npos;
+  return coins ? RoomManager::kInsufficient : answer.message;
+}
+
+std::string JoinRefusalText(const kit::ResultAnswer& answer) {
+  return answer.message.empty() ? RoomManager::kNotEnoughMoney : answer.message;
+}
+
+JsonRequest CheckRoomsRequest(const GameManager& gm) {
+  JsonRequest request;
+  request.Add("refresh_time", gm.refreshTime)
+      .Add("refresh_interval", gm.refreshInterval)
+      .Add("seat_limit", static_cast<int>(gm._GamePlayType))
+      .Add("game_mode", ModeText(gm._GameMode))
+      .Add("wifi_mode", std::string(WifiName(gm._Wifi)))
+      .Add("stake_money", gm.RoomStakeMoney)
+      .Add("win_money", gm.RoomWinMoney)
+      .Add("jackpot_id", gm.JackpotID);
+  return request;
+}
+
+JsonRequest CreateRoomRequest(const GameManager& gm) {
+  std::string title;
+  if (gm._Wifi == WIFI::online) title = gm.UserName + " has set a challenge";
+  if (gm._Wifi == WIFI::privateRoom) title = gm.PrivateRoomId;
+  JsonRequest request;
+  request.Add("userid", gm.UserID)
+      .Add("username", gm.UserName)
+      .Add("refresh_time", gm.refreshTime)
+      .Add("refresh_interval", gm.refreshInterval)
+      .Add("room_title", title)
+      .Add("seat_limit", static_cast<int>(gm._GamePlayType))
+      .Add("status", "ready")
+      .Add("game_mode", ModeText(gm._GameMode))
+      .Add("wifi_mode", std::string(WifiName(gm._Wifi)))
+      .Add("stake_money", gm.RoomStakeMoney)
+      .Add("win_money", gm.RoomWinMoney)
+      .Add("tournament_id", gm.TournamentID)
+      .Add("jackpot_id", gm.JackpotID);
+  return request;
+}
+
+JsonRequest JoinRoomRequest(const GameManager& gm) {
+  JsonRequest request;
+  request.Add("username", gm.UserName)
+      .Add("userid", gm.UserID)
+      .Add("stake_money", gm.RoomStakeMoney)
+      .Add("roomID", gm.RoomID)
+      .Add("photo", gm.AvatarURL)
+      .Add("jackpot_id", gm.JackpotID)
+      .Add("client_seed", FairDiceWitness::SeedForJoin(gm.RoomID));  // this seat's share of the match's dice
+  return request;
+}
+
+JsonRequest LeaveRoomRequest(const GameManager& gm) {
+  JsonRequest request;
+  request.Add("userid", gm.UserID).Add("roomid", std::to_string(gm.RoomID)).Add("username", gm.UserName);
+  return request;
 }
 
 // ---- Life
@@ -376,7 +437,9 @@ void RoomManager::JoinTournament(std::int64_t tableId) {
   GameManager* gm = GameManager::Instance();
   const LobbyTable* table = Table(tableId);
   if (!gm || !table) return;
-  if (stage_ != Stage::Idle || gm->JoinTM || gm->selectedRoom) return Message(kAlreadyJoined);
+  const RoomLobby* rooms = RoomLobby::Find();
+  const bool roomUnderWay = rooms && rooms->stage() != RoomLobby::Stage::Idle;
+  if (stage_ != Stage::Idle || gm->JoinTM || gm->selectedRoom || roomUnderWay) return Message(kAlreadyJoined);
   // Only the points pay an entry; winnings and bonus do not.
   if (gm->Points < static_cast<float>(table->entry)) return Message(kInsufficient);
   ApplyTable(*gm, *table);
@@ -411,29 +474,20 @@ void RoomManager::ApplyTable(GameManager& gm, const LobbyTable& table) const {
 void RoomManager::Check_Match_Way() {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
-  JsonRequest request;
-  request.Add("refresh_time", gm->refreshTime)
-      .Add("refresh_interval", gm->refreshInterval)
-      .Add("seat_limit", static_cast<int>(gm->_GamePlayType))
-      .Add("game_mode", ModeText(gm->_GameMode))
-      .Add("wifi_mode", std::string(WifiName(gm->_Wifi)))
-      .Add("stake_money", gm->RoomStakeMoney)
-      .Add("win_money", gm->RoomWinMoney)
-      .Add("jackpot_id", gm->JackpotID);
   stage_ = Stage::Checking;
-  Emit("REQ_CHECK_ROOMS", request.json());
+  Emit("REQ_CHECK_ROOMS", CheckRoomsRequest(*gm).json());
 }
 
 void RoomManager::OnCheckResult(const net::Json& p) {
   if (stage_ != Stage::Checking) return;
-  const std::string result = net::GetValueFromKey(p, "result");
+  const RoomAnswer answer = kit::ReadAnswer("REQ_CHECK_ROOMS_RESULT", p, ReadRoomAnswer).value_or(RoomAnswer{});
   GameManager& gm = *GameManager::Instance();
-  if (result == "success") {
-    gm.RoomID = Global::BareInt(p, "roomID");
+  if (answer.result == "success") {
+    gm.RoomID = answer.roomId;
     Join_Room();
-  } else if (result == "failed") {
+  } else if (answer.result == "failed") {
     CreateRoom();
-  } else if (result == "timeout") {
+  } else if (answer.result == "timeout") {
     GiveUp(kWaitNextStart, false);
   }
 }
@@ -441,57 +495,34 @@ void RoomManager::OnCheckResult(const net::Json& p) {
 void RoomManager::CreateRoom() {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
-  std::string title;
-  if (gm->_Wifi == WIFI::online) title = gm->UserName + " has set a challenge";
-  JsonRequest request;
-  request.Add("userid", gm->UserID)
-      .Add("username", gm->UserName)
-      .Add("refresh_time", gm->refreshTime)
-      .Add("refresh_interval", gm->refreshInterval)
-      .Add("room_title", title)
-      .Add("seat_limit", static_cast<int>(gm->_GamePlayType))
-      .Add("status", "ready")
-      .Add("game_mode", ModeText(gm->_GameMode))
-      .Add("wifi_mode", std::string(WifiName(gm->_Wifi)))
-      .Add("stake_money", gm->RoomStakeMoney)
-      .Add("win_money", gm->RoomWinMoney)
-      .Add("tournament_id", gm->TournamentID)
-      .Add("jackpot_id", gm->JackpotID);
   stage_ = Stage::Creating;
-  Emit("REQ_CREATE_ROOM", request.json());
+  Emit("REQ_CREATE_ROOM", CreateRoomRequest(*gm).json());
 }
 
 void RoomManager::OnCreateResult(const net::Json& p) {
   if (stage_ != Stage::Creating) return;
   GameManager& gm = *GameManager::Instance();
-  if (net::GetValueFromKey(p, "result") != "success") {
-    // The server's reason, unless it is the short form of the lobby's own text.
-    const std::string why = RefusalText(p, kInsufficient);
-    return GiveUp(why == "Insufficient coins" ? kInsufficient : why, false);
+  const RoomAnswer answer = kit::ReadAnswer("REQ_CREATE_ROOM_RESULT", p, ReadRoomAnswer).value_or(RoomAnswer{});
+  if (answer.result != "success") {
+    return GiveUp(CreateRefusalText(answer), false);
   }
   gm.joinedRoomPlayTime = gm.selectedPlayTime;
-  gm.RoomID = Global::BareInt(p, "roomID");
+  gm.RoomID = answer.roomId;
   Join_Room();
 }
 
 void RoomManager::Join_Room() {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
-  JsonRequest request;
-  request.Add("username", gm->UserName)
-      .Add("userid", gm->UserID)
-      .Add("stake_money", gm->RoomStakeMoney)
-      .Add("roomID", gm->RoomID)
-      .Add("photo", gm->AvatarURL)
-      .Add("jackpot_id", gm->JackpotID)
-      .Add("client_seed", FairDiceWitness::SeedForJoin(gm->RoomID));  // this seat's share of the match's dice
   stage_ = Stage::Joining;
-  Emit("REQ_JOIN_ROOM", request.json());
+  Emit("REQ_JOIN_ROOM", JoinRoomRequest(*gm).json());
 }
 
 void RoomManager::OnJoinResult(const net::Json& p) {
   if (stage_ != Stage::Joining) return;
-  if (net::GetValueFromKey(p, "result") != "success") return GiveUp(RefusalText(p, kNotEnoughMoney), false);
+  const kit::ResultAnswer answer =
+      kit::ReadAnswer("REQ_JOIN_ROOM_RESULT", p, kit::ReadResultAnswer).value_or(kit::ResultAnswer{});
+  if (!answer.success()) return GiveUp(JoinRefusalText(answer), false);
   GameManager& gm = *GameManager::Instance();
   gm.joinedRoomPlayTime = gm.selectedPlayTime;
   stage_ = Stage::InRoom;
@@ -509,15 +540,22 @@ void RoomManager::OnJoinResult(const net::Json& p) {
 
 void RoomManager::AdoptRoom() {
   stage_ = Stage::InRoom;
+  adopted_ = true;
   joinedTable_ = 0;
   startAtMs_ = 0;
   reported_ = true;  // the screen that joined reports what it must
   roomPlayers_.clear();
 }
 
+// A push that names another room than the one waited in is not this player's.
+static bool OfAnotherRoom(const net::Json& p, std::int64_t roomId) {
+  return p.is_object() && p.contains("roomid") && net::GetValueFromKey(p, "roomid") != std::to_string(roomId);
+}
+
 void RoomManager::OnEnterResult(const net::Json& p) {
   if (stage_ != Stage::InRoom && stage_ != Stage::Joining) return;
   GameManager& gm = *GameManager::Instance();
+  if (OfAnotherRoom(p, gm.RoomID)) return;
   if (net::GetValueFromKey(p, "result") != "success") return GiveUp(kSomethingWrong, true);
   gm.EnableStartGame = true;
   if (gm._Wifi == WIFI::jackpot) gm.JoinedJackpot = true;
@@ -568,8 +606,9 @@ void RoomManager::OnLeaveResult(const net::Json& p) {
   Changed();
 }
 
-void RoomManager::OnGameEnd(const net::Json&) {
+void RoomManager::OnGameEnd(const net::Json& p) {
   if (stage_ == Stage::Idle || stage_ == Stage::Starting) return;
+  if (OfAnotherRoom(p, GameManager::Instance()->RoomID)) return;
   // In the menu the server ends a wait this way: the room fell back to one player, or the start
   // was called off.
   engine::Log("[ROOM] GAME_END while waiting in room " + std::to_string(GameManager::Instance()->RoomID));
@@ -579,9 +618,7 @@ void RoomManager::OnGameEnd(const net::Json&) {
 void RoomManager::LeaveRoom() {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
-  JsonRequest request;
-  request.Add("userid", gm->UserID).Add("roomid", std::to_string(gm->RoomID)).Add("username", gm->UserName);
-  Emit("REQ_LEAVE_ROOM", request.json());
+  Emit("REQ_LEAVE_ROOM", LeaveRoomRequest(*gm).json());
 }
 
 void RoomManager::CancelWaiting() {
@@ -591,14 +628,16 @@ void RoomManager::CancelWaiting() {
     LeaveRoom();
     Emit("Game_Fore_End", net::Request({{"roomid", std::to_string(gm->RoomID)}}));
   }
+  const bool adopted = adopted_;
   ResetJoin();
   if (search && search->shown()) search->Hide();
-  if (MenuManager* m = MenuManager::Instance()) m->SwitchScreen(7);
+  if (MenuManager* m = MenuManager::Instance()) m->SwitchScreen(adopted ? 0 : 7);
   Changed();
 }
 
 void RoomManager::ResetJoin() {
   stage_ = Stage::Idle;
+  adopted_ = false;
   joinedTable_ = 0;
   startAtMs_ = 0;
   roomPlayers_.clear();
@@ -612,10 +651,11 @@ void RoomManager::ResetJoin() {
 void RoomManager::GiveUp(const std::string& message, bool leave) {
   if (leave) LeaveRoom();
   const bool wasWaiting = search && search->shown();
+  const bool adopted = adopted_;
   ResetJoin();
   if (wasWaiting) {
     search->Hide();
-    if (MenuManager* m = MenuManager::Instance()) m->SwitchScreen(7);
+    if (MenuManager* m = MenuManager::Instance()) m->SwitchScreen(adopted ? 0 : 7);
   }
   Message(message);
   Changed();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "appstate/Enums.h"
+#include "appstate/JsonRequest.h"
 #include "appstate/Records.h"
 #include "engine/Singleton.h"
 #include "lobby/kit/AnswerReader.h"
@@ -70,8 +71,25 @@ struct RoomUserList {
   std::vector<std::string> photos;  // each player's picture address ("" when none), as users
 };
 RoomUserList ReadRoomUserList(kit::AnswerReader& r);
-// The text of a refusal as the server gives it ("message"), else `fallback`.
-std::string RefusalText(const net::Json& answer, const std::string& fallback);
+
+// REQ_CREATE_ROOM_RESULT and REQ_CHECK_ROOMS_RESULT: "result" and "roomID"; an optional "message".
+struct RoomAnswer {
+  std::string result, message;
+  int roomId = 0;
+};
+RoomAnswer ReadRoomAnswer(kit::AnswerReader& r);
+// What the player reads of a refused creation: the server's words, or the lobby's own text of a
+// short balance when the server said nothing or spoke of coins.
+std::string CreateRefusalText(const RoomAnswer& answer);
+// What the player reads of a refused join: the server's words, else "Not enough money!".
+std::string JoinRefusalText(const kit::ResultAnswer& answer);
+
+// The room requests, from the app state's choices (tables, private rooms and jackpots alike).
+// A private room's title is its creator's drawn digits (PrivateRoomId); a table's names its maker.
+JsonRequest CheckRoomsRequest(const GameManager& gm);
+JsonRequest CreateRoomRequest(const GameManager& gm);
+JsonRequest JoinRoomRequest(const GameManager& gm);
+JsonRequest LeaveRoomRequest(const GameManager& gm);
 
 class SearchUserManager;
 
@@ -149,9 +167,12 @@ class RoomManager : public engine::Singleton<RoomManager> {
   void LeaveRoom();
   // The player gives up waiting: the room is left and the lobby shows again.
   void CancelWaiting();
-  // Another screen joined a room itself (private rooms, jackpots): the room's pushes now go to
-  // the search screen, and the join counts as done.
+  // Another screen joins a room itself (private rooms, jackpots; RoomLobby): from the join's
+  // request on, the room's pushes go to the search screen and this manager's own answers to room
+  // checks, creations and joins stay unhandled (it sent none).
   void AdoptRoom();
+  // Whether the room waited in was joined by another screen (see AdoptRoom).
+  bool adopted() const { return adopted_; }
   // Back to idle: the join's state and the app's room state forgotten (no request sent).
   void ResetJoin();
 
@@ -177,7 +198,8 @@ class RoomManager : public engine::Singleton<RoomManager> {
   // The joined table's countdown ended: the match starts, or the computer match, or nothing.
   void OnTableStart();
   void StartComputerMatch();
-  // The join ended without a match: the search screen closes and the lobby shows `message`.
+  // The join ended without a match: the search screen closes and the lobby (home for an adopted
+  // room) shows `message`.
   void GiveUp(const std::string& message, bool leave);
 
   std::shared_ptr<net::SocketIOClient> socket_;
@@ -189,6 +211,6 @@ class RoomManager : public engine::Singleton<RoomManager> {
   Stage stage_ = Stage::Idle;
   std::int64_t joinedTable_ = 0;
   std::int64_t startAtMs_ = 0;  // device epoch of the joined table's start
-  bool listOffered_ = false, listArrived_ = false, reported_ = false, wasConnected_ = false;
+  bool listOffered_ = false, listArrived_ = false, reported_ = false, wasConnected_ = false, adopted_ = false;
   float sinceRefresh_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "lobby/MenuManager.h"
 #include "lobby/MultiplayerModeSettings.h"
 #include "lobby/RoomManager.h"
+#include "lobby/ShareCodeManager.h"
 #include "lobby/kit/WidgetSpecs.h"
 
 namespace {
@@ -59,6 +60,18 @@ BuiltSearch SearchUserManager::Build(GameObject* parent, MenuManager* menu) {
                                     .y = T().Top(290)});
   b.timer = kit::MakeLabel(panel, {.name = "Timer", .text = "00:00", .style = kit::TextStyle::Title, .fontSize = 96,
                                    .colour = engine::Color{38.0f / 255, 1, 0, 1}, .y = T().Top(440)});
+  // Where the countdown stands, the creator of a private room finds the code to pass on to friends.
+  GameObject* code = kit::MakeNode("PrivateRoomID", panel, 0, T().Top(470));
+  kit::MakeLabel(code, {.name = "Caption", .text = "ROOM CODE", .style = kit::TextStyle::Caption, .y = 90});
+  auto* share = code->AddComponent<ShareCodeManager>();
+  share->menu = menu;
+  share->joinNumber = kit::MakeLabel(code, {.name = "joinNumber", .style = kit::TextStyle::Value, .fontSize = 60, .y = 20});
+  b.shareButton = kit::MakeButton(code, {.name = "ShareButton", .style = kit::Style::Accent, .text = "SHARE CODE",
+                                         .width = 420, .height = 96, .fontSize = 34, .y = -80,
+                                         .onClick = engine::Bind(share, &ShareCodeManager::OnShare)});
+  code->SetActive(false);
+  b.codeArea = code;
+  b.share = share;
   GameObject* seats = kit::MakeNode("Seats", panel, 0, -80);
   for (int i = 0; i < kMostSeats; ++i) {
     GameObject* seat = kit::MakeNode("Seat" + std::to_string(i), seats);
@@ -112,6 +125,7 @@ void SearchUserManager::Begin(const WaitSpec& wait) {
 void SearchUserManager::OnShow() {
   if (MenuManager* m = MenuManager::Instance()) m->DisableHeaderAndFooter();
   ShowDetail();
+  ShowCode();
   SetStatus(kSearching);
   ShowPlayers(RoomManager::Instance() ? RoomManager::Instance()->roomPlayers() : std::vector<UserInfo>{});
   ShowTimer();
@@ -140,6 +154,18 @@ void SearchUserManager::ShowDetail() {
   }
   if (!built.names.empty() && built.names[0]) built.names[0]->text = gm->UserName.empty() ? "You" : gm->UserName;
   if (!built.levels.empty() && built.levels[0]) built.levels[0]->text = "Level " + std::to_string(gm->Level);
+}
+
+void SearchUserManager::ShowCode() {
+  const GameManager* gm = GameManager::Instance();
+  const bool creator = gm && gm->_Wifi == WIFI::privateRoom && gm->isCreateRoom && spec.startAtMs == 0;
+  if (built.codeArea) built.codeArea->SetActive(creator);
+  if (built.timer) built.timer->gameObject()->SetActive(!creator);
+  if (creator && built.share) built.share->OnShow();
+  // A table is left for the list; any other room for home.
+  GameObject* label = built.leave ? built.leave->gameObject()->child("Label") : nullptr;
+  if (auto* text = label ? label->GetComponent<engine::Label>() : nullptr)
+    text->text = spec.startAtMs > 0 ? "LEAVE TABLE" : "LEAVE ROOM";
 }
 
 void SearchUserManager::ShowPlayers(const std::vector<UserInfo>& others) {
@@ -196,12 +222,24 @@ void SearchUserManager::Complete() {
   if (complete_) return;
   complete_ = true;
   SetStatus(kLoading);
+  // The server charged a private room's fee when it seated the match; the balance shown follows.
+  if (GameManager* gm = GameManager::Instance(); gm && gm->_Wifi == WIFI::privateRoom)
+    gm->Points -= static_cast<float>(gm->RoomStakeMoney);
   if (built.leave) built.leave->isEnabled = false;
   Invoke(engine::Bind(this, &SearchUserManager::StartGame), kStartSeconds);
 }
 
 void SearchUserManager::StartGame() {
   if (built.leave) built.leave->isEnabled = true;
+  if (GameManager* gm = GameManager::Instance()) {
+    engine::Log("SearchManager--ConC");
+    gm->joinedRoomPlayTime = gm->selectedPlayTime;
+    engine::Log("[ROOM] starting the match of room " + std::to_string(gm->RoomID) + " with " +
+                std::to_string(gm->Users.size()) + " players");
+    if (gm->playerNames.size() < static_cast<std::size_t>(gm->_GamePlayType))
+      gm->playerNames.resize(static_cast<std::size_t>(gm->_GamePlayType));
+    if (!gm->playerNames.empty() && !gm->UserName.empty()) gm->playerNames[0] = gm->UserName;
+  }
   MenuManager* m = MenuManager::Instance();
   auto* mode = m && m->MultiplayerModePanel ? m->MultiplayerModePanel->GetComponent<MultiplayerModeSettings>() : nullptr;
   if (mode) mode->OnStartGame();

@@ -2,17 +2,20 @@
 // one seat per opponent filled as the server lists the room's players, the countdown, the game's
 // mode and entry amount, and a button to leave.
 //
-// Entry for a room another screen joined (private rooms, jackpots):
+// Entry for a room another screen joins (private rooms, jackpots; RoomLobby does this):
 //
-//   // GameManager's RoomID, _Wifi, _GameMode, _GamePlayType and RoomStakeMoney are set and the
-//   // server answered REQ_JOIN_ROOM with success:
+//   // GameManager's RoomID, _Wifi, _GameMode, _GamePlayType and RoomStakeMoney are set; the
+//   // screen shows before REQ_JOIN_ROOM goes out, so that none of the room's pushes is missed:
 //   SearchUserManager::Show({.waitSeconds = 40});
+//   // ... then REQ_JOIN_ROOM; on its refusal the joining screen calls RoomManager::ResetJoin
+//   // and hides this one.
 //
 // From then on the room manager hands this screen the room's pushes: players as they arrive and
 // leave, and REQ_ENTER_ROOM_RESULT, on whose success the match starts (a short "Loading...",
 // then the game scene). When nobody came in waitSeconds of game time the room is left and the
 // message line says "No any players online". Leaving by the button leaves the room (the server
-// releases the seat; no fee is taken before a match is seated).
+// releases the seat; no fee is taken before a match is seated). The creator of a private room sees
+// the room's code with its share button in place of the countdown.
 //
 // A lobby table shows the same screen with startAtMs (its start in the device's clock): the
 // countdown runs to the table's start, where the room manager decides how the wait ends.
@@ -30,6 +33,7 @@
 
 class MenuManager;
 class SearchUserManager;
+class ShareCodeManager;
 
 struct WaitSpec {
   // Device epoch milliseconds of a table's start; 0 for a room that starts when it is full.
@@ -45,6 +49,10 @@ struct BuiltSearch {
   std::vector<engine::Handle<engine::GameObject>> seats;
   std::vector<engine::Handle<engine::Label>> names, levels;
   engine::Handle<engine::Button> leave;
+  // A private room's code and its share button, shown to the room's creator only.
+  engine::Handle<engine::GameObject> codeArea;
+  engine::Handle<ShareCodeManager> share;
+  engine::Handle<engine::Button> shareButton;
   engine::Handle<SearchUserManager> screen;
 };
 
@@ -86,6 +94,7 @@ class SearchUserManager : public kit::Screen {
  private:
   void Begin(const WaitSpec& wait);
   void ShowDetail();
+  void ShowCode();
   void ShowTimer();
   void StartGame();
 

@@ -83,8 +83,11 @@ TEST_F(JackpotContestTest, ListJoinOnceAndPlayTheNextMatch) {
   EXPECT_EQ(gm->JackpotID, 7);
   EXPECT_EQ(gm->RoomStakeMoney, 0);
   EXPECT_TRUE(On(menu()->JoinRoomLobbyPanel));
-  ASSERT_TRUE(WaitFor([&] { return room.lobby->stage() == RoomLobby::Stage::Waiting && room.lobby->listed().users.size() == 1; }))
-      << Message();
+  ASSERT_TRUE(WaitFor([&] { return Searching() && gm->Users.size() == 1; })) << Message();
+  EXPECT_EQ(tables.rooms->Sent("REQ_CHECK_ROOMS") + tables.rooms->Sent("REQ_CREATE_ROOM") +
+                tables.rooms->Sent("REQ_JOIN_ROOM"),
+            0)
+      << "the room lobby's requests, read by it alone";
   EXPECT_EQ(log.Count("opened jackpot room"), 1);
   // A second member's match fills the room: both start.
   LobbyPeer& other = NewPeer("Other", 100);
@@ -98,7 +101,7 @@ TEST_F(JackpotContestTest, ListJoinOnceAndPlayTheNextMatch) {
                                               {"win_money", "0"}, {"jackpot_id", "7"}}));
   ASSERT_TRUE(WaitFor([&] { return !other.got["REQ_CHECK_ROOMS_RESULT"].empty(); }));
   PeerJoinsRoom(other, net::GetValueFromKey(other.got["REQ_CHECK_ROOMS_RESULT"][0], "roomID"));
-  ASSERT_TRUE(WaitFor([&] { return room.lobby->stage() == RoomLobby::Stage::Starting; })) << Message();
+  ASSERT_TRUE(WaitFor([&] { return MatchFound(); })) << Message();
   EXPECT_TRUE(gm->JoinedJackpot);
   EXPECT_EQ(gm->Users.size(), 2u);
 }

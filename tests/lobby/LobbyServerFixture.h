@@ -21,7 +21,9 @@
 #include "lobby/ContestManager.h"
 #include "lobby/JackpotPanel.h"
 #include "lobby/PlayWithFriendsManager.h"
+#include "lobby/RoomListScreen.h"
 #include "lobby/RoomLobby.h"
+#include "lobby/SearchUserManager.h"
 #include "lobby/ShareCodeManager.h"
 #include "net/Json.h"
 #include "net/SocketIOClient.h"
@@ -94,6 +96,9 @@ class LobbyServerTest : public MenuTest {
     PlayWithFriendsManager::Build(menu());
     PlayWithFriendsManager::Build(menu(), true);
     PrivateJoinManager::Build(menu());
+    tables = RoomListScreen::Build(menu()->allScreens[7].get(), menu());
+    search = SearchUserManager::Build(menu()->gameObject(), menu());
+    tables.rooms->search = search.screen;
     room = RoomLobby::Build(menu());
     jackpots = JackpotPanel::Build(menu());
     contest = ContestManager::Build(menu());
@@ -210,6 +215,11 @@ class LobbyServerTest : public MenuTest {
 
   static std::string Text(const engine::Handle<engine::Label>& l) { return l ? l->text : "<none>"; }
 
+  // The search screen waits in a room the room lobby handed to the room manager.
+  bool Searching() const { return search.screen && search.screen->shown() && tables.rooms && tables.rooms->adopted(); }
+  // The room filled and the match is on its way (the search screen's "Loading...").
+  bool MatchFound() const { return search.screen && search.screen->complete(); }
+
   static constexpr const char* kPassword = "lobby-secret-1";
   static inline std::filesystem::path data_;
   static inline server::LudoServer* server_ = nullptr;
@@ -217,6 +227,8 @@ class LobbyServerTest : public MenuTest {
   static inline int phones_ = 0;
 
   std::vector<std::unique_ptr<LobbyPeer>> peers;
+  BuiltRoomList tables;
+  BuiltSearch search;
   BuiltRoomLobby room;
   BuiltJackpotPanel jackpots;
   BuiltContest contest;

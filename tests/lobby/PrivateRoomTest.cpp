@@ -141,9 +141,16 @@ TEST_F(PrivateRoomTest, CreatedByTapsSharedAndJoinedByAFriendStartsTheMatch) {
   f.create->Click();
   EXPECT_TRUE(On(menu()->JoinRoomLobbyPanel));
   EXPECT_FALSE(On(menu()->PlayWithFriendsPanel));
-  ASSERT_TRUE(InLobbyAt(RoomLobby::Stage::Waiting)) << Message();
-  ASSERT_TRUE(WaitFor([&] { return Lobby()->listed().users.size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return Searching() && gm->Users.size() == 1 && Lobby()->stage() == RoomLobby::Stage::Idle; }))
+      << Message();
+  EXPECT_FALSE(On(menu()->JoinRoomLobbyPanel));
   EXPECT_EQ(log.Count("opened privateRoom room"), 1);
+  // The room lobby sent the room's requests and read their answers; the room manager, which
+  // answers the same events for tables, acted on none of them.
+  EXPECT_EQ(tables.rooms->Sent("REQ_CREATE_ROOM") + tables.rooms->Sent("REQ_JOIN_ROOM"), 0);
+  EXPECT_EQ(log.Count("joined room " + std::to_string(gm->RoomID)), 1);
+  EXPECT_EQ(tables.rooms->stage(), RoomManager::Stage::InRoom);
+  EXPECT_EQ(Text(search.detail), "Classic > Entry Amount : 50");
   EXPECT_EQ(gm->RoomStakeMoney, 50);
   EXPECT_EQ(gm->RoomWinMoney, 90);
   EXPECT_TRUE(gm->isCreateRoom);
@@ -151,9 +158,11 @@ TEST_F(PrivateRoomTest, CreatedByTapsSharedAndJoinedByAFriendStartsTheMatch) {
   EXPECT_EQ(gm->PrivateRoomId.substr(7), std::to_string(gm->RoomID));
   // The creator sees the code and shares it: copied, and said so.
   Frame();
-  EXPECT_TRUE(On(room.codeArea));
-  EXPECT_EQ(Text(room.share->joinNumber), gm->PrivateRoomId);
-  ASSERT_TRUE(Tap(room.shareButton));
+  EXPECT_TRUE(On(search.codeArea));
+  EXPECT_FALSE(On(search.timer->gameObject())) << "the code stands where the countdown would";
+  EXPECT_EQ(search.leave->gameObject()->child("Label")->GetComponent<engine::Label>()->text, "LEAVE ROOM");
+  EXPECT_EQ(Text(search.share->joinNumber), gm->PrivateRoomId);
+  ASSERT_TRUE(Tap(search.shareButton));
   ASSERT_EQ(platform->shares.size(), 1u);
   EXPECT_NE(platform->shares[0].text.find("Room Code: " + gm->PrivateRoomId), std::string::npos);
   EXPECT_EQ(platform->shares[0].subject, "Referral Code");
@@ -167,15 +176,17 @@ TEST_F(PrivateRoomTest, CreatedByTapsSharedAndJoinedByAFriendStartsTheMatch) {
   ASSERT_TRUE(WaitFor([&] { return !friendPeer.got["REQ_ROOM_INFO_RESULT"].empty(); }));
   EXPECT_EQ(friendPeer.got["REQ_ROOM_INFO_RESULT"][0].value("stakemoney", ""), "50");
   PeerJoins(friendPeer, gm->PrivateRoomId.substr(7));
-  ASSERT_TRUE(InLobbyAt(RoomLobby::Stage::Starting)) << Message();
+  ASSERT_TRUE(WaitFor([&] { return MatchFound(); })) << Message();
+  EXPECT_EQ(Text(search.status), SearchUserManager::kLoading);
+  EXPECT_EQ(Text(search.names[1]), "Friend");
   EXPECT_TRUE(gm->EnableStartGame);
   ASSERT_EQ(gm->Users.size(), 2u);
   EXPECT_EQ(gm->Users[0].name, "Creator");
   EXPECT_EQ(gm->Users[1].name, "Friend");
   EXPECT_EQ(gm->Points, 150) << "the fee shows as taken";
-  EXPECT_FALSE(room.leave->gameObject()->activeInHierarchy()) << "no leaving once the match is found";
+  EXPECT_FALSE(search.leave->isEnabled) << "no leaving once the match is found";
   engine::SceneManager::Register("GameScene", [] {});
-  Step(RoomLobby::kStartSeconds - 0.2f);
+  Step(SearchUserManager::kStartSeconds - 0.2f);
   EXPECT_NE(engine::SceneManager::ActiveSceneName(), "GameScene");
   Step(0.3f);
   EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "GameScene");
@@ -197,12 +208,13 @@ TEST_F(PrivateRoomTest, JoinedByTheCodeOfAFriendsRoom) {
   ASSERT_TRUE(Tap(f.join));
   f.join->Click();
   EXPECT_EQ(kit::AskCall::Open(), open + 1);
-  ASSERT_TRUE(InLobbyAt(RoomLobby::Stage::Starting)) << Message();
+  ASSERT_TRUE(WaitFor([&] { return MatchFound(); })) << Message();
   EXPECT_EQ(gm->RoomStakeMoney, 30);
   EXPECT_EQ(gm->RoomWinMoney, 54);
   EXPECT_EQ(gm->_GamePlayType, GamePlayType::two);
   EXPECT_FALSE(gm->isCreateRoom);
-  EXPECT_FALSE(On(room.codeArea)) << "only the creator shows the code";
+  EXPECT_FALSE(On(search.codeArea)) << "only the creator shows the code";
+  EXPECT_TRUE(On(search.timer->gameObject()));
   EXPECT_EQ(gm->Users.size(), 2u);
   EXPECT_EQ(log.Count("joined room " + code.substr(7)), 2) << "the host and this player, once each";
 }
@@ -274,10 +286,11 @@ TEST_F(PrivateRoomTest, LeavingTheLobbyFreesTheSeat) {
   BuiltPlayWithFriends f = Friends();
   f.inputEntry->SetValue("20");
   ASSERT_TRUE(Tap(f.create));
-  ASSERT_TRUE(InLobbyAt(RoomLobby::Stage::Waiting)) << Message();
+  ASSERT_TRUE(WaitFor([&] { return Searching() && gm->Users.size() == 1; })) << Message();
   const std::string roomId = std::to_string(gm->RoomID);
-  ASSERT_TRUE(Tap(room.leave));
-  EXPECT_EQ(Lobby()->stage(), RoomLobby::Stage::Idle);
+  ASSERT_TRUE(Tap(search.leave));
+  EXPECT_FALSE(Searching());
+  EXPECT_EQ(tables.rooms->stage(), RoomManager::Stage::Idle);
   LobbyPeer& late = NewPeer("Late", 100);
   late.Emit("REQ_ROOM_INFO", net::Request({{"roomID", roomId}}));
   ASSERT_TRUE(WaitFor([&] { return !late.got["REQ_ROOM_INFO_RESULT"].empty(); }));
@@ -290,16 +303,49 @@ TEST_F(PrivateRoomTest, LeavingTheLobbyFreesTheSeat) {
   EXPECT_TRUE(On(menu()->HomePanel));
 }
 
+TEST_F(PrivateRoomTest, OneRoomAtATimeAndItsAnswersReadOnce) {
+  SignInApp("Busy", 100);
+  BuiltPlayWithFriends f = Friends();
+  f.inputEntry->SetValue("20");
+  ASSERT_TRUE(Tap(f.create));
+  ASSERT_TRUE(WaitFor([&] { return Searching() && gm->Users.size() == 1 && Lobby()->stage() == RoomLobby::Stage::Idle; }))
+      << Message();
+  const int roomId = gm->RoomID;
+  // A jackpot match asked for while the room waits: refused, nothing sent.
+  gm->JackpotID = 7;
+  Lobby()->PlayJackpotMatch();
+  EXPECT_EQ(Lobby()->stage(), RoomLobby::Stage::Idle);
+  EXPECT_EQ(Message(), RoomManager::kAlreadyJoined);
+  EXPECT_EQ(gm->RoomID, roomId);
+  EXPECT_EQ(gm->_Wifi, WIFI::privateRoom);
+  // Further answers to room requests (refusals: the player is in a room) leave the waiting room
+  // alone: the room manager sent none of these requests, and the lobby's own were answered.
+  const int refusals = log.Count("refused");
+  auto socket = SocketManager::Instance()->GetSocketIOComponent();
+  socket->Emit("REQ_CHECK_ROOMS", net::Request({{"seat_limit", "2"}, {"game_mode", "classic"}, {"wifi_mode", "privateRoom"},
+                                                {"stake_money", "20"}, {"win_money", "0"}, {"jackpot_id", "-1"}}));
+  socket->Emit("REQ_CREATE_ROOM", CreateRoomRequest(*gm).json());
+  socket->Emit("REQ_JOIN_ROOM", net::Request({{"username", gm->UserName}, {"userid", gm->UserID}, {"stake_money", "20"},
+                                              {"roomID", "999999"}, {"photo", ""}, {"jackpot_id", "-1"}}));
+  ASSERT_TRUE(WaitFor([&] { return log.Count("refused") >= refusals + 3; })) << log.Count("refused") - refusals;
+  Frame();
+  EXPECT_TRUE(Searching());
+  EXPECT_EQ(gm->RoomID, roomId);
+  EXPECT_NE(Message(), "stray");
+  EXPECT_EQ(tables.rooms->Sent("REQ_JOIN_ROOM") + tables.rooms->Sent("REQ_CREATE_ROOM"), 0);
+}
+
 TEST_F(PrivateRoomTest, AConnectionLostWhileWaitingLeavesTheRoomAndSaysSo) {
   SignInApp("Dropped", 100);
   BuiltPlayWithFriends f = Friends();
   f.inputEntry->SetValue("20");
   ASSERT_TRUE(Tap(f.create));
-  ASSERT_TRUE(InLobbyAt(RoomLobby::Stage::Waiting)) << Message();
+  ASSERT_TRUE(WaitFor([&] { return Searching() && gm->Users.size() == 1; })) << Message();
   const std::string roomId = std::to_string(gm->RoomID);
   SocketManager::Instance()->GetSocketIOComponent()->Disconnect();
-  ASSERT_TRUE(WaitFor([&] { return Lobby()->stage() == RoomLobby::Stage::Idle; }));
-  EXPECT_EQ(Message(), "The connection to the server was lost: you left the room.");
+  ASSERT_TRUE(WaitFor([&] { return !Searching(); }));
+  EXPECT_EQ(Message(), RoomManager::kConnectionLost);
+  EXPECT_TRUE(On(menu()->HomePanel));
   EXPECT_TRUE(gm->Users.empty());
   // The server let the seat go with the connection; no fee was taken before a start.
   LobbyPeer& other = NewPeer("Other", 100);

@@ -17,6 +17,7 @@
 #include "lobby/RoomListScreen.h"
 #include "lobby/RoomManager.h"
 #include "lobby/SearchUserManager.h"
+#include "lobby/TableDetailsPopUp.h"
 #include "net/SocketIOServer.h"
 
 namespace room_manager_test {
@@ -47,6 +48,23 @@ net::Json TableList(std::vector<net::Json> items) {
   net::Json list = net::Json::array();
   for (net::Json& i : items) list.push_back(std::move(i));
   return net::Json{{"result", "success"}, {"tournam_length", list.size()}, {"tournaments", list}};
+}
+
+TEST(RoomManagerRules, RefusalsReadAsTheServerSaysThem) {
+  struct Case {
+    const char *message, *create, *join;
+  };
+  for (const Case& c : {Case{"", RoomManager::kInsufficient, RoomManager::kNotEnoughMoney},
+                        Case{"Insufficient coins", RoomManager::kInsufficient, "Insufficient coins"},
+                        Case{"The server is under maintenance", "The server is under maintenance",
+                             "The server is under maintenance"}}) {
+    RoomAnswer created;
+    created.result = "failed";
+    created.message = c.message;
+    EXPECT_EQ(CreateRefusalText(created), c.create) << c.message;
+    kit::ResultAnswer joined{"failed", c.message};
+    EXPECT_EQ(JoinRefusalText(joined), c.join) << c.message;
+  }
 }
 
 TEST(RoomManagerRules, CountdownFromTheServersClockWhateverTheDevicesClockSays) {
@@ -270,6 +288,40 @@ TEST_F(RoomManagerTest, TheListShowsEachTablesCountdownAndOnlyTheServersJoinedCo
   Frame();
   EXPECT_TRUE(On(lobby.practice));
   EXPECT_FALSE(Row(16)->root->activeSelf());
+}
+
+TEST_F(RoomManagerTest, ATablesRowOpensItsDetailsAndItsPrizePool) {
+  engine::Handle<TableDetailsPopUp> popup = TableDetailsPopUp::Build(menu());
+  net::Json four = TableItem(16, kServerNow - 30, kServerNow, 300, 4, 20);
+  four["four_player_winning_1"] = "300";
+  four["four_player_winning_2"] = "150";
+  four["four_player_winning_3"] = "50.5";
+  OpenLobby(TableList({TableItem(12, kServerNow - 1000, kServerNow, 600), four}));
+  ASSERT_TRUE(Row(12) && Row(16));
+  struct Case {
+    std::int64_t table;
+    const char *heading, *win, *first, *second, *third;
+    const char *firstEntry, *firstWins, *secondEntry, *secondWins;
+  };
+  for (const Case& c : {Case{12, "1 Vs 1", "18", "18", "0", "0", "PKR 10", "PKR 18", "PKR 0", "PKR 0"},
+                        Case{16, "1 Vs 3", "500", "300", "150", "50.5", "PKR 20", "PKR 300", "PKR 20", "PKR 150"}}) {
+    ASSERT_TRUE(Tap(Row(c.table)->details)) << c.table;
+    EXPECT_TRUE(On(popup->mainPanel));
+    EXPECT_EQ(popup->heading->text, c.heading);
+    EXPECT_EQ(popup->winAmount->text, c.win) << c.table;
+    EXPECT_EQ(popup->firstPrize->text, c.first);
+    EXPECT_EQ(popup->secondPrize->text, c.second);
+    EXPECT_EQ(popup->thirdPrize->text, c.third);
+    popup->mainPanel->SetActive(false);
+    ASSERT_TRUE(Tap(Row(c.table)->prizePool)) << c.table;
+    EXPECT_TRUE(On(popup->prizePoolPanel));
+    EXPECT_EQ(popup->firstEntry->text, c.firstEntry);
+    EXPECT_EQ(popup->firstWins->text, c.firstWins);
+    EXPECT_EQ(popup->secondEntry->text, c.secondEntry);
+    EXPECT_EQ(popup->secondWins->text, c.secondWins);
+    popup->prizePoolPanel->SetActive(false);
+  }
+  EXPECT_EQ(Count("REQ_CHECK_ROOMS"), 0) << "looking at a table joins nothing";
 }
 
 TEST_F(RoomManagerTest, TheListIsAskedForAgainUntilItComesThenEveryHalfMinute) {

@@ -131,9 +131,9 @@ class MenuPlayer {
     Wait(1.0);  // the balances' first answers
   }
 
-  // The room lobby waits in the room (the status line says so).
+  // The search screen waits in the room: the server listed this player in it.
   void UntilWaitingInRoom() {
-    Until([&] { return LabelOf(Named(At(kMenu + "JoinRoomLobbyPanel"), "WaitLabel")).starts_with("Waiting for players"); },
+    Until([&] { return Shown(kMenu + "SearchScreen") && LabelOf(Named(At(kMenu + "SearchScreen"), "Joined")) == "1 player in the room"; },
           60, "wait in the room");
   }
 
@@ -147,8 +147,8 @@ class MenuPlayer {
     Tap(Named(friends, "Create"), "CREATE ROOM");
     UntilWaitingInRoom();
     Wait(0.6);
-    Shot("room-lobby-creator");
-    GameObject* lobby = At(kMenu + "JoinRoomLobbyPanel");
+    Shot("room-search-creator");
+    GameObject* lobby = At(kMenu + "SearchScreen");
     Tap(Named(lobby, "ShareButton"), "SHARE CODE");
     const std::string copied = engine::Platform::Get().Clipboard();
     const std::string mark = "Room Code: ";
@@ -168,7 +168,7 @@ class MenuPlayer {
     Type(Named(friends, "inputRoomCode")->path(), code);
     Shot("friends-join");
     Tap(Named(At(kMenu + "PlayWithFriendsPanel/Popup/Body/JoinRoomPanel"), "Join"), "JOIN ROOM");
-    UntilShownOrStarted(kMenu + "JoinRoomLobbyPanel");
+    UntilShownOrStarted(kMenu + "SearchScreen");
   }
 
   void UntilShownOrStarted(const std::string& path) {
@@ -195,9 +195,9 @@ class MenuPlayer {
     if (!waitFor.empty()) Until([&] { return std::filesystem::exists(waitFor); }, 120, waitFor.string());
     Shot("jackpot-joined-" + std::to_string(jackpotShows_));
     Tap(Named(row(), "Play"), "PLAY");
-    UntilShownOrStarted(kMenu + "JoinRoomLobbyPanel");
+    UntilShownOrStarted(kMenu + "SearchScreen");
     Wait(0.3);
-    Shot("jackpot-lobby-" + std::to_string(jackpotShows_));
+    Shot("jackpot-search-" + std::to_string(jackpotShows_));
   }
 
   // Plays one match with a driver (kept for the rest of the run: its handlers stay registered).
