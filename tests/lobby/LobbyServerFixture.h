@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "MenuFixture.h"
+#include "InProcessServer.h"
 #include "appstate/SocketManager.h"
 #include "lobby/ContestManager.h"
 #include "lobby/JackpotPanel.h"
@@ -59,30 +60,17 @@ class LobbyServerTest : public MenuTest {
   static constexpr double kNetworkCap = 20;
 
   static void SetUpTestSuite() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ludo-lobby-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    data_ = pattern;
     net::Json match = {{"jackpots", net::Json::array({{{"id", 7}, {"entry", 20}, {"games", 2}, {"members", 5}}})}};
-    std::ofstream(data_ / "match.json") << match.dump();
-    server::ServerConfig config = server::DefaultConfig();
-    config.passwordOpslimit = 1;
-    config.passwordMemlimit = 8192;
-    auto created = server::LudoServer::Create(config, data_, 0);
-    ASSERT_TRUE(created) << created.reason();
-    server_ = std::move(created.value()).release();
-    ASSERT_TRUE(server_->Start());
-    thread_ = new std::thread([] { server_->Run(); });
+    std::string error;
+    host_ = testsupport::InProcessServer::Start("lobby", match, &error);
+    ASSERT_TRUE(host_) << error;
+    server_ = &host_->server();
+    data_ = host_->DataDir();
   }
   static void TearDownTestSuite() {
-    engine::Engine::Get().Reset();
-    if (server_) server_->RequestStop();
-    if (thread_) thread_->join();
-    delete thread_;
-    delete server_;
-    thread_ = nullptr;
+    engine::Engine::Get().Reset();  // clients before the server
+    host_.reset();
     server_ = nullptr;
-    std::error_code ec;
-    std::filesystem::remove_all(data_, ec);
   }
   static std::string Url() { return "ws://127.0.0.1:" + std::to_string(server_->Port()); }
 
@@ -223,7 +211,7 @@ class LobbyServerTest : public MenuTest {
   static constexpr const char* kPassword = "lobby-secret-1";
   static inline std::filesystem::path data_;
   static inline server::LudoServer* server_ = nullptr;
-  static inline std::thread* thread_ = nullptr;
+  static inline std::unique_ptr<testsupport::InProcessServer> host_;
   static inline int phones_ = 0;
 
   std::vector<std::unique_ptr<LobbyPeer>> peers;

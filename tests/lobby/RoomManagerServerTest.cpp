@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ScreenFixture.h"
+#include "InProcessServer.h"
 #include "appstate/GameManager.h"
 #include "appstate/SocketManager.h"
 #include "lobby/DebugEntry.h"
@@ -30,32 +31,22 @@ namespace room_manager_server_test {
 class RoomManagerServerTest : public ScreenTest {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ludo-lobby-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    data_ = pattern;
     // One two-seat table whose next start is minutes away: nothing starts during a test.
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     net::Json table{{"id", 1}, {"title", "Lobby test"}, {"seats", 2}, {"winners", 0}, {"entry", 10},
                     {"prizes", net::Json::array({18})}, {"interval_seconds", 600},
                     {"origin_seconds", now.count() + 300}, {"mode", "classic"}};
-    std::ofstream(data_ / "match.json") << net::Json{{"tables", net::Json::array({table})}}.dump();
-    server::ServerConfig config = server::DefaultConfig();
-    config.passwordOpslimit = 1;
-    config.passwordMemlimit = 8192;
-    auto created = server::LudoServer::Create(config, data_, 0);
-    ASSERT_TRUE(created) << created.reason();
-    server_ = std::move(created.value()).release();
-    ASSERT_TRUE(server_->Start());
-    thread_ = new std::thread([] { server_->Run(); });
+    const net::Json match{{"tables", net::Json::array({table})}};
+    std::string error;
+    host_ = testsupport::InProcessServer::Start("lobby", match, &error);
+    ASSERT_TRUE(host_) << error;
+    server_ = &host_->server();
+    data_ = host_->DataDir();
   }
   static void TearDownTestSuite() {
-    engine::Engine::Get().Reset();
-    if (server_) server_->RequestStop();
-    if (thread_) thread_->join();
-    delete thread_;
-    delete server_;
-    std::error_code ec;
-    std::filesystem::remove_all(data_, ec);
+    engine::Engine::Get().Reset();  // clients before the server
+    host_.reset();
+    server_ = nullptr;
   }
   void SetUp() override {
     ScreenTest::SetUp();
@@ -120,7 +111,7 @@ class RoomManagerServerTest : public ScreenTest {
 
   static inline std::filesystem::path data_;
   static inline server::LudoServer* server_ = nullptr;
-  static inline std::thread* thread_ = nullptr;
+  static inline std::unique_ptr<testsupport::InProcessServer> host_;
   scenes::BuiltMenu menu;
   BuiltRoomList lobby;
   BuiltSearch search;
