@@ -176,7 +176,9 @@ void RoomLobby::ShowStatus() {
   const bool creator = gm->_Wifi == WIFI::privateRoom && gm->isCreateRoom;
   if (built.codeArea) built.codeArea->SetActive(creator && stage_ != Stage::Creating);
   if (built.share && creator) built.share->OnShow();
-  if (built.leave) built.leave->gameObject()->SetActive(stage_ != Stage::Starting);
+  // Nothing to leave while the room is being made: a leave then forgot a room the server still
+  // made, with the player in it (and a double tap on CREATE ROOM landed on it).
+  if (built.leave) built.leave->gameObject()->SetActive(stage_ != Stage::Starting && stage_ != Stage::Creating);
   std::string text;
   switch (stage_) {
     case Stage::Idle: text = ""; break;

@@ -141,7 +141,10 @@ TEST_F(PrivateRoomTest, CreatedByTapsSharedAndJoinedByAFriendStartsTheMatch) {
   f.create->Click();
   EXPECT_TRUE(On(menu()->JoinRoomLobbyPanel));
   EXPECT_FALSE(On(menu()->PlayWithFriendsPanel));
+  ASSERT_EQ(Lobby()->stage(), RoomLobby::Stage::Creating);
+  EXPECT_FALSE(room.leave->gameObject()->activeInHierarchy()) << "nothing to leave while the room is made";
   ASSERT_TRUE(InLobbyAt(RoomLobby::Stage::Waiting)) << Message();
+  EXPECT_TRUE(room.leave->gameObject()->activeInHierarchy());
   ASSERT_TRUE(WaitFor([&] { return Lobby()->listed().users.size() == 1; }));
   EXPECT_EQ(log.Count("opened privateRoom room"), 1);
   EXPECT_EQ(gm->RoomStakeMoney, 50);
