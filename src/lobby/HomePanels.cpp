@@ -200,16 +200,16 @@ BuiltHome HomeManager::Build(GameObject* camera) {
   b.vsComputer = mode("VsComputer", "VS COMPUTER", kit::Style::Secondary, -245, -55, &HomeManager::OnClick_VsComputerMode);
   b.passAndPlay = mode("PassAndPlay", "PASS & PLAY", kit::Style::Accent, 245, -55, &HomeManager::OnClick_OfflineMode);
   b.jackpots = kit::MakeButton(modes, {.name = "Jackpots", .style = kit::Style::Danger, .text = "JACKPOTS & CONTESTS",
-                                       .width = 950, .height = 80, .fontSize = 36, .y = -190,
+                                       .width = 950, .height = 80, .fontSize = 36, .y = -180,
                                        .onClick = [] {
                                          if (MenuManager* m = MenuManager::Instance()) m->ClickedOnJackpotMode();
                                        }});
 
-  // The server's links, each shown while it is set.
-  GameObject* links = kit::MakeRow(panel, {.name = "Links", .spacing = 16, .y = AboveFooter(505)})->gameObject();
+  // The server's links, each shown while it is set, between the jackpots and the offers.
+  GameObject* links = kit::MakeRow(panel, {.name = "Links", .spacing = 16, .y = AboveFooter(490)})->gameObject();
   auto link = [&](const char* name, const char* text, int which, void (HomeManager::*op)()) {
     engine::Handle<engine::Button> b = kit::MakeButton(links, {.name = name, .style = kit::Style::Neutral, .text = text,
-                                                               .width = 190, .height = 80, .fontSize = 26,
+                                                               .width = 190, .height = 70, .fontSize = 26,
                                                                .onClick = engine::Bind(home, op)});
     b->gameObject()->SetActive(false);
     home->linkButtons.emplace_back(b->gameObject(), which);

@@ -158,9 +158,12 @@ std::string ToTitleCase(const std::string& text) {
 void LoginManager::Awake() {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
-  gm->UserPhone.clear();
-  gm->UserPassword.clear();
-  // A player signed in already (back from a match) is not signed in again.
+  // A player signed in already (back from a match) is not signed in again, and keeps the
+  // credentials a new connection signs in with.
+  if (!gm->isLogin) {
+    gm->UserPhone.clear();
+    gm->UserPassword.clear();
+  }
   ShowLoading(!gm->isLogin && AppPrefs::Has(AppPrefs::LoginType));
 }
 
@@ -346,11 +349,44 @@ void LoginManager::OnConnected() {
     LoadGameSettings();
   }
   GameManager* gm = GameManager::Instance();
+  if (gm && gm->isLogin) {
+    if (!busy_) StartRoutine(SignInAgain(engine::Handle<LoginManager>(this)));
+    return;
+  }
   if (!retryOnConnect_ || !gm || gm->isLogin) return;
   retryOnConnect_ = false;
   const float wait = std::max(0.0f, retryNotBefore_ - static_cast<float>(engine::Time::unscaledTime()));
   ShowLoading(AppPrefs::Has(AppPrefs::LoginType));
   Invoke(engine::Bind(this, &LoginManager::AutoLogin), wait);
+}
+
+// The server knows a connection's player only once it signs in: after the old one dropped (the
+// network, a server restart) the new one signs in again with the same credentials, behind the
+// player's back: no cover, and whatever screen is open stays.
+engine::Routine LoginManager::SignInAgain(engine::Handle<LoginManager> self) {
+  GameManager* gm = GameManager::Instance();
+  const bool google = gm->_Login_Mode == LOGIN_MODE::google;
+  if (google ? gm->GoogleID.empty() : gm->UserPhone.empty() || gm->UserPassword.empty()) {
+    engine::LogWarning("[LOGIN] connected again, but no credentials to sign in with");
+    co_return;
+  }
+  self->busy_ = true;
+  engine::Log("[LOGIN] connected again: signing in again");
+  const std::string logtype = google ? "Google" : "Phone";
+  std::optional<net::Json> answer =
+      co_await kit::Ask(self, "REQ_LOGIN", self->LoginRequest(logtype), "GET_LOGIN_RESULT", kit::kAnswerSeconds);
+  if (!self) co_return;
+  self->busy_ = false;
+  // Lost again: the next connection tries again.
+  if (!answer) co_return;
+  std::optional<LoginAnswer> login = kit::ReadAnswer("GET_LOGIN_RESULT", *answer, ReadLoginAnswer);
+  if (!login) co_return;
+  if (!login->success()) {
+    engine::Log("[LOGIN] sign-in again refused: " + login->result);
+    co_return self->Message(login->message.empty() ? login->result : login->message);
+  }
+  ApplyLogin(*gm, *login);
+  engine::Log("[LOGIN] signed in again as account " + gm->UserID);
 }
 
 void LoginManager::OnLoginAnswer(const LoginAnswer& answer, const std::string& logtype) {

@@ -203,6 +203,7 @@ class LoginManager : public engine::Component {
   static engine::Routine CheckPhone(engine::Handle<LoginManager> self, std::string phone);
   static engine::Routine Registration(engine::Handle<LoginManager> self, std::string stateName);
   static engine::Routine OpenHome(engine::Handle<LoginManager> self);
+  static engine::Routine SignInAgain(engine::Handle<LoginManager> self);
 
   net::Json LoginRequest(const std::string& logtype) const;
   net::Json RegisterRequest(const std::string& stateName) const;

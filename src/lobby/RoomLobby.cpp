@@ -79,7 +79,7 @@ RoomLobby* RoomLobby::Find() {
 void RoomLobby::OnShow() { ShowStatus(); }
 
 bool RoomLobby::OnBack() {
-  Leave();
+  if (stage_ != Stage::Creating) Leave();
   return true;
 }
 
@@ -92,6 +92,9 @@ void RoomLobby::ShowStatus() {
     case Stage::Joining: text = "Joining the room..."; break;
   }
   if (built.status) built.status->text = text;
+  // Nothing to leave while the room is being made: a leave then forgot a room the server still
+  // made, with the player in it (and the second tap of a double tap on CREATE ROOM landed on it).
+  if (built.leave) built.leave->gameObject()->SetActive(stage_ != Stage::Creating);
   if (!modal_.body) return;
   modal_.body->Reposition();
   kit::FitModal(modal_);

@@ -91,6 +91,7 @@ BuiltResponsiblePlay ResponsiblePlayScreen::Build(GameObject* parent, MenuManage
   BuiltResponsiblePlay b;
   const kit::Theme& t = kit::theme();
   GameObject* panel = kit::MakeNode("ResponsiblePlayScreen", parent);
+  panel->SetActive(false);  // hidden first: it asks the server only when it is shown
   panel->transform().depth = kScreenDepth;
   b.root = panel;
   kit::MakeSprite(panel, {.name = "Bg", .sprite = "screen_bg", .width = t.screenWidth, .height = t.screenHeight,

@@ -67,6 +67,7 @@ BuiltActivityStatement ActivityStatementScreen::Build(GameObject* parent, MenuMa
   BuiltActivityStatement b;
   const kit::Theme& t = kit::theme();
   GameObject* panel = kit::MakeNode("ActivityStatementScreen", parent);
+  panel->SetActive(false);  // hidden first: it asks the server only when it is shown
   panel->transform().depth = kScreenDepth;
   b.root = panel;
   kit::MakeSprite(panel, {.name = "Bg", .sprite = "screen_bg", .width = t.screenWidth, .height = t.screenHeight,

@@ -87,19 +87,29 @@ BuiltWallet WalletScreen::Build(GameObject* panel, MenuManager* menu) {
 }
 
 void WalletScreen::OnShow() {
-  const GameManager* gm = GameManager::Instance();
-  if (!gm) return;
-  if (built.depositLabel) built.depositLabel->text = BalanceText(gm->Points);
-  if (built.winningsLabel) built.winningsLabel->text = BalanceText(gm->WinningAmount);
-  if (built.cashbackLabel) built.cashbackLabel->text = "0";
-  if (built.bonusLabel) built.bonusLabel->text = std::to_string(gm->Bonus);
+  if (!GameManager::Instance()) return;
+  ShowBalances();
   RefreshWithdrawal();
-  if (built.balance) built.balance->Refresh();
 }
 
 void WalletScreen::Update() {
   const GameManager* gm = GameManager::Instance();
-  if (gm && gm->withdrawalMethod != withdrawalMethod_) RefreshWithdrawal();
+  if (!gm) return;
+  if (gm->withdrawalMethod != withdrawalMethod_) RefreshWithdrawal();
+  // The balance poll goes on while the wallet shows: an approved deposit or a prize shows at once.
+  if (gm->Points != shownPoints_ || gm->WinningAmount != shownWinnings_ || gm->Bonus != shownBonus_) ShowBalances();
+}
+
+void WalletScreen::ShowBalances() {
+  const GameManager* gm = GameManager::Instance();
+  shownPoints_ = gm->Points;
+  shownWinnings_ = gm->WinningAmount;
+  shownBonus_ = gm->Bonus;
+  if (built.depositLabel) built.depositLabel->text = BalanceText(gm->Points);
+  if (built.winningsLabel) built.winningsLabel->text = BalanceText(gm->WinningAmount);
+  if (built.cashbackLabel) built.cashbackLabel->text = "0";
+  if (built.bonusLabel) built.bonusLabel->text = std::to_string(gm->Bonus);
+  if (built.balance) built.balance->Refresh();
 }
 
 void WalletScreen::RefreshWithdrawal() {

@@ -30,14 +30,18 @@ class WalletScreen : public kit::Screen {
   // Fills the screen's panel (its title stays; the stand-in's line and buttons go).
   static BuiltWallet Build(engine::GameObject* panel, MenuManager* menu);
   void OnShow() override;
-  // Follows the withdrawal switch when the server's settings change it while the screen shows.
+  // Follows the withdrawal switch when the server's settings change it, and the balances when an
+  // answer changes them, while the screen shows.
   void Update() override;
 
   BuiltWallet built;
 
  private:
   void RefreshWithdrawal();
+  void ShowBalances();
   int withdrawalMethod_ = -1;
+  float shownPoints_ = 0, shownWinnings_ = 0;
+  int shownBonus_ = 0;
 };
 
 // The balance card: total, winnings, added amount and bonus with "PKR ", written when shown.

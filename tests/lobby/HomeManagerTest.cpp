@@ -259,6 +259,26 @@ TEST_F(HomeManagerTest, HomeLiesBetweenTheHeaderAndTheTabsAndTheStripKeepsOffThe
     EXPECT_LE(r.y + r.height, headerBottom) << b->gameObject()->path() << " reaches under the header";
     EXPECT_GE(r.y, footerTop) << b->gameObject()->path() << " reaches under the tabs";
   }
+  // Every link the server sets shows between the jackpots and the offers, clear of both.
+  gm->WebsiteURL = gm->Telegram = gm->youtubeLink = gm->Instagram = gm->FacebookLink = "https://example.com/";
+  Frame();
+  std::vector<engine::Button*> below = {home.jackpots.get()};
+  for (auto& [link, which] : home.manager->linkButtons) {
+    ASSERT_TRUE(link->activeInHierarchy()) << link->path();
+    below.push_back(link->GetComponent<engine::Button>());
+  }
+  const engine::Rect vs = home.vsComputer->clickRect(), jackpots = home.jackpots->clickRect();
+  EXPECT_LE(jackpots.y + jackpots.height, vs.y) << "the jackpots bar reaches into the mode buttons";
+  const engine::Vec3 offersTitle = home.panel->child("OffersTitle")->transform().worldPosition();
+  for (engine::Button* b : below) {
+    const engine::Rect r = b->clickRect();
+    EXPECT_EQ(engine::HitTest(r.x + 4, r.y + 4), b) << b->gameObject()->path() << " is covered at its corner";
+    EXPECT_EQ(engine::HitTest(r.x + r.width - 4, r.y + r.height - 4), b) << b->gameObject()->path() << " is covered at its corner";
+    if (b != home.jackpots.get()) {
+      EXPECT_LE(r.y + r.height, jackpots.y) << b->gameObject()->path() << " reaches into the jackpots bar";
+      EXPECT_GE(r.y, offersTitle.y + 30) << b->gameObject()->path() << " reaches into the offers' title";
+    }
+  }
   const engine::Vec3 avatar = home.panel->child("Top/Avatar")->transform().worldPosition();
   EXPECT_LE(avatar.y + 60, headerBottom) << "the avatar sits below the header";
 

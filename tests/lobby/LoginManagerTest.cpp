@@ -320,6 +320,53 @@ TEST_F(LoginManagerTest, WithTheServerDownTheCoverGoesAndTheFirstConnectionSigns
   EXPECT_TRUE(gm->isLogin);
 }
 
+TEST_F(LoginManagerTest, BackFromAMatchEachNewConnectionSignsInAgainBehindTheOpenScreen) {
+  // The menu built again after a match: the player signed in during this run.
+  gm->isLogin = true;
+  gm->_Login_Mode = LOGIN_MODE::phone;
+  gm->UserPhone = "03001234567";
+  gm->UserPassword = "secret1";
+  Connect();  // the connection the match used
+  BuildMenu(false);
+  EXPECT_EQ(gm->UserPassword, "secret1") << "kept for the next connection";
+  MenuManager::Instance()->On_Home();
+  Step(LoginManager::kAutoSignInDelay + 0.1f);
+  EXPECT_EQ(Requests("REQ_LOGIN"), 0u) << "signed in already";
+  auto restart = [this] {
+    const std::uint16_t port = server->Port();
+    server.reset();
+    {
+      std::lock_guard lock(mutex);
+      connection = 0;
+    }
+    Restart(port);
+    return Settle([this] {
+      std::lock_guard lock(mutex);
+      return Client()->IsConnected() && connection != 0;
+    });
+  };
+  // The server restarts: it knows the new connection's player only once it signs in.
+  ASSERT_TRUE(restart());
+  ASSERT_TRUE(Received("REQ_LOGIN"));
+  EXPECT_EQ(Last("REQ_LOGIN")["userphone"], "03001234567");
+  EXPECT_EQ(Last("REQ_LOGIN")["password"], "secret1");
+  EXPECT_FALSE(LoadingShown()) << "no cover over the open screen";
+  net::Json again = SuccessfulLogin();
+  again["points"] = "99";
+  Answer("GET_LOGIN_RESULT", again);
+  EXPECT_FLOAT_EQ(gm->Points, 99);
+  Step(LoginManager::kHomeDelay + 0.1f);
+  EXPECT_TRUE(home.panel->activeInHierarchy());
+  EXPECT_FALSE(LoadingShown());
+  EXPECT_EQ(Requests("REQ_LOGIN"), 1u);
+  // Refused the next time (the password changed meanwhile): the player is told so.
+  ASSERT_TRUE(restart());
+  ASSERT_TRUE(Received("REQ_LOGIN"));
+  Answer("GET_LOGIN_RESULT", {{"result", "failed"}, {"message", "Invalid PASSWORD for this number"}});
+  EXPECT_EQ(MessageLine(), "Invalid PASSWORD for this number");
+  EXPECT_TRUE(home.panel->activeInHierarchy());
+}
+
 TEST_F(LoginManagerTest, AStoredTypeOfAnotherKindGoesOutAsItIsWithTheDeviceTokenOnly) {
   AppPrefs::Set(AppPrefs::LoginType, "Guest");
   BuildMenu();

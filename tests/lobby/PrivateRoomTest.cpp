@@ -141,6 +141,8 @@ TEST_F(PrivateRoomTest, CreatedByTapsSharedAndJoinedByAFriendStartsTheMatch) {
   f.create->Click();
   EXPECT_TRUE(On(menu()->JoinRoomLobbyPanel));
   EXPECT_FALSE(On(menu()->PlayWithFriendsPanel));
+  ASSERT_EQ(Lobby()->stage(), RoomLobby::Stage::Creating);
+  EXPECT_FALSE(room.leave->gameObject()->activeInHierarchy()) << "nothing to leave while the room is made";
   ASSERT_TRUE(WaitFor([&] { return Searching() && gm->Users.size() == 1 && Lobby()->stage() == RoomLobby::Stage::Idle; }))
       << Message();
   EXPECT_FALSE(On(menu()->JoinRoomLobbyPanel));

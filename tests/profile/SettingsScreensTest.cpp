@@ -7,7 +7,9 @@
 #include "engine/SceneManager.h"
 #include "lobby/kit/AnswerReader.h"
 #include "profile/SettingController.h"
+#include "profile/ResponsiblePlayScreen.h"
 #include "profile/SettingController2.h"
+#include "wallet/ActivityStatementScreen.h"
 
 namespace {
 
@@ -27,6 +29,24 @@ class SettingsScreensTest : public MenuTest {
   BuiltSettings settings;
   BuiltSoundSettings sound;
 };
+
+TEST_F(SettingsScreensTest, TheResponsiblePlayScreensAskTheServerOnlyWhenShown) {
+  PastTheSplash();
+  BuiltActivityStatement statement = ActivityStatementScreen::Build(menu()->gameObject(), menu(), {});
+  BuiltResponsiblePlay play = ResponsiblePlayScreen::Build(menu()->gameObject(), menu(), {});
+  Frame();
+  EXPECT_FALSE(statement.root->activeSelf());
+  EXPECT_FALSE(play.root->activeSelf());
+  // Not connected here: each request the screens make says so in the log.
+  EXPECT_FALSE(log.Contains("REQ_ACTIVITY_STATEMENT")) << "asked when built";
+  EXPECT_FALSE(log.Contains("REQ_RESPONSIBLE_PLAY")) << "asked when built";
+  ResponsiblePlayScreen::Open(menu(), play.root.get());
+  Frame();
+  EXPECT_TRUE(log.Contains("REQ_RESPONSIBLE_PLAY"));
+  ActivityStatementScreen::Open(menu(), statement.root.get());
+  Frame();
+  EXPECT_TRUE(log.Contains("REQ_ACTIVITY_STATEMENT"));
+}
 
 TEST_F(SettingsScreensTest, FirstStartShowsMusicAndSoundOn) {
   BuildAll();

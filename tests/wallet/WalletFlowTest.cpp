@@ -489,6 +489,12 @@ TEST_F(WalletFlowTest, TheWalletShowsTheBalancesAndHidesWithdrawalsWhenTheyAreOf
   EXPECT_EQ(w.cashbackLabel->text, "0");
   EXPECT_EQ(w.bonusLabel->text, "25");
   EXPECT_EQ(w.balance->total->text, "PKR 175.5");
+  // A balance answer while the wallet shows (a deposit approved meanwhile).
+  gm->Points = 520.5f;
+  Frame();
+  EXPECT_EQ(w.depositLabel->text, "520.5");
+  EXPECT_EQ(w.balance->total->text, "PKR 575.5");
+  EXPECT_EQ(w.balance->added->text, "PKR 520.5");
   EXPECT_TRUE(w.WithdrawMoneyButton->gameObject()->activeInHierarchy());
   ASSERT_TRUE(Tap(w.AddMoneyButton));
   EXPECT_TRUE(On(menu()->allScreens[8]));
