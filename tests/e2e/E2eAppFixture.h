@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "E2eHarness.h"
@@ -26,6 +27,7 @@
 #include "frontend/AppStart.h"
 #include "frontend/FrontEnd.h"
 #include "lobby/MenuManager.h"
+#include "lobby/kit/Ask.h"
 #include "profile/FileChooser.h"
 
 namespace e2e {
@@ -36,11 +38,41 @@ using engine::GameObject;
 inline constexpr float kFrame = 1.0f / 60;
 inline constexpr double kNetworkCap = 20;  // seconds of real time for any one answer
 
-inline constexpr const char* kStart = "UI Root/Camera/MenuManager/LoginPanel/StartPanel";
-inline constexpr const char* kPhonePanel = "UI Root/Camera/MenuManager/LoginPanel/PhoneLoginPanel";
-inline constexpr const char* kOtpPanel = "UI Root/Camera/MenuManager/LoginPanel/OTP_Panel";
-inline constexpr const char* kNamePanel = "UI Root/Camera/MenuManager/LoginPanel/InputNamePanel";
-inline constexpr const char* kHome = "UI Root/Camera/MenuManager/HomePanel";
+inline const std::string kMenu = "UI Root/Camera/MenuManager/";
+inline const std::string kStart = kMenu + "LoginPanel/StartPanel";
+inline const std::string kPhonePanel = kMenu + "LoginPanel/PhoneLoginPanel";
+inline const std::string kOtpPanel = kMenu + "LoginPanel/OTP_Panel";
+inline const std::string kNamePanel = kMenu + "LoginPanel/InputNamePanel";
+inline const std::string kHome = kMenu + "HomePanel";
+
+// A server settings file with the cheapest password hashing, for tests that sign up and in.
+inline net::Json QuickHashing() {
+  net::Json c = net::Json::object();
+  c["password_hash"] = {{"opslimit", 1}, {"memlimit", 8192}};
+  return c;
+}
+
+// Asks the game server once on the client's own connection, for what a journey does outside the
+// screens it covers.
+class ServerProbe : public engine::Component {
+ public:
+  std::optional<net::Json> answer;
+  bool done = false;
+  void Ask(std::string request, net::Json payload, std::string answerEvent) {
+    done = false;
+    answer.reset();
+    StartRoutine(Run(engine::Handle<ServerProbe>(this), std::move(request), std::move(payload), std::move(answerEvent)));
+  }
+
+ private:
+  static engine::Routine Run(engine::Handle<ServerProbe> self, std::string request, net::Json payload,
+                             std::string answerEvent) {
+    std::optional<net::Json> a = co_await kit::Ask(self, request, payload, answerEvent, 600);
+    if (!self) co_return;
+    self->answer = std::move(a);
+    self->done = true;
+  }
+};
 
 }  // namespace app
 
@@ -61,9 +93,12 @@ class AppJourneyTest : public ::testing::Test {
   }
 
   void StartServer(const std::string& name, net::Json config) {
-    dir = FreshDir(name);
     ServerSetup setup;
     setup.config = std::move(config);
+    StartServer(name, std::move(setup));
+  }
+  void StartServer(const std::string& name, ServerSetup setup) {
+    dir = FreshDir(name);
     server = std::make_unique<Server>(dir, setup);
   }
 
@@ -100,7 +135,7 @@ class AppJourneyTest : public ::testing::Test {
     }
     return false;
   }
-  static bool Shown(const char* path) {
+  static bool Shown(const std::string& path) {
     GameObject* o = GameObject::Find(path);
     return o && o->activeInHierarchy();
   }
@@ -195,11 +230,11 @@ class AppJourneyTest : public ::testing::Test {
     if (!referral.empty()) {
       ASSERT_TRUE(Tap(form + "ReferralButton"));
       const std::string panel = "UI Root/Camera/MenuManager/LoginPanel/ReferralCodePanel";
-      ASSERT_TRUE(Shown(panel.c_str()));
+      ASSERT_TRUE(Shown(panel));
       ASSERT_TRUE(Type(panel + "/Form/ReferCode", referral));
       Shot("referral");
       ASSERT_TRUE(Tap(panel + "/Form/Apply"));
-      ASSERT_FALSE(Shown(panel.c_str()));
+      ASSERT_FALSE(Shown(panel));
       EXPECT_EQ(LabelText(form + "ReferralButton/Label"), "REFERRAL CODE: " + referral);
     }
     ASSERT_TRUE(Tap(form + "Accept"));
@@ -236,20 +271,32 @@ class AppJourneyTest : public ::testing::Test {
     Frame(kFrame);
   }
 
-  // The in-window file chooser opens on FileChooser::StartFolder(): the player taps `file`'s row,
-  // then OPEN.
-  ::testing::AssertionResult ChooseInWindow(const std::string& file) {
-    Step(0.4f);
-    if (!Shown("UI Root/Camera/FileChooser")) return ::testing::AssertionFailure() << "the chooser is not open";
+  // In the in-window file chooser, open now: the row that lists `file`, then Open.
+  void ChooseFile(const std::string& file, const std::string& shot = "") {
     const std::string chooser = "UI Root/Camera/FileChooser/Popup/";
-    for (int i = 0; i < FileChooser::kRows; ++i) {
-      const std::string row = chooser + "Row" + std::to_string(i);
-      if (Shown(row.c_str()) && LabelText(row + "/Text") == file) {
-        if (::testing::AssertionResult tapped = Tap(row); !tapped) return tapped;
-        return Tap(chooser + "Open");
-      }
+    ASSERT_TRUE(Shown("UI Root/Camera/FileChooser"));
+    int row = -1;
+    for (int i = 0; i < FileChooser::kRows; ++i)
+      if (Shown(chooser + "Row" + std::to_string(i)) && LabelText(chooser + "Row" + std::to_string(i) + "/Text") == file)
+        row = i;
+    ASSERT_GE(row, 0) << file << " is listed";
+    ASSERT_TRUE(Tap(chooser + "Row" + std::to_string(row)));
+    if (!shot.empty()) Shot(shot);
+    ASSERT_TRUE(Tap(chooser + "Open"));
+    EXPECT_FALSE(Shown("UI Root/Camera/FileChooser"));
+  }
+
+  // One request on the client's connection and its answer; none when it did not come in time.
+  std::optional<net::Json> AskServer(const std::string& request, const net::Json& payload, const std::string& answer) {
+    if (!probe_) {
+      GameObject* o = GameObject::Create("JourneyProbe");
+      GameObject::DontDestroyOnLoad(o);
+      probe_ = o->AddComponent<ServerProbe>();
     }
-    return ::testing::AssertionFailure() << file << " is not listed";
+    ServerProbe* p = probe_.get();
+    p->Ask(request, payload, answer);
+    if (!WaitFor([&] { return !probe_ || p->done; }) || !probe_) return std::nullopt;
+    return p->answer;
   }
 
   void Shot(const std::string& name) {
@@ -264,6 +311,7 @@ class AppJourneyTest : public ::testing::Test {
   std::filesystem::path dir;
   std::unique_ptr<Server> server;
   std::unique_ptr<frontend::FrontEnd> fe_;
+  engine::Handle<ServerProbe> probe_;
 };
 
 }  // namespace e2e

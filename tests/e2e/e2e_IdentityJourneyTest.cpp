@@ -3,247 +3,24 @@
 // identity card form, chooses both photos in the in-window chooser, submits; the operator approves
 // with `ludo-server admin approve-kyc`; the profile's badge then says VERIFIED and the identity
 // check no longer opens.
-#include <SDL.h>
-
-#include <chrono>
-#include <fstream>
-#include <functional>
-#include <memory>
 #include <regex>
-#include <thread>
 
-#include "E2eHarness.h"
-#include "appstate/AppPrefs.h"
-#include "appstate/GameManager.h"
-#include "appstate/SocketManager.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/Platform.h"
-#include "engine/TestPlatform.h"
-#include "frontend/AppStart.h"
-#include "frontend/FrontEnd.h"
-#include "lobby/MenuManager.h"
+#include "E2eAppFixture.h"
 #include "engine/Base64.h"
-#include "profile/FileChooser.h"
 #include "wallet/HistoryControllers.h"
 
 namespace e2e {
 namespace {
 
-using engine::GameObject;
-
-constexpr float kFrame = 1.0f / 60;
-constexpr double kNetworkCap = 20;  // seconds of real time for any one answer
-
-const char* kStart = "UI Root/Camera/MenuManager/LoginPanel/StartPanel";
-const char* kPhonePanel = "UI Root/Camera/MenuManager/LoginPanel/PhoneLoginPanel";
-const char* kOtpPanel = "UI Root/Camera/MenuManager/LoginPanel/OTP_Panel";
-const char* kNamePanel = "UI Root/Camera/MenuManager/LoginPanel/InputNamePanel";
-const char* kHome = "UI Root/Camera/MenuManager/HomePanel";
-const std::string kMenu = "UI Root/Camera/MenuManager/";
-const std::string kChooser = "UI Root/Camera/FileChooser/Popup/";
-
-net::Json Config() {
-  net::Json c = net::Json::object();
-  c["password_hash"] = {{"opslimit", 1}, {"memlimit", 8192}};
-  return c;
-}
-
-class IdentityJourneyTest : public ::testing::Test {
+class IdentityJourneyTest : public AppJourneyTest {
  protected:
-  void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    engine::Engine::Get().Reset();
-    platform = &engine::Platform::UseTestPlatform();
-  }
-  void TearDown() override {
-    engine::Engine::Get().Reset();
-    fe_.reset();
-    SocketManager::OverrideServerUrl("");
-  }
-
-  void StartServer(const std::string& name, net::Json config = Config(), double classicPlaySeconds = 90) {
-    dir = FreshDir(name);
+  void StartServer(const std::string& name, double classicPlaySeconds = 90) {
     ServerSetup setup;
-    setup.config = std::move(config);
+    setup.config = QuickHashing();
     setup.classicPlaySeconds = classicPlaySeconds;
-    server = std::make_unique<Server>(dir, setup);
+    AppJourneyTest::StartServer(name, std::move(setup));
   }
-
-  // The program's start: the front end, the first scene, the connection to the server.
-  void StartClient() {
-    engine::Engine::Get().Reset();
-    fe_.reset();
-    std::string error;
-    fe_ = frontend::FrontEnd::Create(frontend::LaunchOptions::Video::Headless, 540, 960, error);
-    ASSERT_TRUE(fe_) << error;
-    frontend::LaunchOptions options;
-    options.video = frontend::LaunchOptions::Video::Headless;
-    options.mute = true;
-    options.server = server->Url();  // as --server gives it
-    ASSERT_TRUE(frontend::StartApp(options));
-    Frame(kFrame);
-    ASSERT_TRUE(WaitFor([] {
-      SocketManager* sm = SocketManager::Instance();
-      return sm && sm->GetSocketIOComponent()->IsConnected();
-    })) << "no connection to the server";
-  }
-
-  void Frame(float dt) { fe_->Frame(dt, false); }
-  void Step(float seconds) {
-    for (float t = 0; t < seconds; t += kFrame) Frame(kFrame);
-  }
-  // Frames of no game time until `done` holds, at most kNetworkCap seconds of real time.
-  bool WaitFor(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kNetworkCap);
-    while (std::chrono::steady_clock::now() < end) {
-      Frame(0);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    }
-    return false;
-  }
-  static bool Shown(const char* path) {
-    GameObject* o = GameObject::Find(path);
-    return o && o->activeInHierarchy();
-  }
-
-  // A tap where the button is drawn, through the input code.
-  ::testing::AssertionResult Tap(const std::string& path) {
-    GameObject* o = GameObject::Find(path);
-    if (!o) return ::testing::AssertionFailure() << path << " does not exist";
-    if (!o->activeInHierarchy()) return ::testing::AssertionFailure() << path << " is hidden";
-    auto* button = o->GetComponent<engine::Button>();
-    if (!button) return ::testing::AssertionFailure() << path << " is no button";
-    const engine::Rect r = button->clickRect();
-    const float x = r.x + r.width / 2, y = r.y + r.height / 2;
-    if (engine::HitTest(x, y) != button) return ::testing::AssertionFailure() << path << " is covered";
-    fe_->input().PointerDown(x, y);
-    Frame(kFrame);
-    fe_->input().PointerUp(x, y);
-    Frame(kFrame);
-    return ::testing::AssertionSuccess();
-  }
-  ::testing::AssertionResult Type(const std::string& path, const std::string& text) {
-    ::testing::AssertionResult tapped = Tap(path);
-    if (tapped) {
-      fe_->input().TypeText(text);
-      Frame(kFrame);
-    }
-    return tapped;
-  }
-
-  // Whatever comes before the start panel on this build (a first-start notice, a tutorial, a
-  // splash) is passed the way a player passes it; then the start panel shows.
-  void ReachStartPanel() {
-    for (int i = 0; i < 40 && !Shown(kStart); ++i) {
-      for (const char* panel : {"ResponsibilityPanel", "tutorialScreen"}) {
-        GameObject* o = FindNamed(panel);
-        if (!o || !o->activeInHierarchy()) continue;
-        for (auto* b : o->GetComponentsInChildren<engine::Button>(true)) {
-          const std::string name = b->gameObject()->name();
-          if (!b->gameObject()->activeInHierarchy()) continue;  // the tutorial's last button waits for its page
-          if (name.find("Agree") != std::string::npos || name.find("Next") != std::string::npos ||
-              name.find("Forward") != std::string::npos || name.find("Skip") != std::string::npos) {
-            Tap(b->gameObject()->path());
-            break;
-          }
-        }
-      }
-      Step(0.5f);
-    }
-    ASSERT_TRUE(Shown(kStart));
-  }
-  static GameObject* FindNamed(const std::string& name) {
-    std::function<GameObject*(GameObject*)> walk = [&](GameObject* o) -> GameObject* {
-      if (o->name() == name) return o;
-      for (GameObject* c : o->children())
-        if (GameObject* f = walk(c)) return f;
-      return nullptr;
-    };
-    for (GameObject* root : GameObject::Roots())
-      if (GameObject* f = walk(root)) return f;
-    return nullptr;
-  }
-
-  std::string MessageLine() {
-    MenuManager* m = MenuManager::Instance();
-    if (!m || !m->messagePanel || !m->messagePanel->activeSelf()) return "";
-    return m->messagePanel->child("message")->GetComponent<engine::Label>()->text;
-  }
-  std::string LabelText(const std::string& path) {
-    GameObject* o = GameObject::Find(path);
-    auto* l = o ? o->GetComponent<engine::Label>() : nullptr;
-    return l ? l->text : "<none>";
-  }
-
-  // From the start panel to the phone check's answer.
-  void EnterPhone(const std::string& phone) {
-    ASSERT_TRUE(Tap(std::string(kStart) + "/Form/PhoneButton"));
-    ASSERT_TRUE(Shown(kPhonePanel));
-    ASSERT_TRUE(Type(std::string(kPhonePanel) + "/Form/Phone", phone));
-    Shot("phone");
-    ASSERT_TRUE(Tap(std::string(kPhonePanel) + "/Form/Continue"));
-    ASSERT_TRUE(WaitFor([] { return Shown(kOtpPanel) || Shown(kNamePanel); })) << "no answer to the phone check";
-    Frame(kFrame);  // the sign-up form resets one frame after it opens
-  }
-
-  void SignUp(const std::string& phone, const std::string& name, const std::string& referral = "") {
-    EnterPhone(phone);
-    ASSERT_TRUE(Shown(kNamePanel)) << "a new number leads to the sign-up form";
-    const std::string form = std::string(kNamePanel) + "/Form/";
-    EXPECT_FALSE(GameObject::Find(std::string(kNamePanel) + "/Continue")->GetComponent<engine::Button>()->isEnabled);
-    ASSERT_TRUE(Type(form + "Name", name));
-    ASSERT_TRUE(Type(form + "Password", "secret123"));
-    if (!referral.empty()) ASSERT_TRUE(Type(form + "ReferCode", referral));
-    ASSERT_TRUE(Tap(form + "Accept"));
-    ASSERT_TRUE(Tap(form + "AgeConfirm"));
-    Shot("signup");
-    ASSERT_TRUE(Tap(std::string(kNamePanel) + "/Continue"));
-    Shot("loading");
-    ReachHome();
-  }
-
-  void SignIn(const std::string& phone, const std::string& password) {
-    EnterPhone(phone);
-    ASSERT_TRUE(Shown(kOtpPanel)) << "a registered number asks for the password";
-    ASSERT_TRUE(Type(std::string(kOtpPanel) + "/Form/Password", password));
-    Shot("password");
-    ASSERT_TRUE(Tap(std::string(kOtpPanel) + "/Form/LoginbuttonButton"));
-  }
-
-  // After a sign-in or registration was sent: its answer, then the home panel 2 s later.
-  void ReachHome() {
-    ASSERT_TRUE(WaitFor([] { return GameManager::Instance() && GameManager::Instance()->isLogin; }))
-        << "not signed in; message: " << MessageLine();
-    Step(2.1f);
-    ASSERT_TRUE(Shown(kHome));
-    EXPECT_FALSE(Shown("UI Root/Camera/MenuManager/LoginLoading"));
-  }
-
-  // One balance poll after home opened (0.5 s), and its answer.
-  void PollOnce(const std::function<bool(const GameManager&)>& until) {
-    Step(0.6f);
-    ASSERT_TRUE(WaitFor([&] { return until(*GameManager::Instance()); }));
-    Frame(kFrame);
-  }
-
-  void Shot(const std::string& name) {
-    fe_->Redraw();
-    if (auto img = fe_->Capture()) {
-      std::vector<uint8_t> png = engine::EncodePNG(*img);
-      std::ofstream(dir / (name + ".png"), std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
-    }
-  }
-
-  engine::TestPlatform* platform = nullptr;
-  std::filesystem::path dir;
-  std::unique_ptr<Server> server;
-  std::unique_ptr<frontend::FrontEnd> fe_;
 };
-
 
 TEST_F(IdentityJourneyTest, KycByTapsWithTwoPhotosApprovedByTheOperatorShowsVerified) {
   StartServer("identity_journey");
@@ -267,10 +44,10 @@ TEST_F(IdentityJourneyTest, KycByTapsWithTwoPhotosApprovedByTheOperatorShowsVeri
   EXPECT_EQ(LabelText(kMenu + "ProfileScreen/Kyc/KycStatus/Base/Status"), "NOT VERIFIED");
   ASSERT_TRUE(Tap(kMenu + "ProfileScreen/Kyc/KycStatus/Action"));
   Step(0.2f);
-  ASSERT_TRUE(Shown((kMenu + "KycScreen").c_str()));
+  ASSERT_TRUE(Shown(kMenu + "KycScreen"));
   Shot("kyc_screen");
   ASSERT_TRUE(Tap(kMenu + "KycScreen/Documents/CninCardButton"));
-  ASSERT_TRUE(Shown((kMenu + "IdCardScreen").c_str()));
+  ASSERT_TRUE(Shown(kMenu + "IdCardScreen"));
   const std::string form = kMenu + "IdCardScreen/Form/";
   ASSERT_TRUE(Type(form + "FirstName", "Nadia"));
   ASSERT_TRUE(Type(form + "LastName", "Qureshi"));
@@ -279,17 +56,7 @@ TEST_F(IdentityJourneyTest, KycByTapsWithTwoPhotosApprovedByTheOperatorShowsVeri
   for (auto [tile, file] : {std::pair<std::string, std::string>{"FrontImage", "card-front.png"}, {"BackImage", "card-back.png"}}) {
     ASSERT_TRUE(Tap(form + tile));
     Step(0.4f);
-    ASSERT_TRUE(Shown("UI Root/Camera/FileChooser"));
-    if (tile == "FrontImage") Shot("chooser");
-    int row = -1;
-    for (int i = 0; i < FileChooser::kRows; ++i)
-      if (Shown((kChooser + "Row" + std::to_string(i)).c_str()) &&
-          LabelText(kChooser + "Row" + std::to_string(i) + "/Text") == file)
-        row = i;
-    ASSERT_GE(row, 0) << file;
-    ASSERT_TRUE(Tap(kChooser + "Row" + std::to_string(row)));
-    ASSERT_TRUE(Tap(kChooser + "Open"));
-    EXPECT_FALSE(Shown("UI Root/Camera/FileChooser"));
+    ChooseFile(file, tile == "FrontImage" ? "chooser" : "");
   }
   EXPECT_EQ(MessageLine(), "Back CNIC image selected.");
   Step(0.2f);
@@ -297,7 +64,7 @@ TEST_F(IdentityJourneyTest, KycByTapsWithTwoPhotosApprovedByTheOperatorShowsVeri
   ASSERT_TRUE(Tap(form + "SubmitButton"));
   ASSERT_TRUE(WaitFor([] { return GameManager::Instance()->KYCStatus == "0"; })) << MessageLine();
   EXPECT_EQ(MessageLine(), "You proceed your KYC successfully");
-  EXPECT_TRUE(Shown((kMenu + "ProfileScreen").c_str()));
+  EXPECT_TRUE(Shown(kMenu + "ProfileScreen"));
 
   // The operator's side: both photos, then the approval.
   const std::string pending = server->Admin({"kyc", "pending"});
@@ -319,21 +86,8 @@ TEST_F(IdentityJourneyTest, KycByTapsWithTwoPhotosApprovedByTheOperatorShowsVeri
   EXPECT_EQ(server->Log().find("3520298765431"), std::string::npos) << "no document number in the server's log";
 }
 
-// Sends an event on the client's own socket and waits for its answer (what the add-money screen
-// sends; that screen is not this test's).
-net::Json AskOnClientSocket(const std::function<bool(const std::function<bool()>&)>& waitFor, const std::string& event,
-                            const net::Json& payload, const std::string& answer) {
-  auto socket = SocketManager::Instance()->GetSocketIOComponent();
-  std::optional<net::Json> got;
-  auto id = socket->On(answer, [&got](const net::Json& evt) { got = evt; });
-  socket->Emit(event, payload);
-  waitFor([&] { return got.has_value(); });
-  socket->Off(answer, id);
-  return got.value_or(net::Json());
-}
-
 TEST_F(IdentityJourneyTest, DepositHistoryAfterTheOperatorsApprovalAndTheLeaderboardAfterAWonMatch) {
-  StartServer("records_journey", Config(), 80);
+  StartServer("records_journey", 80);
   // Two players play a staked classic match to its end on the server.
   auto players = Players(2);
   e2e::SignUp(*server, players, "100");
@@ -358,7 +112,7 @@ TEST_F(IdentityJourneyTest, DepositHistoryAfterTheOperatorsApprovalAndTheLeaderb
   const bool won = winner == players[0].name;
   MenuManager::Instance()->SwitchScreen(18);
   const std::string games = kMenu + "GameHistoryScreen/List/Content/Rows/GameHistoryItem/";
-  ASSERT_TRUE(WaitFor([&] { return Shown((kMenu + "GameHistoryScreen/List/Content/Rows/GameHistoryItem").c_str()); }));
+  ASSERT_TRUE(WaitFor([&] { return Shown(kMenu + "GameHistoryScreen/List/Content/Rows/GameHistoryItem"); }));
   Step(0.3f);
   Shot("game_history");
   EXPECT_EQ(LabelText(games + "playerNumberText"), "2Player");
@@ -367,24 +121,24 @@ TEST_F(IdentityJourneyTest, DepositHistoryAfterTheOperatorsApprovalAndTheLeaderb
   EXPECT_EQ(LabelText(games + "winAmountText"), won ? "18" : "0");
   EXPECT_EQ(GameObject::Find(games + "statusText")->GetComponent<engine::Label>()->color,
             won ? wallet::Colours().green : wallet::Colours().red);
-  auto wait = [this](const std::function<bool()>& done) { return WaitFor(done); };
   const std::vector<uint8_t> png = engine::EncodePNG(engine::MakeImage(30, 50, 10, 200, 10));
-  net::Json up = AskOnClientSocket(wait, "UPLOAD_LIC_PHOTO",
-                                   net::Request({{"userid", userid}, {"photo_data", engine::Base64Encode(png)}}),
-                                   "UPLOAD_LIC_PHOTO_RESULT");
+  const net::Json up = AskServer("UPLOAD_LIC_PHOTO",
+                                 net::Request({{"userid", userid}, {"photo_data", engine::Base64Encode(png)}}),
+                                 "UPLOAD_LIC_PHOTO_RESULT")
+                           .value_or(net::Json());
   ASSERT_TRUE(up.contains("photo_url")) << up.dump();
-  net::Json deposit = AskOnClientSocket(
-      wait, "REQ_ADD_DEPOSITE",
+  const net::Json deposit = AskServer(
+      "REQ_ADD_DEPOSITE",
       net::Request({{"userid", userid}, {"order_id", "ORD-77"}, {"txn_id", "EP-5551"}, {"amount", "250"},
                     {"deposit_method", "EasyPaisa"}, {"sender_account_title", players[0].name},
                     {"sender_account_number", players[0].phone}, {"payment_screenshot", up["photo_url"].get<std::string>()}}),
-      "REQ_ADD_DEPOSITE_RESULT");
+      "REQ_ADD_DEPOSITE_RESULT").value_or(net::Json());
   ASSERT_EQ(deposit.value("result", ""), "success") << deposit.dump();
   server->Admin({"approve-deposit", deposit.value("deposit_id", "")});
 
   MenuManager::Instance()->SwitchScreen(17);
   const std::string rows = kMenu + "DepositHistoryScreen/List/Content/Rows/";
-  ASSERT_TRUE(WaitFor([&] { return Shown((rows + "DepositHistoryItem").c_str()); }));
+  ASSERT_TRUE(WaitFor([&] { return Shown(rows + "DepositHistoryItem"); }));
   Step(0.3f);
   Shot("deposit_history");
   EXPECT_EQ(LabelText(rows + "DepositHistoryItem/transactionIdText"), "EP-5551");
@@ -397,13 +151,13 @@ TEST_F(IdentityJourneyTest, DepositHistoryAfterTheOperatorsApprovalAndTheLeaderb
   // The leaderboard tab: the match's winner first, with the prize the server paid.
   ASSERT_TRUE(Tap(kMenu + "footer/Tabs/Leaderboard"));
   const std::string top = kMenu + "LeaderboardScreen/Top/Top1/";
-  ASSERT_TRUE(WaitFor([&] { return Shown((kMenu + "LeaderboardScreen/Top/Top1").c_str()); })) << ledgerA;
+  ASSERT_TRUE(WaitFor([&] { return Shown(kMenu + "LeaderboardScreen/Top/Top1"); })) << ledgerA;
   Step(0.5f);
   Shot("leaderboard");
   EXPECT_EQ(LabelText(top + "rankText"), "1");
   EXPECT_EQ(LabelText(top + "userNameText"), winner);
   EXPECT_EQ(LabelText(top + "amountText"), "PKR18");
-  EXPECT_FALSE(Shown((kMenu + "LeaderboardScreen/Top/Top2").c_str())) << "the loser won no prize";
+  EXPECT_FALSE(Shown(kMenu + "LeaderboardScreen/Top/Top2")) << "the loser won no prize";
   (void)ledgerA;
 
   // Refer and earn: the player's own code, and the download address as a QR code.

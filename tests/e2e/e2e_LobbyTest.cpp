@@ -1,5 +1,5 @@
-// The lobby by taps: real client programs (e2e_lobby_client: the app's own start-up, driven by taps
-// through the front end's input code) against the real ludo-server: both players sign in, open
+// The lobby by taps: real client programs (e2e_menu_client --lobby-table: the app's own start-up,
+// driven by taps through the front end's input code) against the real ludo-server: both sign in, open
 // the lobby from home, join the same paid table, the countdown starts the match in both, they
 // play it out, and home shows the balances of the server's ledger. A table nobody else joins
 // becomes a free match against the computer when the server allows computer players.
@@ -19,15 +19,15 @@ net::Json LobbyConfig(int botStatus) {
   return c;
 }
 
-// One e2e_lobby_client process and its report.
+// One e2e_menu_client process at a table of the lobby, and its report.
 class LobbyClient {
  public:
   LobbyClient(const std::filesystem::path& dir, const Player& player, const std::string& url, std::int64_t table,
               const std::string& play, bool shots = false)
       : player_(player), report_(dir / (player.name + ".lobby")), log_(dir / (player.name + ".log")) {
-    std::vector<std::string> argv = {(BinaryDir() / "e2e_lobby_client").string(),
+    std::vector<std::string> argv = {(BinaryDir() / "e2e_menu_client").string(),
                                      "--server", url, "--phone", player.phone, "--password", player.password,
-                                     "--table", std::to_string(table), "--report", report_.string(),
+                                     "--lobby-table", std::to_string(table), "--report", report_.string(),
                                      "--log", log_.string(), "--speed", std::to_string(kSpeed),
                                      "--max-real", "140", "--play", play,
                                      "--seed", std::to_string(std::hash<std::string>{}(player.phone) % 100000)};

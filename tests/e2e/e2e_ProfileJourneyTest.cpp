@@ -12,12 +12,6 @@
 namespace e2e {
 namespace {
 
-net::Json QuickHashing() {
-  net::Json c = net::Json::object();
-  c["password_hash"] = {{"opslimit", 1}, {"memlimit", 8192}};
-  return c;
-}
-
 // A square PNG of one colour.
 void WritePicture(const std::filesystem::path& path, int size, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   engine::Image picture;
@@ -71,25 +65,29 @@ TEST_F(ProfileJourneyTest, ANameAndAvatarEditedByTapsShowOnAnotherPlayersBoard) 
 
   // Home → the profile tab → edit profile.
   ASSERT_TRUE(Tap(Screen("footer/Tabs/Profile")));
-  ASSERT_TRUE(Shown(Screen("ProfileScreen").c_str()));
+  ASSERT_TRUE(Shown(Screen("ProfileScreen")));
   ASSERT_TRUE(Tap(Screen("ProfileScreen/Buttons/EditProfile")));
   const std::string edit = Screen("EditProfileScreen");
-  ASSERT_TRUE(Shown(edit.c_str()));
+  ASSERT_TRUE(Shown(edit));
 
   ClearAndType(edit + "/userNameInputField", "Asad Khan");
   ASSERT_TRUE(Tap(edit + "/Save"));
   EXPECT_EQ(MessageLine(), "Profile updated.");
 
-  const std::filesystem::path picture = dir / "avatar.png";
+  const std::filesystem::path picture = dir / "Pictures" / "avatar.png";
+  std::filesystem::create_directories(picture.parent_path());
   WritePicture(picture, 64, 220, 30, 40);
-  if (Shown((edit + "/TypedPicture").c_str())) {
+  if (Shown(edit + "/TypedPicture")) {
     ASSERT_TRUE(Type(edit + "/TypedPicture/PicturePath", picture.string()));
     ASSERT_TRUE(Tap(edit + "/TypedPicture/UsePicture"));
   } else {
-    FileChooser::StartFolder() = dir;  // the player picks the file in the in-window chooser
+    // The player picks the file in the in-window chooser.
+    FileChooser::StartFolder() = picture.parent_path();
     ASSERT_TRUE(Tap(edit + "/ChangePicture"));
-    ASSERT_TRUE(ChooseInWindow("avatar.png"));
-    ASSERT_TRUE(WaitFor([this] { return !MessageLine().empty(); }));
+    Step(0.4f);
+    ChooseFile("avatar.png");
+    // The name's message may still show: the picture's answer comes with a message of its own.
+    ASSERT_TRUE(WaitFor([this] { return !MessageLine().empty() && MessageLine() != "Profile updated."; }));
   }
   EXPECT_EQ(MessageLine(), "Profile image updated.");
   const std::string stored = "avatar of " + players[0].userid + " stored";

@@ -12,8 +12,7 @@ namespace e2e {
 namespace {
 
 net::Json Config(std::function<void(net::Json&)> change = {}) {
-  net::Json c = net::Json::object();
-  c["password_hash"] = {{"opslimit", 1}, {"memlimit", 8192}};
+  net::Json c = QuickHashing();
   c["game"] = {{"signup_bonus", 20}, {"refer_bonus", 10}};
   c["links"] = {{"telegram", "https://t.me/ludo"}};
   c["signin"] = {{"max_failures", 3}, {"window_seconds", 300}, {"lockout_seconds", 300}};

@@ -6,205 +6,38 @@
 //
 // Game time is stepped explicitly; the network is waited for with frames of no game time and a
 // real-time cap.
-#include <SDL.h>
-
-#include <chrono>
-#include <fstream>
-#include <functional>
-#include <memory>
 #include <regex>
-#include <thread>
 
-#include "E2eHarness.h"
-#include "appstate/GameManager.h"
-#include "appstate/SocketManager.h"
+#include "E2eAppFixture.h"
 #include "engine/Base64.h"
-#include "engine/Engine.h"
-#include "engine/GameObject.h"
-#include "engine/Image.h"
-#include "engine/Platform.h"
-#include "engine/TestPlatform.h"
-#include "frontend/AppStart.h"
-#include "frontend/FrontEnd.h"
-#include "lobby/MenuManager.h"
-#include "lobby/kit/Ask.h"
-#include "profile/FileChooser.h"
 #include "wallet/AddMoneyFlowController.h"
 
 namespace e2e {
 namespace {
 
-using engine::GameObject;
-
-constexpr float kFrame = 1.0f / 60;
-constexpr double kNetworkCap = 20;  // seconds of real time for any one answer
-
-const std::string kMenu = "UI Root/Camera/MenuManager/";
-const std::string kOtpPanel = kMenu + "LoginPanel/OTP_Panel";
-const std::string kStart = kMenu + "LoginPanel/StartPanel";
-const std::string kPhonePanel = kMenu + "LoginPanel/PhoneLoginPanel";
-const std::string kHome = kMenu + "HomePanel";
 const std::string kWallet = kMenu + "WalletScreen/";
 const std::string kAdd = kMenu + "AddMoneyScreen/";
 const std::string kWithdraw = kMenu + "WithdrawScreen/";
 
-// Asks the game server once on the client's own connection, for what the test does outside the
-// screens this journey covers (the identity check's submission).
-class ServerProbe : public engine::Component {
- public:
-  std::optional<net::Json> answer;
-  bool done = false;
-  void Ask(std::string request, net::Json payload, std::string answerEvent) {
-    done = false;
-    StartRoutine(Run(engine::Handle<ServerProbe>(this), std::move(request), std::move(payload), std::move(answerEvent)));
-  }
-
- private:
-  static engine::Routine Run(engine::Handle<ServerProbe> self, std::string request, net::Json payload,
-                             std::string answerEvent) {
-    std::optional<net::Json> a = co_await kit::Ask(self, request, payload, answerEvent, 600);
-    if (!self) co_return;
-    self->answer = std::move(a);
-    self->done = true;
-  }
-};
-
 net::Json Config() {
-  net::Json c = net::Json::object();
-  c["password_hash"] = {{"opslimit", 1}, {"memlimit", 8192}};
+  net::Json c = QuickHashing();
   c["game"] = {{"signup_bonus", 0}, {"min_withdraw", 100}, {"max_withdraw", 5000}};
   c["payment_methods"] = {{"easypaisa", {{"enabled", true}, {"title", "Ludo Payments"}, {"number", "03001112223"}}}};
   return c;
 }
 
-class WalletJourneyTest : public ::testing::Test {
+class WalletJourneyTest : public AppJourneyTest {
  protected:
   void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    engine::Engine::Get().Reset();
-    platform = &engine::Platform::UseTestPlatform();
-    dir = FreshDir("wallet_journey");
-    ServerSetup setup;
-    setup.config = Config();
-    server = std::make_unique<Server>(dir, setup);
-  }
-  void TearDown() override {
-    engine::Engine::Get().Reset();
-    fe_.reset();
-    SocketManager::OverrideServerUrl("");
-  }
-
-  void StartClient() {
-    std::string error;
-    fe_ = frontend::FrontEnd::Create(frontend::LaunchOptions::Video::Headless, 540, 960, error);
-    ASSERT_TRUE(fe_) << error;
-    frontend::LaunchOptions options;
-    options.video = frontend::LaunchOptions::Video::Headless;
-    options.mute = true;
-    options.server = server->Url();
-    ASSERT_TRUE(frontend::StartApp(options));
-    Frame(kFrame);
-    ASSERT_TRUE(WaitFor([] {
-      SocketManager* sm = SocketManager::Instance();
-      return sm && sm->GetSocketIOComponent()->IsConnected();
-    })) << "no connection to the server";
-  }
-
-  void Frame(float dt) { fe_->Frame(dt, false); }
-  void Step(float seconds) {
-    for (float t = 0; t < seconds; t += kFrame) Frame(kFrame);
-  }
-  bool WaitFor(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kNetworkCap);
-    while (std::chrono::steady_clock::now() < end) {
-      Frame(0);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    }
-    return false;
-  }
-  static bool Shown(const std::string& path) {
-    GameObject* o = GameObject::Find(path);
-    return o && o->activeInHierarchy();
-  }
-  ::testing::AssertionResult Tap(const std::string& path) {
-    GameObject* o = GameObject::Find(path);
-    if (!o) return ::testing::AssertionFailure() << path << " does not exist";
-    if (!o->activeInHierarchy()) return ::testing::AssertionFailure() << path << " is hidden";
-    auto* button = o->GetComponent<engine::Button>();
-    if (!button) return ::testing::AssertionFailure() << path << " is no button";
-    const engine::Rect r = button->clickRect();
-    const float x = r.x + r.width / 2, y = r.y + r.height / 2;
-    if (engine::HitTest(x, y) != button) return ::testing::AssertionFailure() << path << " is covered";
-    fe_->input().PointerDown(x, y);
-    Frame(kFrame);
-    fe_->input().PointerUp(x, y);
-    Frame(kFrame);
-    return ::testing::AssertionSuccess();
-  }
-  ::testing::AssertionResult Type(const std::string& path, const std::string& text) {
-    ::testing::AssertionResult tapped = Tap(path);
-    if (tapped) {
-      fe_->input().TypeText(text);
-      Frame(kFrame);
-    }
-    return tapped;
-  }
-  std::string MessageLine() {
-    MenuManager* m = MenuManager::Instance();
-    if (!m || !m->messagePanel || !m->messagePanel->activeSelf()) return "";
-    return m->messagePanel->child("message")->GetComponent<engine::Label>()->text;
-  }
-  std::string LabelText(const std::string& path) {
-    GameObject* o = GameObject::Find(path);
-    auto* l = o ? o->GetComponent<engine::Label>() : nullptr;
-    return l ? l->text : "<none>";
-  }
-  void Shot(const std::string& name) {
-    fe_->Redraw();
-    if (auto img = fe_->Capture()) {
-      std::vector<uint8_t> png = engine::EncodePNG(*img);
-      std::ofstream(dir / (name + ".png"), std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
-    }
+    AppJourneyTest::SetUp();
+    StartServer("wallet_journey", Config());
   }
 
   // Past the first start and signed in by taps with the password.
   void SignIn(const std::string& phone) {
-    for (int i = 0; i < 40 && !Shown(kStart); ++i) {
-      for (const char* panel : {"ResponsibilityPanel", "tutorialScreen"}) {
-        std::function<GameObject*(GameObject*)> walk = [&](GameObject* o) -> GameObject* {
-          if (o->name() == panel) return o;
-          for (GameObject* c : o->children())
-            if (GameObject* f = walk(c)) return f;
-          return nullptr;
-        };
-        GameObject* found = nullptr;
-        for (GameObject* root : GameObject::Roots())
-          if ((found = walk(root))) break;
-        if (!found || !found->activeInHierarchy()) continue;
-        for (auto* b : found->GetComponentsInChildren<engine::Button>(true)) {
-          const std::string name = b->gameObject()->name();
-          if (!b->gameObject()->activeInHierarchy()) continue;
-          if (name.find("Agree") != std::string::npos || name.find("Next") != std::string::npos ||
-              name.find("Forward") != std::string::npos || name.find("Skip") != std::string::npos) {
-            Tap(b->gameObject()->path());
-            break;
-          }
-        }
-      }
-      Step(0.5f);
-    }
-    ASSERT_TRUE(Shown(kStart));
-    ASSERT_TRUE(Tap(kStart + "/Form/PhoneButton"));
-    ASSERT_TRUE(Type(kPhonePanel + "/Form/Phone", phone));
-    ASSERT_TRUE(Tap(kPhonePanel + "/Form/Continue"));
-    ASSERT_TRUE(WaitFor([&] { return Shown(kOtpPanel); }));
-    ASSERT_TRUE(Type(kOtpPanel + "/Form/Password", "secret123"));
-    ASSERT_TRUE(Tap(kOtpPanel + "/Form/LoginbuttonButton"));
-    ASSERT_TRUE(WaitFor([] { return GameManager::Instance() && GameManager::Instance()->isLogin; }));
-    Step(2.1f);
-    ASSERT_TRUE(Shown(kHome));
+    ReachStartPanel();
+    AppJourneyTest::SignIn(phone, "secret123");
+    ReachHome();
   }
 
   // Balance polls until the app state holds these figures.
@@ -221,7 +54,9 @@ class WalletJourneyTest : public ::testing::Test {
   }
   // The wallet tab opened again (its figures are written when it shows).
   void OpenWallet() {
-    if (Shown(kMenu + "WalletScreen")) ASSERT_TRUE(Tap(kMenu + "footer/Tabs/Home"));
+    if (Shown(kMenu + "WalletScreen")) {
+      ASSERT_TRUE(Tap(kMenu + "footer/Tabs/Home"));
+    }
     ASSERT_TRUE(Tap(kMenu + "footer/Tabs/Wallet"));
     ASSERT_TRUE(Shown(kMenu + "WalletScreen"));
   }
@@ -244,26 +79,6 @@ class WalletJourneyTest : public ::testing::Test {
     if (!std::regex_search(listing, m, std::regex(kind + R"( (\d+) )"))) return "";
     return m[1];
   }
-  ServerProbe* Probe() {
-    if (!probe_) {
-      GameObject* o = GameObject::Create("WalletJourneyProbe");
-      GameObject::DontDestroyOnLoad(o);
-      probe_ = o->AddComponent<ServerProbe>();
-    }
-    return probe_.get();
-  }
-  std::optional<net::Json> AskServer(const std::string& request, const net::Json& payload, const std::string& answer) {
-    ServerProbe* p = Probe();
-    p->Ask(request, payload, answer);
-    if (!WaitFor([&] { return p->done; })) return std::nullopt;
-    return p->answer;
-  }
-
-  engine::TestPlatform* platform = nullptr;
-  std::filesystem::path dir;
-  std::unique_ptr<Server> server;
-  std::unique_ptr<frontend::FrontEnd> fe_;
-  engine::Handle<ServerProbe> probe_;
   std::string userid;
 };
 
@@ -300,18 +115,7 @@ TEST_F(WalletJourneyTest, DepositApprovedWithdrawHeldAndReturnedConversionAllAsT
   FileChooser::StartFolder() = dir;
   ASSERT_TRUE(Tap(kAdd + "ShareDetails/UploadBox/UploadButton"));
   Step(0.4f);
-  ASSERT_TRUE(Shown("UI Root/Camera/FileChooser"));
-  {
-    const std::string chooser = "UI Root/Camera/FileChooser/Popup/";
-    int row = -1;
-    for (int i = 0; i < FileChooser::kRows; ++i)
-      if (Shown(chooser + "Row" + std::to_string(i)) && LabelText(chooser + "Row" + std::to_string(i) + "/Text") == "transfer.png")
-        row = i;
-    ASSERT_GE(row, 0) << "transfer.png is listed";
-    ASSERT_TRUE(Tap(chooser + "Row" + std::to_string(row)));
-    Shot("add_money_chooser");
-    ASSERT_TRUE(Tap(chooser + "Open"));
-  }
+  ChooseFile("transfer.png", "add_money_chooser");
   Frame(kFrame);
   EXPECT_EQ(MessageLine(), "Screenshot selected.");
   Shot("add_money_share");
