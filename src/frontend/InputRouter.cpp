@@ -174,6 +174,7 @@ void InputRouter::PointerUp(float x, float y) {
 
 void InputRouter::Tap(engine::Button* b) {
   if (!b) return;
+  lastTapped_ = engine::Handle<engine::Button>(b);
   auto* input = dynamic_cast<engine::Input*>(b);
   Focus(input);
   b->Click();
@@ -343,6 +344,10 @@ bool InputRouter::Handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
         SDL_FPoint p = ToWorld(e.button.x, e.button.y);
+        // The second press of a double click that now lands on another button than the one its
+        // first click pressed was aimed at that one: its click changed the screen (CONTINUE, I
+        // AGREE), and the press would skip the next screen's step unseen. It is dropped.
+        if (e.button.clicks >= 2 && engine::HitTest(p.x, p.y) != lastTapped_.get()) return true;
         PointerDown(p.x, p.y);
       }
       return true;

@@ -63,6 +63,7 @@ class InputRouter {
   engine::Handle<engine::Button> pressed_;
   engine::Handle<engine::ScrollView> dragView_;
   engine::Handle<engine::Button> keyFocus_;
+  engine::Handle<engine::Button> lastTapped_;  // the button the last tap clicked
   bool keyFocusOnPawn_ = false;
   SDL_FPoint downAt_{}, lastAt_{};
   bool down_ = false;

@@ -48,6 +48,45 @@ TEST_F(InputRenderTest, ClickGoesToTopmostActiveEnabledButton) {
   EXPECT_EQ(above, 1);
 }
 
+// A double click whose first click opens the next screen: its second press does not press the
+// button that took the first one's place; a press of its own does, and so does a double click
+// on a button that stays.
+TEST_F(InputRenderTest, TheSecondPressOfADoubleClickDoesNotPressTheNextScreensButton) {
+  int first = 0, next = 0;
+  engine::Button* continueButton = Counter("Continue", 0, 0, 300, 120, first);
+  engine::Button* nextButton = Counter("Next", 0, 0, 300, 120, next);
+  nextButton->gameObject()->SetActive(false);
+  continueButton->AddOnClick([continueButton, nextButton] {
+    continueButton->gameObject()->SetActive(false);
+    nextButton->gameObject()->SetActive(true);
+  });
+  frontend::InputRouter& input = Fe().input();
+  const SDL_FPoint at = Fe().renderer().viewport().ToScreen(0, 0);
+  auto mouse = [&](Uint32 type, Uint8 clicks) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = 0;
+    e.button.clicks = clicks;
+    e.button.x = static_cast<int>(at.x);
+    e.button.y = static_cast<int>(at.y);
+    input.Handle(e);
+  };
+  mouse(SDL_MOUSEBUTTONDOWN, 1);
+  mouse(SDL_MOUSEBUTTONUP, 1);
+  ASSERT_EQ(first, 1);
+  ASSERT_TRUE(nextButton->gameObject()->activeInHierarchy());
+  mouse(SDL_MOUSEBUTTONDOWN, 2);
+  mouse(SDL_MOUSEBUTTONUP, 2);
+  EXPECT_EQ(next, 0) << "the double click's second press was meant for CONTINUE";
+  mouse(SDL_MOUSEBUTTONDOWN, 1);
+  mouse(SDL_MOUSEBUTTONUP, 1);
+  EXPECT_EQ(next, 1);
+  mouse(SDL_MOUSEBUTTONDOWN, 2);
+  mouse(SDL_MOUSEBUTTONUP, 2);
+  EXPECT_EQ(next, 2) << "a double click on a button that stays presses it twice";
+}
+
 TEST_F(InputRenderTest, ReleaseAwayFromTheButtonDoesNotClick) {
   int clicks = 0;
   Counter("B", 0, 0, 200, 100, clicks);
