@@ -62,7 +62,7 @@ void AccountScreen::OnShow() {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
   if (built.UserName) built.UserName->text = gm->UserName;
-  if (built.UserMobile) built.UserMobile->text = gm->UserPhone.empty() ? "" : PhonePrefix() + gm->UserPhone;
+  if (built.UserMobile) built.UserMobile->text = PhoneWithPrefix(gm->UserPhone);
   const auto rows = StatisticsRows(OwnDetail(*gm));
   for (size_t i = 0; i < rows.size() && i < built.statistics.size(); ++i)
     if (built.statistics[i].value) built.statistics[i].value->text = rows[i].second;

@@ -75,7 +75,7 @@ void MyProfileManager::OnShow() {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
   if (built.labelAmount) built.labelAmount->text = "PKR " + FormatN0(gm->Points + gm->WinningAmount);
-  if (built.labelPhoneNumber) built.labelPhoneNumber->text = gm->UserPhone.empty() ? "" : PhonePrefix() + gm->UserPhone;
+  if (built.labelPhoneNumber) built.labelPhoneNumber->text = PhoneWithPrefix(gm->UserPhone);
   if (built.labelName) built.labelName->text = gm->UserName;
   if (built.inputUPI && !gm->UPIID.empty()) built.inputUPI->SetValue(gm->UPIID);
   if (built.inputUPIName && !gm->UPIName.empty()) built.inputUPIName->SetValue(gm->UPIName);

@@ -107,7 +107,7 @@ void ProfileManager::OnShow() {
   if (!gm) return;
   if (built.username_lbl) built.username_lbl->text = gm->UserName;
   if (built.MyProfileName) built.MyProfileName->SetValue(gm->UserName);
-  if (built.MyPhone) built.MyPhone->text = PhonePrefix() + gm->UserPhone;
+  if (built.MyPhone) built.MyPhone->text = PhoneWithPrefix(gm->UserPhone);
   for (const Handle<engine::Texture>& photo : {built.photo1, built.photo2})
     if (photo && gm->AvatarImage) photo->image = gm->AvatarImage;
   if (isAddCoins) {

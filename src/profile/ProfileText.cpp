@@ -14,6 +14,12 @@
 
 std::string PhonePrefix() { return LUDO_PHONE_PREFIX; }
 
+std::string PhoneWithPrefix(const std::string& phone) {
+  if (phone.empty()) return "";
+  if (phone.front() == '+') return phone;  // already international
+  return PhonePrefix() + (phone.front() == '0' ? phone.substr(1) : phone);
+}
+
 std::string FormatN0(double value) {
   if (!std::isfinite(value)) return "0";
   const long long whole = std::llround(value);

@@ -11,6 +11,9 @@ class GameManager;
 
 // The phone prefix shown before a phone number: the deployment's (the build's LUDO_PHONE_PREFIX).
 std::string PhonePrefix();
+// The number as shown with the prefix: "03001110001" -> "+923001110001" (a national number's leading
+// 0 goes, as in the international form); "" for no number.
+std::string PhoneWithPrefix(const std::string& phone);
 // A whole amount with thousands separators: 1234567.8 -> "1,234,568".
 std::string FormatN0(double value);
 // The signed-in player's own record, as the server's sign-in answer filled the app state.

@@ -167,6 +167,10 @@ TEST(ProfileTextTest, GameHistoryAddressAndNumbers) {
   EXPECT_EQ(FormatN0(999), "999");
   EXPECT_EQ(FormatN0(-1000), "-1,000");
   EXPECT_EQ(PhonePrefix(), "+92");
+  EXPECT_EQ(PhoneWithPrefix("03001110001"), "+923001110001");
+  EXPECT_EQ(PhoneWithPrefix("3001110001"), "+923001110001");
+  EXPECT_EQ(PhoneWithPrefix("+923001110001"), "+923001110001");
+  EXPECT_EQ(PhoneWithPrefix(""), "");
 }
 
 }  // namespace
