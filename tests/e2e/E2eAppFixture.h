@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "E2eHarness.h"
+#include "../support/AnswerProbe.h"
 #include "appstate/AppPrefs.h"
 #include "appstate/GameManager.h"
 #include "appstate/SocketManager.h"
@@ -51,28 +52,6 @@ inline net::Json QuickHashing() {
   c["password_hash"] = {{"opslimit", 1}, {"memlimit", 8192}};
   return c;
 }
-
-// Asks the game server once on the client's own connection, for what a journey does outside the
-// screens it covers.
-class ServerProbe : public engine::Component {
- public:
-  std::optional<net::Json> answer;
-  bool done = false;
-  void Ask(std::string request, net::Json payload, std::string answerEvent) {
-    done = false;
-    answer.reset();
-    StartRoutine(Run(engine::Handle<ServerProbe>(this), std::move(request), std::move(payload), std::move(answerEvent)));
-  }
-
- private:
-  static engine::Routine Run(engine::Handle<ServerProbe> self, std::string request, net::Json payload,
-                             std::string answerEvent) {
-    std::optional<net::Json> a = co_await kit::Ask(self, request, payload, answerEvent, 600);
-    if (!self) co_return;
-    self->answer = std::move(a);
-    self->done = true;
-  }
-};
 
 }  // namespace app
 
@@ -291,9 +270,9 @@ class AppJourneyTest : public ::testing::Test {
     if (!probe_) {
       GameObject* o = GameObject::Create("JourneyProbe");
       GameObject::DontDestroyOnLoad(o);
-      probe_ = o->AddComponent<ServerProbe>();
+      probe_ = o->AddComponent<testsupport::AnswerProbe>();
     }
-    ServerProbe* p = probe_.get();
+    testsupport::AnswerProbe* p = probe_.get();
     p->Ask(request, payload, answer);
     if (!WaitFor([&] { return !probe_ || p->done; }) || !probe_) return std::nullopt;
     return p->answer;
@@ -311,7 +290,7 @@ class AppJourneyTest : public ::testing::Test {
   std::filesystem::path dir;
   std::unique_ptr<Server> server;
   std::unique_ptr<frontend::FrontEnd> fe_;
-  engine::Handle<ServerProbe> probe_;
+  engine::Handle<testsupport::AnswerProbe> probe_;
 };
 
 }  // namespace e2e

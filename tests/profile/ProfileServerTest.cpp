@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "appstate/AppPrefs.h"
+#include "AnswerProbe.h"
 #include "InProcessServer.h"
 #include "appstate/GameManager.h"
 #include "appstate/SocketManager.h"
@@ -26,23 +27,6 @@
 #include "server/ServerConfig.h"
 
 namespace {
-
-// Asks for one player's public profile.
-class ProfileProbe : public engine::Component {
- public:
-  std::optional<net::Json> answer;
-  bool done = false;
-  void AskFor(std::string userid) { StartRoutine(Run(engine::Handle<ProfileProbe>(this), std::move(userid))); }
-
- private:
-  static engine::Routine Run(engine::Handle<ProfileProbe> self, std::string userid) {
-    net::Json request = {{"userid", userid}};
-    std::optional<net::Json> a = co_await kit::Ask(self, "REQ_USER_INFO", request, "GET_USERINFO_RESULT", 600);
-    if (!self) co_return;
-    self->answer = std::move(a);
-    self->done = true;
-  }
-};
 
 class ProfileServerTest : public ::testing::Test {
  protected:
@@ -100,8 +84,9 @@ class ProfileServerTest : public ::testing::Test {
   }
 
   static std::optional<net::Json> PublicProfile(const std::string& userid) {
-    engine::Handle<ProfileProbe> probe = engine::GameObject::Create("Probe")->AddComponent<ProfileProbe>();
-    probe->AskFor(userid);
+    engine::Handle<testsupport::AnswerProbe> probe =
+        engine::GameObject::Create("Probe")->AddComponent<testsupport::AnswerProbe>();
+    probe->Ask("REQ_USER_INFO", {{"userid", userid}}, "GET_USERINFO_RESULT");
     if (!RunUntil([&] { return !probe || probe->done; }) || !probe) return std::nullopt;
     std::optional<net::Json> a = probe->answer;
     engine::GameObject::Destroy(probe->gameObject());

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "appstate/GameManager.h"
+#include "AnswerProbe.h"
 #include "InProcessServer.h"
 #include "appstate/Global.h"
 #include "appstate/SocketManager.h"
@@ -27,27 +28,6 @@
 #include "server/ServerConfig.h"
 
 namespace {
-
-// One request over the app's connection.
-class RealityProbe : public engine::Component {
- public:
-  std::optional<net::Json> answer;
-  bool done = false;
-  void Send(std::string event, std::string answerEvent, net::Json payload) {
-    done = false;
-    answer.reset();
-    StartRoutine(Run(engine::Handle<RealityProbe>(this), std::move(event), std::move(answerEvent), std::move(payload)));
-  }
-
- private:
-  static engine::Routine Run(engine::Handle<RealityProbe> self, std::string event, std::string answerEvent,
-                             net::Json payload) {
-    std::optional<net::Json> a = co_await kit::Ask(self, event, payload, answerEvent, 600);
-    if (!self) co_return;
-    self->answer = std::move(a);
-    self->done = true;
-  }
-};
 
 class RealityCheckServerTest : public ::testing::Test {
  protected:
@@ -91,11 +71,11 @@ class RealityCheckServerTest : public ::testing::Test {
 
   net::Json Ask(const std::string& event, const std::string& answer, net::Json payload) {
     if (!probe) {
-      engine::GameObject* o = engine::GameObject::Create("RealityProbe");
+      engine::GameObject* o = engine::GameObject::Create("AnswerProbe");
       engine::GameObject::DontDestroyOnLoad(o);
-      probe = o->AddComponent<RealityProbe>();
+      probe = o->AddComponent<testsupport::AnswerProbe>();
     }
-    probe->Send(event, answer, std::move(payload));
+    probe->Ask(event, std::move(payload), answer);
     EXPECT_TRUE(RunUntil([&] { return !probe || probe->done; })) << event;
     return probe && probe->answer ? *probe->answer : net::Json();
   }
@@ -156,7 +136,7 @@ class RealityCheckServerTest : public ::testing::Test {
     return check;
   }
 
-  engine::Handle<RealityProbe> probe;
+  engine::Handle<testsupport::AnswerProbe> probe;
   static inline std::filesystem::path data_;
   static inline server::LudoServer* server_ = nullptr;
   static inline std::unique_ptr<testsupport::InProcessServer> host_;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../lobby/MenuFixture.h"
+#include "AnswerProbe.h"
 #include "InProcessServer.h"
 #include "appstate/GameManager.h"
 #include "appstate/JsonRequest.h"
@@ -28,24 +29,6 @@
 #include "wallet/IdentityAndRecordScreens.h"
 
 namespace wallet_test {
-
-// Sends one request over the app's socket and keeps its answer.
-class Asker : public engine::Component {
- public:
-  std::optional<net::Json> answer;
-  bool done = false;
-  void Send(std::string request, net::Json payload, std::string answerEvent) {
-    StartRoutine(Run(engine::Handle<Asker>(this), std::move(request), std::move(payload), std::move(answerEvent)));
-  }
-
- private:
-  static engine::Routine Run(engine::Handle<Asker> self, std::string request, net::Json payload, std::string event) {
-    std::optional<net::Json> a = co_await kit::Ask(self, request, payload, event, 600);
-    if (!self) co_return;
-    self->answer = std::move(a);
-    self->done = true;
-  }
-};
 
 class WalletServerTest : public MenuTest {
  protected:
@@ -94,8 +77,9 @@ class WalletServerTest : public MenuTest {
   }
 
   std::optional<net::Json> AskServer(const std::string& request, const net::Json& payload, const std::string& answer) {
-    engine::Handle<Asker> asker = engine::GameObject::Create("Asker")->AddComponent<Asker>();
-    asker->Send(request, payload, answer);
+    engine::Handle<testsupport::AnswerProbe> asker =
+        engine::GameObject::Create("Asker")->AddComponent<testsupport::AnswerProbe>();
+    asker->Ask(request, payload, answer);
     if (!RunUntil([&] { return !asker || asker->done; }) || !asker) return std::nullopt;
     std::optional<net::Json> a = asker->answer;
     engine::GameObject::Destroy(asker->gameObject());

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "appstate/GameManager.h"
+#include "AnswerProbe.h"
 #include "InProcessServer.h"
 #include "appstate/SocketManager.h"
 #include "appstate/UserDataUpdater.h"
@@ -33,25 +34,6 @@
 #include "scenes/MenuScenePanels.h"
 
 namespace {
-
-class MoneyProbe : public engine::Component {
- public:
-  std::optional<net::Json> answer;
-  bool done = false;
-  void Ask(std::string request, net::Json payload, std::string answerEvent) {
-    done = false;
-    StartRoutine(Run(engine::Handle<MoneyProbe>(this), std::move(request), std::move(payload), std::move(answerEvent)));
-  }
-
- private:
-  static engine::Routine Run(engine::Handle<MoneyProbe> self, std::string request, net::Json payload,
-                             std::string answerEvent) {
-    std::optional<net::Json> a = co_await kit::Ask(self, request, payload, answerEvent, 600);
-    if (!self) co_return;
-    self->answer = std::move(a);
-    self->done = true;
-  }
-};
 
 class WalletServerTest : public ::testing::Test {
  protected:
@@ -113,9 +95,9 @@ class WalletServerTest : public ::testing::Test {
   }
   std::optional<net::Json> AskServer(const std::string& request, const net::Json& payload, const std::string& answer) {
     if (!probe_) {
-      engine::GameObject* o = engine::GameObject::Create("MoneyProbe");
+      engine::GameObject* o = engine::GameObject::Create("AnswerProbe");
       engine::GameObject::DontDestroyOnLoad(o);
-      probe_ = o->AddComponent<MoneyProbe>();
+      probe_ = o->AddComponent<testsupport::AnswerProbe>();
     }
     probe_->Ask(request, payload, answer);
     if (!RunUntil([&] { return !probe_ || probe_->done; }) || !probe_) return std::nullopt;
@@ -130,7 +112,7 @@ class WalletServerTest : public ::testing::Test {
   }
 
   engine::TestPlatform* platform = nullptr;
-  engine::Handle<MoneyProbe> probe_;
+  engine::Handle<testsupport::AnswerProbe> probe_;
   static inline std::filesystem::path data_;
   static inline server::LudoServer* server_ = nullptr;
   static inline std::unique_ptr<testsupport::InProcessServer> host_;
